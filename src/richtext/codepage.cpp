@@ -1,1 +1,248 @@
-// placeholder until its owner lands it
+#include "codepage.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace richtext {
+
+namespace {
+
+constexpr char16_t Replacement = 0xFFFD;
+constexpr uint16_t NotEncodable = 0xFFFF;
+
+// The tables of one code page. Built once, never changed or freed afterwards:
+// CodePage objects hold plain pointers into them.
+struct Tables
+{
+    int number = 1252;
+    std::array<char16_t, 256> single{};
+    std::unique_ptr<std::array<bool, 256>> lead;
+    std::unique_ptr<std::vector<char16_t>> pairs; // 65536 entries, index lead << 8 | trail
+    std::once_flag reverseOnce;
+    std::vector<uint16_t> reverse; // char16_t -> byte or lead << 8 | trail; built on first encode
+};
+
+bool isDoubleByteNumber(int cp)
+{
+    return cp == 932 || cp == 936 || cp == 949 || cp == 950 || cp == 1361;
+}
+
+QByteArray iconvName(int cp)
+{
+    switch (cp) {
+    case 10000: return "MACINTOSH";
+    case 1361: return "JOHAB";
+    case 20127: return "ASCII";
+    case 28591: return "ISO-8859-1";
+    default: return "CP" + QByteArray::number(cp);
+    }
+}
+
+// Converts `in` with `cd`; returns the UTF-16 units written, or -1 when the
+// input is incomplete (a lead byte alone), or -2 when it is invalid.
+int convert(iconv_t cd, const char *in, size_t inLen, char16_t *out, size_t outUnits)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char *inPtr = const_cast<char *>(in);
+    char *outPtr = reinterpret_cast<char *>(out);
+    size_t outLeft = outUnits * sizeof(char16_t);
+    size_t r = iconv(cd, &inPtr, &inLen, &outPtr, &outLeft);
+    if (r == size_t(-1))
+        return errno == EINVAL ? -1 : -2;
+    // Flush any shift state (none of these code pages have one, but be safe).
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    return int((outUnits * sizeof(char16_t) - outLeft) / sizeof(char16_t));
+}
+
+std::unique_ptr<Tables> buildTables(int cp)
+{
+    iconv_t cd = iconv_open("UTF-16LE", iconvName(cp).constData());
+    if (cd == iconv_t(-1))
+        return nullptr;
+    auto t = std::make_unique<Tables>();
+    t->number = cp;
+    const bool dbcs = isDoubleByteNumber(cp);
+    if (dbcs)
+        t->lead = std::make_unique<std::array<bool, 256>>();
+    for (int b = 0; b < 256; ++b) {
+        const char in = char(b);
+        char16_t out[4];
+        const int n = convert(cd, &in, 1, out, 4);
+        if (n == 1) {
+            t->single[b] = out[0];
+        } else {
+            t->single[b] = Replacement;
+            if (n == -1 && dbcs)
+                (*t->lead)[b] = true;
+        }
+    }
+    if (dbcs) {
+        t->pairs = std::make_unique<std::vector<char16_t>>(65536, Replacement);
+        for (int l = 0x80; l < 256; ++l) {
+            if (!(*t->lead)[l])
+                continue;
+            for (int tr = 0x30; tr < 256; ++tr) {
+                const char in[2] = {char(l), char(tr)};
+                char16_t out[4];
+                if (convert(cd, in, 2, out, 4) == 1)
+                    (*t->pairs)[(l << 8) | tr] = out[0];
+            }
+        }
+    }
+    iconv_close(cd);
+    return t;
+}
+
+// Code page number -> tables. Unknown numbers are remembered as 1252 so a
+// hostile document naming thousands of code pages costs one failed
+// iconv_open each and no memory beyond the map entry.
+const Tables &tablesFor(int cp)
+{
+    static std::mutex mutex;
+    static std::map<int, std::unique_ptr<Tables>> built;
+    static std::map<int, const Tables *> aliases;
+    std::lock_guard lock(mutex);
+    if (auto it = aliases.find(cp); it != aliases.end())
+        return *it->second;
+    // Bound the alias map: past this many distinct numbers, unknown ones are
+    // resolved without being remembered.
+    constexpr size_t MaxRemembered = 256;
+    auto make = [&](int number) -> const Tables * {
+        if (auto it = built.find(number); it != built.end())
+            return it->second.get();
+        auto t = buildTables(number);
+        if (!t)
+            return nullptr;
+        const Tables *p = t.get();
+        built.emplace(number, std::move(t));
+        return p;
+    };
+    const Tables *t = cp > 0 && cp < 65536 ? make(cp) : nullptr;
+    if (!t)
+        t = make(1252);
+    if (aliases.size() < MaxRemembered)
+        aliases.emplace(cp, t);
+    return *t;
+}
+
+void buildReverse(Tables &t)
+{
+    t.reverse.assign(65536, NotEncodable);
+    for (int b = 255; b >= 0; --b) {
+        if (t.single[b] != Replacement)
+            t.reverse[t.single[b]] = uint16_t(b);
+    }
+    if (t.pairs) {
+        for (int i = 65535; i >= 0x8000; --i) {
+            const char16_t c = (*t.pairs)[i];
+            if (c != Replacement && t.reverse[c] == NotEncodable)
+                t.reverse[c] = uint16_t(i);
+        }
+    }
+}
+
+} // namespace
+
+CodePage::CodePage(int codePage)
+{
+    const Tables &t = tablesFor(codePage);
+    m_number = t.number;
+    m_single = t.single.data();
+    if (t.pairs) {
+        m_lead = t.lead->data();
+        m_pairs = t.pairs->data();
+    }
+}
+
+void CodePage::decode(QByteArrayView bytes, QString &out) const
+{
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data()) + start;
+    char16_t *const begin = dst;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    if (!m_pairs) {
+        while (p < end)
+            *dst++ = m_single[*p++];
+    } else {
+        while (p < end) {
+            const unsigned char b = *p++;
+            if (!m_lead[b]) {
+                *dst++ = m_single[b];
+            } else if (p == end || *p < 0x30) {
+                // A lead byte without a plausible trail: the trail is kept
+                // as a character of its own.
+                *dst++ = Replacement;
+            } else {
+                *dst++ = m_pairs[(b << 8) | *p++];
+            }
+        }
+    }
+    out.resize(start + (dst - begin));
+}
+
+QString decodeCodePage(QByteArrayView bytes, int codePage)
+{
+    QString out;
+    CodePage(codePage).decode(bytes, out);
+    return out;
+}
+
+QByteArray encodeCodePage(QStringView text, int codePage)
+{
+    Tables &t = const_cast<Tables &>(tablesFor(codePage));
+    std::call_once(t.reverseOnce, [&t] { buildReverse(t); });
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i; // outside the BMP: none of these code pages has it
+        const uint16_t e = QChar::isSurrogate(c) ? NotEncodable : t.reverse[c];
+        if (e == NotEncodable) {
+            out.append('?');
+        } else if (e > 0xFF) {
+            out.append(char(e >> 8));
+            out.append(char(e & 0xFF));
+        } else {
+            out.append(char(e));
+        }
+    }
+    return out;
+}
+
+int codePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 77: return 10000;  // Mac Roman
+    case 128: return 932;   // Shift JIS
+    case 129: return 949;   // Hangul
+    case 130: return 1361;  // Johab
+    case 134: return 936;   // GB2312
+    case 136: return 950;   // Big5
+    case 161: return 1253;  // Greek
+    case 162: return 1254;  // Turkish
+    case 163: return 1258;  // Vietnamese
+    case 177: return 1255;  // Hebrew
+    case 178: return 1256;  // Arabic
+    case 179: return 1256;  // Arabic traditional
+    case 180: return 1256;  // Arabic user
+    case 181: return 1255;  // Hebrew user
+    case 186: return 1257;  // Baltic
+    case 204: return 1251;  // Cyrillic
+    case 222: return 874;   // Thai
+    case 238: return 1250;  // Central European
+    case 254: return 437;   // PC 437
+    case 255: return 850;   // OEM
+    default: return 0;      // 0 ANSI, 1 default, 2 symbol and unknown: \ansicpg
+    }
+}
+
+} // namespace richtext

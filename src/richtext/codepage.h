@@ -1,6 +1,8 @@
 #pragma once
 // Windows code pages through iconv. Single-byte code pages decode through a
-// 256-entry table that iconv fills once per code page.
+// 256-entry table that iconv fills once per code page; the double-byte ones
+// (932, 936, 949, 950) through a lead-byte table and a 64K pair table, filled
+// the same way on first use.
 
 #include <QByteArrayView>
 #include <QString>
@@ -14,5 +16,36 @@ QString decodeCodePage(QByteArrayView bytes, int codePage);
 QByteArray encodeCodePage(QStringView text, int codePage);
 // The code page of an RTF \fcharsetN value, or 0 for "use \ansicpg".
 int codePageOfCharset(int charset);
+
+// A decoder for one code page, for callers that decode many small pieces
+// (the RTF reader decodes \'hh bytes one at a time). The tables are shared
+// and immutable once built, so a CodePage is cheap to copy and thread-safe
+// to use.
+class CodePage
+{
+public:
+    // Unknown code pages fall back to 1252.
+    explicit CodePage(int codePage = 1252);
+
+    int number() const { return m_number; }
+    bool isDoubleByte() const { return m_pairs != nullptr; }
+    // For a double-byte code page: true when `b` starts a two-byte character.
+    bool isLeadByte(unsigned char b) const { return m_lead && m_lead[b]; }
+    // The character of a single byte (U+FFFD for a lead byte or an unmapped byte).
+    char16_t single(unsigned char b) const { return m_single[b]; }
+    // The character of a lead/trail pair (U+FFFD when the pair does not map).
+    char16_t pair(unsigned char lead, unsigned char trail) const
+    {
+        return m_pairs ? m_pairs[(lead << 8) | trail] : char16_t(0xFFFD);
+    }
+    // Appends the decoded bytes to `out`.
+    void decode(QByteArrayView bytes, QString &out) const;
+
+private:
+    int m_number;
+    const char16_t *m_single;
+    const bool *m_lead = nullptr;
+    const char16_t *m_pairs = nullptr;
+};
 
 } // namespace richtext
