@@ -1,1 +1,155 @@
-int main() { return 0; }
+// bookpack: makes, inspects and binds book packages.
+//
+//   bookpack build BOOKDIR -o PACKAGE
+//   bookpack list FILE
+//   bookpack extract FILE TYPE NAME
+//   bookpack bind READER PACKAGE -o PROGRAM
+
+#include "content/failure.h"
+#include "content/package.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+#include <map>
+#include <zlib.h>
+
+namespace {
+
+using content::Failure;
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    return f.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes, QFileDevice::Permissions perms = {})
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw Failure(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+    if (perms)
+        f.setPermissions(perms);
+}
+
+// A complete zlib stream at maximum compression (header 78 DA).
+QByteArray deflateMax(const QByteArray &bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(bytes.constData()),
+                  uLong(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw Failure(QStringLiteral("cannot compress"));
+    out.resize(qsizetype(size));
+    return out;
+}
+
+std::vector<content::NewEntry> collectBook(const QString &bookDir)
+{
+    const QDir dir(bookDir);
+    if (!dir.exists())
+        throw Failure(QStringLiteral("no such book folder: %1").arg(bookDir));
+    std::vector<content::NewEntry> entries;
+
+    // Chapters in numeric order; names without leading zeros, as readers ask for them.
+    static const QRegularExpression chapterName(QStringLiteral("^([1-9][0-9]*)\\.rtf$"));
+    std::map<qint64, QString> chapters;
+    const QDir chapterDir(dir.filePath(QStringLiteral("chapters")));
+    for (const QString &f : chapterDir.entryList(QDir::Files)) {
+        const auto m = chapterName.match(f);
+        if (!m.hasMatch())
+            throw Failure(QStringLiteral("unexpected chapter file name: chapters/%1").arg(f));
+        chapters[m.captured(1).toLongLong()] = chapterDir.filePath(f);
+    }
+    for (const auto &[n, path] : chapters)
+        entries.push_back({QStringLiteral("RTF"), QStringLiteral("TRIAL%1").arg(n), 1025, deflateMax(readAll(path))});
+
+    if (!dir.exists(QStringLiteral("contents.txt")))
+        throw Failure(QStringLiteral("%1 has no contents.txt").arg(bookDir));
+    entries.push_back({QStringLiteral("TXT"), QStringLiteral("TEXT1"), 1025, readAll(dir.filePath(QStringLiteral("contents.txt")))});
+
+    static const QRegularExpression pictureName(QStringLiteral("^(image[1-9][0-9]*)\\.jpg$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pageName(QStringLiteral("^([A-Za-z0-9_]+)\\.htm$"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &f : dir.entryList(QDir::Files, QDir::Name)) {
+        if (const auto m = pictureName.match(f); m.hasMatch())
+            entries.push_back({QStringLiteral("JPG"), m.captured(1), 1025, readAll(dir.filePath(f))});
+        else if (const auto p = pageName.match(f); p.hasMatch())
+            entries.push_back({QStringLiteral("HTM"), p.captured(1), 1025, readAll(dir.filePath(f))});
+    }
+    return entries;
+}
+
+int build(const QString &bookDir, const QString &out)
+{
+    const QByteArray package = content::serialize(collectBook(bookDir));
+    content::Package::fromBytes(package);  // what we write must read back
+    writeAll(out, package);
+    return 0;
+}
+
+int list(const QString &file)
+{
+    const content::Package p = content::Package::fromAnyFile(file);
+    for (const content::Entry &e : p.entries())
+        std::printf("%s\t%s\t%u\t%lld\n", e.type.constData(), e.name.constData(), unsigned(e.language),
+                    static_cast<long long>(e.bytes.size()));
+    return 0;
+}
+
+int extract(const QString &file, const QString &type, const QString &name)
+{
+    const content::Package p = content::Package::fromAnyFile(file);
+    const content::Entry *e = p.find(name, type);
+    if (!e)
+        throw content::ResourceNotFound(name);
+    return std::fwrite(e->bytes.data(), 1, size_t(e->bytes.size()), stdout) == size_t(e->bytes.size()) ? 0 : 1;
+}
+
+int bind(const QString &reader, const QString &packagePath, const QString &out)
+{
+    const QByteArray package = readAll(packagePath);
+    content::Package::fromBytes(package);  // refuse to bind a damaged package
+    const QByteArray program = readAll(reader);
+    writeAll(out, content::bindProgram(program, package),
+             QFileInfo(reader).permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return 0;
+}
+
+int usage()
+{
+    std::fputs("usage:\n"
+               "  bookpack build BOOKDIR -o PACKAGE\n"
+               "  bookpack list FILE\n"
+               "  bookpack extract FILE TYPE NAME\n"
+               "  bookpack bind READER PACKAGE -o PROGRAM\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList a;
+    for (int i = 1; i < argc; ++i)
+        a << QString::fromLocal8Bit(argv[i]);
+    try {
+        if (a.size() == 4 && a[0] == u"build" && a[2] == u"-o")
+            return build(a[1], a[3]);
+        if (a.size() == 2 && a[0] == u"list")
+            return list(a[1]);
+        if (a.size() == 4 && a[0] == u"extract")
+            return extract(a[1], a[2], a[3]);
+        if (a.size() == 5 && a[0] == u"bind" && a[3] == u"-o")
+            return bind(a[1], a[2], a[4]);
+        return usage();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bookpack: %s\n", e.what());
+        return 1;
+    }
+}

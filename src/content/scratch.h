@@ -1,1 +1,33 @@
 #pragma once
+// The scratch folder through which every resource passes on its way to a
+// control. It must not be a fixed shared folder: another user could plant
+// links there, and two running copies would overwrite each other's files.
+// So it lives under a per-user base folder (0700, owned by us, never a link):
+//   $XDG_RUNTIME_DIR/hafez  or  /tmp/hafez-<uid>
+// and each running copy takes the first free slot folder "1".."16" in it,
+// held by an advisory lock for the life of the process. Slots are reused by
+// later runs, so the set of folders stays bounded.
+
+#include <QString>
+
+namespace content::scratch {
+
+inline constexpr int kSlots = 16;
+
+// Path of this run's slot folder (chosen, and locked, on first use).
+QString folderPath();
+// Creates the slot folder if it is missing. Returns false with the reason when
+// the folder is missing afterwards or is not private.
+bool ensureFolder(QString *why = nullptr);
+// Opens a file inside the slot folder for writing, emptying it: never through
+// a link, never anything but a regular file. Throws CannotCreateFile.
+int openForWriting(const QString &path);
+
+// Tests: use another base folder; the next use picks a slot afresh.
+void setBaseForTesting(const QString &base);
+// Tests: takes a slot the way a second running copy would (lock held until
+// releaseExtraSlots). Returns the slot number, or 0 when none is free.
+int takeExtraSlotForTesting();
+void releaseExtraSlotsForTesting();
+
+} // namespace content::scratch

@@ -1,1 +1,133 @@
-// in progress
+#include "staging.h"
+
+#include "failure.h"
+#include "package.h"
+#include "scratch.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace content {
+
+namespace {
+
+constexpr int kStep = 4096;
+
+// Owns a file descriptor; closes it on every path out of a staging step.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : m_fd(fd) {}
+    ~FileHandle() { ::close(m_fd); }
+    FileHandle(const FileHandle &) = delete;
+    FileHandle &operator=(const FileHandle &) = delete;
+
+    void write(const char *data, qsizetype size, const QString &path) const
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw Failure(QStringLiteral("Cannot write file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            data += n;
+            size -= n;
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+// Owns an inflate stream; released on every path out.
+class Inflater {
+public:
+    Inflater()
+    {
+        if (inflateInit(&m_z) != Z_OK)
+            throw InflateError();
+    }
+    ~Inflater() { inflateEnd(&m_z); }
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+
+    // Up to `capacity` inflated bytes into `out`, reading input from `source`
+    // as needed. 0 means the stream has ended or the input ran out (a stream
+    // cut short is not an error). Throws InflateError for corrupt data.
+    int read(QIODevice &source, char *out, int capacity)
+    {
+        m_z.next_out = reinterpret_cast<Bytef *>(out);
+        m_z.avail_out = uInt(capacity);
+        while (m_z.avail_out > 0 && !m_ended) {
+            if (m_z.avail_in == 0) {
+                const qint64 got = source.read(m_in, sizeof m_in);
+                if (got <= 0)
+                    break;
+                m_z.next_in = reinterpret_cast<Bytef *>(m_in);
+                m_z.avail_in = uInt(got);
+            }
+            const int rc = inflate(&m_z, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END)
+                m_ended = true;
+            else if (rc != Z_OK && rc != Z_BUF_ERROR)
+                throw InflateError();
+        }
+        return capacity - int(m_z.avail_out);
+    }
+
+private:
+    z_stream m_z{};
+    char m_in[kStep];
+    bool m_ended = false;
+};
+
+} // namespace
+
+QString ScratchFolder()
+{
+    return scratch::folderPath();
+}
+
+QString ScratchFile(QStringView fileName)
+{
+    return scratch::folderPath() + u'/' + fileName.toString();
+}
+
+void EnsureScratchFolder()
+{
+    scratch::ensureFolder();
+}
+
+void StageResource(QStringView name, QStringView type, const QString &file)
+{
+    const std::unique_ptr<QIODevice> resource = bookPackage().open(name, type);
+    const FileHandle out(scratch::openForWriting(file));
+    char buffer[kStep];
+    for (qint64 n; (n = resource->read(buffer, sizeof buffer)) > 0;)
+        out.write(buffer, n, file);
+}
+
+void StageChapterTo(int n, const QString &file)
+{
+    const FileHandle out(scratch::openForWriting(file));
+    const std::unique_ptr<QIODevice> resource = bookPackage().open(QStringLiteral("trial%1").arg(n), u"rtf");
+    Inflater inflater;
+    char buffer[kStep];
+    for (int got; (got = inflater.read(*resource, buffer, kStep)) > 0;)
+        out.write(buffer, got, file);
+}
+
+void StageChapter(int n)
+{
+    StageChapterTo(n, ScratchFile(u"5.rtf"));
+}
+
+void DeleteScratchFile(const QString &file)
+{
+    ::unlink(QFile::encodeName(file).constData());
+}
+
+} // namespace content

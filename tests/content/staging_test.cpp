@@ -1,0 +1,224 @@
+#include "content/failure.h"
+#include "content/package.h"
+#include "content/scratch.h"
+#include "content/staging.h"
+#include "testbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace content;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray pseudoRandom(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char &c : b) {
+        x = x * 1103515245u + 12345u;
+        c = char('a' + (x >> 16) % 26);
+    }
+    return b;
+}
+
+class Staging : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_base.isValid());
+        ::chmod(QFile::encodeName(m_base.path()).constData(), 0700);
+        m_root = m_base.filePath(QStringLiteral("scratch"));
+        scratch::setBaseForTesting(m_root);
+    }
+    void TearDown() override { scratch::setBaseForTesting(QString()); }
+
+    void install(std::vector<NewEntry> entries) { installBookPackage(Package::fromBytes(serialize(entries))); }
+
+    QTemporaryDir m_base;
+    QString m_root;
+};
+
+} // namespace
+
+TEST_F(Staging, FolderIsPrivateAndEnsuringTwiceIsQuiet)
+{
+    EnsureScratchFolder();
+    EnsureScratchFolder();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(ScratchFolder()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(ScratchFile(u"5.rtf"), ScratchFolder() + QStringLiteral("/5.rtf"));
+}
+
+TEST_F(Staging, ResourceIsCopiedExactly)
+{
+    const QByteArray picture = pseudoRandom(10000);
+    install({{QStringLiteral("jpg"), QStringLiteral("image1"), 1025, picture}});
+    EnsureScratchFolder();
+    StageResource(u"IMAGE1", u"jpg", ScratchFile(u"1.jpg"));
+    EXPECT_EQ(fileBytes(ScratchFile(u"1.jpg")), picture);
+    DeleteScratchFile(ScratchFile(u"1.jpg"));
+    EXPECT_FALSE(QFile::exists(ScratchFile(u"1.jpg")));
+    DeleteScratchFile(ScratchFile(u"1.jpg"));  // already gone: ignored
+}
+
+TEST_F(Staging, MissingResourceLeavesThePreviousFileAlone)
+{
+    install({{QStringLiteral("txt"), QStringLiteral("text1"), 1025, "old"}});
+    EnsureScratchFolder();
+    StageResource(u"text1", u"txt", ScratchFile(u"x.txt"));
+    EXPECT_THROW(StageResource(u"image9", u"jpg", ScratchFile(u"x.txt")), ResourceNotFound);
+    EXPECT_EQ(fileBytes(ScratchFile(u"x.txt")), "old");
+}
+
+TEST_F(Staging, ChapterInflatesExactlyAtEverySize)
+{
+    // Sizes around the 4096-byte step: exact multiples end on a 0-byte request.
+    const qsizetype sizes[] = {0, 1, 4095, 4096, 4097, 3 * 4096, 636591};
+    std::vector<NewEntry> entries;
+    for (int i = 0; i < int(std::size(sizes)); ++i)
+        entries.push_back(chapterEntry(i + 1, pseudoRandom(sizes[i])));
+    install(entries);
+    EnsureScratchFolder();
+    for (int i = 0; i < int(std::size(sizes)); ++i) {
+        StageChapter(i + 1);
+        EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), pseudoRandom(sizes[i])) << sizes[i];
+    }
+}
+
+TEST_F(Staging, BytesAfterTheStreamAreIgnored)
+{
+    NewEntry e = chapterEntry(1, "{\\rtf1 text}");
+    e.bytes += "trailing junk";
+    install({e});
+    EnsureScratchFolder();
+    StageChapter(1);
+    EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), "{\\rtf1 text}");
+}
+
+TEST_F(Staging, MissingChapterLeavesAnEmptyFile)
+{
+    install({chapterEntry(1, "{\\rtf1 one}")});
+    EnsureScratchFolder();
+    StageChapter(1);
+    try {
+        StageChapter(2);
+        FAIL();
+    } catch (const ResourceNotFound &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Resource trial2 not found"));
+    }
+    EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), QByteArray());
+}
+
+TEST_F(Staging, CorruptChapterRaisesError)
+{
+    NewEntry corrupt = chapterEntry(1, pseudoRandom(20000));
+    for (qsizetype i = 10; i < 40; ++i)
+        corrupt.bytes[i] = char(corrupt.bytes[i] ^ 0x5a);
+    NewEntry badHeader = chapterEntry(2, "{\\rtf1 x}");
+    badHeader.bytes[0] = 0x00;
+    install({corrupt, badHeader});
+    EnsureScratchFolder();
+    for (int n : {1, 2}) {
+        try {
+            StageChapter(n);
+            FAIL() << n;
+        } catch (const InflateError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("error"));
+        }
+    }
+    // The failed staging released the file: the next one can overwrite it.
+    install({chapterEntry(1, "{\\rtf1 fine}")});
+    StageChapter(1);
+    EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), "{\\rtf1 fine}");
+}
+
+TEST_F(Staging, StreamCutShortStagesWhatInflated)
+{
+    const QByteArray text = pseudoRandom(50000);
+    NewEntry cut = chapterEntry(1, text);
+    cut.bytes.truncate(cut.bytes.size() / 2);
+    install({cut});
+    EnsureScratchFolder();
+    EXPECT_NO_THROW(StageChapter(1));
+    const QByteArray staged = fileBytes(ScratchFile(u"5.rtf"));
+    EXPECT_GT(staged.size(), 0);
+    EXPECT_LT(staged.size(), text.size());
+    EXPECT_TRUE(text.startsWith(staged));
+}
+
+TEST_F(Staging, PlantedLinksAreRefused)
+{
+    install({chapterEntry(1, "{\\rtf1 x}"), {QStringLiteral("jpg"), QStringLiteral("image1"), 1025, "jpg"}});
+    EnsureScratchFolder();
+    const QString victim = m_base.filePath(QStringLiteral("victim"));
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("keep me");
+    v.close();
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(ScratchFile(u"5.rtf")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(ScratchFile(u"1.jpg")).constData()), 0);
+
+    EXPECT_THROW(StageChapter(1), CannotCreateFile);
+    EXPECT_THROW(StageResource(u"image1", u"jpg", ScratchFile(u"1.jpg")), CannotCreateFile);
+    EXPECT_EQ(fileBytes(victim), "keep me");
+}
+
+TEST_F(Staging, FolderThatIsALinkOrOpenToOthersIsRefused)
+{
+    install({chapterEntry(1, "{\\rtf1 x}")});
+    EnsureScratchFolder();
+    const QString slot = ScratchFolder();
+    const QString elsewhere = m_base.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+
+    ASSERT_TRUE(QDir(slot).removeRecursively());
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(slot).constData()), 0);
+    EnsureScratchFolder();
+    try {
+        StageChapter(1);
+        FAIL();
+    } catch (const CannotCreateFile &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1/5.rtf\".").arg(slot))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+
+    ::unlink(QFile::encodeName(slot).constData());
+    EnsureScratchFolder();
+    ::chmod(QFile::encodeName(slot).constData(), 0777);
+    EXPECT_THROW(StageChapter(1), CannotCreateFile);
+}
+
+TEST_F(Staging, MissingFolderShowsAsCannotCreateFile)
+{
+    install({{QStringLiteral("jpg"), QStringLiteral("image1"), 1025, "jpg"}});
+    // No EnsureScratchFolder: the folder does not exist yet.
+    EXPECT_THROW(StageResource(u"image1", u"jpg", ScratchFile(u"1.jpg")), CannotCreateFile);
+}
+
+TEST_F(Staging, RunningCopiesGetSeparateBoundedFolders)
+{
+    const QString mine = ScratchFolder();
+    EXPECT_EQ(mine, m_root + QStringLiteral("/1"));
+    // Another running copy takes the next free slot, never ours.
+    std::vector<int> others;
+    for (int i = 0; i < scratch::kSlots; ++i)
+        others.push_back(scratch::takeExtraSlotForTesting());
+    EXPECT_EQ(others.front(), 2);
+    EXPECT_EQ(others[scratch::kSlots - 2], scratch::kSlots);
+    EXPECT_EQ(others.back(), 0) << "the set of folders is bounded";
+    scratch::releaseExtraSlotsForTesting();
+    EXPECT_EQ(scratch::takeExtraSlotForTesting(), 2);
+}
