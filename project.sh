@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Set-up, build, and run the program or the tests, on a fresh Debian machine.
+#   ./project.sh run    install what is missing, build, start the reader
+#   ./project.sh test   install what is missing, build, run every test headless
+set -euo pipefail
+cd "$(dirname "$0")"
+
+BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev zlib1g-dev
+  libgtest-dev libbenchmark-dev fonts-hosny-amiri xdg-utils)
+# The print tests run against a private CUPS with a PDF queue; pdftotext checks the pages.
+TEST_PACKAGES=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils)
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j "$(nproc)"
+}
+
+case "${1:-}" in
+  run)
+    install_missing "${BUILD_PACKAGES[@]}"
+    build
+    exec ./build/hafez
+    ;;
+  test)
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build
+    export QT_QPA_PLATFORM=offscreen
+    runner=()
+    [ -x tests/print/with-cups.sh ] && runner=(tests/print/with-cups.sh)
+    exec "${runner[@]}" ctest --test-dir build --output-on-failure -j "$(nproc)"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
