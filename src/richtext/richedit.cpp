@@ -1,1 +1,244 @@
-// placeholder until its owner lands it
+#include "richedit.h"
+
+#include "find.h"
+#include "rtfload.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace richtext {
+
+namespace {
+
+// The chapter view's paper colour (15532031 in the window description).
+const QColor PaperColour(255, 255, 236);
+
+} // namespace
+
+RichEdit::RichEdit(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setReadOnly(true);
+    // Keyboard selection gives the read-only view a caret, so the reader can
+    // move and select with the keys and copy with Ctrl+C.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setLayoutDirection(Qt::RightToLeft);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setAcceptRichText(true);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, PaperColour);
+    // A found word is selected while the focus is elsewhere (the find box, the
+    // search window): keep the selection as visible as with the focus.
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        pal.setBrush(QPalette::Inactive, role, pal.brush(QPalette::Active, role));
+    setPalette(pal);
+}
+
+RichEdit::~RichEdit() = default;
+
+void RichEdit::loadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        clearContent();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        clearContent();
+        return;
+    }
+    loadFromBytes(bytes);
+}
+
+void RichEdit::loadFromBytes(QByteArrayView bytes)
+{
+    m_bytes = bytes.toByteArray();
+    m_text = loadText(m_bytes);
+    m_selStart = 0;
+    m_selLength = 0;
+    m_scrollPending = false;
+    if (m_built) {
+        // Drop the previous chapter's document now rather than keep it
+        // around in a hidden control.
+        replaceDocument(new QTextDocument(this));
+        m_built = false;
+    }
+    if (isVisible())
+        ensureBuilt();
+}
+
+void RichEdit::clearContent()
+{
+    loadFromBytes({});
+}
+
+const QString &RichEdit::text() const
+{
+    return m_text;
+}
+
+int RichEdit::textLength() const
+{
+    return int(m_text.size());
+}
+
+int RichEdit::find(const QString &what, int from, int length) const
+{
+    return findText(m_text, what, from, length);
+}
+
+int RichEdit::clampPosition(qint64 position) const
+{
+    return int(std::clamp<qint64>(position, 0, m_text.size()));
+}
+
+int RichEdit::selStart() const
+{
+    if (!m_built)
+        return m_selStart;
+    return textCursor().selectionStart();
+}
+
+int RichEdit::selLength() const
+{
+    if (!m_built)
+        return m_selLength;
+    const QTextCursor c = textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}
+
+void RichEdit::setSelStart(int start)
+{
+    m_selStart = clampPosition(start);
+    m_selLength = 0;
+    if (isVisible())
+        ensureBuilt();
+    if (m_built)
+        applySelection();
+}
+
+void RichEdit::setSelLength(int length)
+{
+    m_selStart = selStart();
+    m_selLength = clampPosition(qint64(m_selStart) + std::max(length, 0)) - m_selStart;
+    if (isVisible())
+        ensureBuilt();
+    if (m_built)
+        applySelection();
+}
+
+void RichEdit::applySelection()
+{
+    // The document's own length bounds the cursor even if it and the
+    // sequence were ever to disagree.
+    const int docEnd = std::max(0, document()->characterCount() - 1);
+    const int start = std::min(m_selStart, docEnd);
+    const int end = std::min(m_selStart + m_selLength, docEnd);
+    QTextCursor c(document());
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+void RichEdit::scrollCaret()
+{
+    if (!isVisible()) {
+        // Layout needs the view's size; scroll once it is shown.
+        m_scrollPending = true;
+        return;
+    }
+    ensureBuilt();
+    ensureCursorVisible();
+}
+
+void RichEdit::copySelection()
+{
+    ensureBuilt();
+    if (!textCursor().hasSelection())
+        return;
+    QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+}
+
+QMimeData *RichEdit::createMimeDataFromSelection() const
+{
+    const QTextDocumentFragment fragment(textCursor());
+    auto *mime = new QMimeData;
+    mime->setHtml(fragment.toHtml());
+    // toPlainText turns paragraph and line separators into newlines.
+    mime->setText(fragment.toPlainText());
+    return mime;
+}
+
+QTextDocument *RichEdit::formattedDocument()
+{
+    ensureBuilt();
+    return document();
+}
+
+void RichEdit::ensureBuilt()
+{
+    if (m_built)
+        return;
+    std::unique_ptr<QTextDocument> doc = loadDocument(m_bytes);
+    doc->setParent(this);
+    m_built = true;
+    m_bytes = QByteArray();
+    replaceDocument(doc.release());
+    applySelection();
+}
+
+void RichEdit::replaceDocument(QTextDocument *doc)
+{
+    // The control deletes the document it made itself; ours it leaves alone.
+    QPointer<QTextDocument> old = document();
+    setDocument(doc);
+    setUndoRedoEnabled(false);
+    if (old && old->parent() == this)
+        delete old;
+}
+
+void RichEdit::showEvent(QShowEvent *event)
+{
+    ensureBuilt();
+    QTextEdit::showEvent(event);
+    if (m_scrollPending) {
+        m_scrollPending = false;
+        // After the show the viewport has its final size.
+        QTimer::singleShot(0, this, [this] { ensureCursorVisible(); });
+        ensureCursorVisible();
+    }
+}
+
+void RichEdit::paintEvent(QPaintEvent *event)
+{
+    // A widget rendered without being shown (QWidget::render) still paints.
+    ensureBuilt();
+    QTextEdit::paintEvent(event);
+}
+
+void RichEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_contextMenu) {
+        QTextEdit::contextMenuEvent(event);
+        return;
+    }
+    m_contextMenu->exec(event->globalPos());
+    event->accept();
+}
+
+} // namespace richtext

@@ -3,13 +3,16 @@
 // position measure for find, selection and search hits.
 //
 // Loading keeps the character sequence (loadText) at once and builds the
-// formatted document only when it is needed (the control is shown, printed or
-// its document is asked for), so a hidden control used for searching never pays
-// for layout.
+// formatted document only when it is needed (the control is shown or painted,
+// its document is asked for, or a selection must be shown), so a hidden control
+// used for searching never pays for layout.
 
+#include <QByteArray>
 #include <QString>
+#include <QMenu>
+#include <QPointer>
 #include <QTextEdit>
-#include <memory>
+
 
 namespace richtext {
 
@@ -30,18 +33,47 @@ public:
     int textLength() const;
 
     // Case-sensitive, forwards, not whole-word, within [from, from + length),
-    // with the yeh and kaf letter forms matching each other. -1 when absent.
+    // with the yeh and kaf letter forms matching each other. -1 when absent,
+    // and for an empty `what`.
     int find(const QString &what, int from, int length) const;
 
+    // Selection in character positions, clamped to [0, textLength()]. Set
+    // while the document is not built, it is kept and applied once it is.
     int selStart() const;
     int selLength() const;
     void setSelStart(int start);    // collapses the selection at start
     void setSelLength(int length);  // keeps the start
-    void scrollCaret();             // brings the caret into view
+    void scrollCaret();             // brings the caret into view (on show if hidden)
     void copySelection();           // rich and plain text to the clipboard
 
     // The built document (builds it on first use).
     QTextDocument *formattedDocument();
+    bool documentBuilt() const { return m_built; }
+
+    // The menu shown on a right click, in place of the standard one; not
+    // owned. nullptr restores the standard menu.
+    void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
+    QMenu *contextMenu() const { return m_contextMenu; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+
+private:
+    void ensureBuilt();
+    void replaceDocument(QTextDocument *doc);
+    void applySelection();
+    int clampPosition(qint64 position) const;
+
+    QString m_text;
+    QByteArray m_bytes;  // the loaded file, kept until the document is built
+    bool m_built = false;
+    bool m_scrollPending = false;
+    int m_selStart = 0;  // the selection while the document is not built
+    int m_selLength = 0;
+    QPointer<QMenu> m_contextMenu;
 };
 
 } // namespace richtext

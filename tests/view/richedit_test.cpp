@@ -1,0 +1,286 @@
+#include "richtext/richedit.h"
+#include "richtext/rtfload.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using richtext::RichEdit;
+
+namespace {
+
+const QString PersianFile = QStringLiteral(HAFEZ_SHARED_DIR "/rtf-corpus/files/gen-lo-fa-basic.rtf");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Many short paragraphs: far positions lie well below a small viewport.
+QByteArray longPlainText()
+{
+    QByteArray s;
+    for (int i = 0; i < 400; ++i)
+        s += "line " + QByteArray::number(i) + "\n";
+    return s;
+}
+
+class RichEditTest : public ::testing::Test {
+protected:
+    void SetUp() override { view.resize(300, 200); }
+
+    void requirePersianFile()
+    {
+        if (!QFile::exists(PersianFile))
+            GTEST_SKIP() << "no RTF corpus at " << PersianFile.toStdString();
+    }
+
+    void showAndWait()
+    {
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QApplication::processEvents();
+    }
+
+    bool caretInViewport() const
+    {
+        return view.viewport()->rect().contains(view.cursorRect().center());
+    }
+
+    RichEdit view;
+};
+
+} // namespace
+
+TEST_F(RichEditTest, RealRtfTextIsTheDocumentsSequence)
+{
+    requirePersianFile();
+    const QByteArray bytes = readFile(PersianFile);
+    view.loadFromFile(PersianFile);
+    EXPECT_EQ(view.text(), richtext::loadText(bytes));
+    ASSERT_GT(view.textLength(), 0);
+
+    QTextDocument *doc = view.formattedDocument();
+    ASSERT_EQ(doc->characterCount() - 1, view.textLength());
+    for (int p = 0; p < view.textLength(); ++p)
+        ASSERT_EQ(doc->characterAt(p), view.text().at(p)) << "position " << p;
+}
+
+TEST_F(RichEditTest, SelectionBeforeAndAfterBuildMatchesCursor)
+{
+    requirePersianFile();
+    view.loadFromFile(PersianFile);
+    const int n = view.textLength();
+    ASSERT_GT(n, 40);
+    const QString word = view.text().mid(n / 2, 3);
+    const int p = view.find(word, 0, n);
+    ASSERT_GE(p, 0);
+
+    view.setSelStart(p);
+    view.setSelLength(int(word.size()));
+    EXPECT_FALSE(view.documentBuilt());
+    EXPECT_EQ(view.selStart(), p);
+    EXPECT_EQ(view.selLength(), word.size());
+
+    view.formattedDocument();
+    ASSERT_TRUE(view.documentBuilt());
+    QTextCursor c = view.textCursor();
+    EXPECT_EQ(c.selectionStart(), p);
+    EXPECT_EQ(c.selectionEnd(), p + word.size());
+    EXPECT_EQ(c.selectedText(), word);
+
+    // After the build the same calls move the real cursor.
+    view.setSelStart(10);
+    EXPECT_FALSE(view.textCursor().hasSelection());
+    view.setSelLength(5);
+    c = view.textCursor();
+    EXPECT_EQ(c.selectionStart(), 10);
+    EXPECT_EQ(c.selectionEnd(), 15);
+    EXPECT_EQ(c.selectedText(), view.text().mid(10, 5));
+}
+
+TEST_F(RichEditTest, SelectionClampsToText)
+{
+    view.loadFromBytes("abcdef");
+    for (bool built : {false, true}) {
+        if (built)
+            view.formattedDocument();
+        SCOPED_TRACE(built ? "built" : "not built");
+        view.setSelStart(-5);
+        EXPECT_EQ(view.selStart(), 0);
+        view.setSelStart(1000);
+        EXPECT_EQ(view.selStart(), 6);
+        EXPECT_EQ(view.selLength(), 0);
+        view.setSelStart(2);
+        view.setSelLength(INT_MAX);
+        EXPECT_EQ(view.selStart(), 2);
+        EXPECT_EQ(view.selLength(), 4);
+        view.setSelLength(-3);
+        EXPECT_EQ(view.selStart(), 2);
+        EXPECT_EQ(view.selLength(), 0);
+    }
+}
+
+// The reader's find-next walk over the control, as the window runs it.
+TEST_F(RichEditTest, FindNextWalkSelectsEachHit)
+{
+    view.loadFromBytes("aaaa");
+    showAndWait();
+    const QString what = QStringLiteral("aa");
+    std::vector<int> hits;
+    for (;;) {
+        const int start = view.selLength() != 0 ? view.selStart() + view.selLength() : 0;
+        const int p = view.find(what, start, view.textLength() - start);
+        if (p == -1)
+            break;
+        view.setSelStart(p);
+        view.scrollCaret();
+        view.setSelLength(int(what.size()));
+        hits.push_back(view.selStart());
+        ASSERT_LE(hits.size(), 3u);
+    }
+    EXPECT_EQ(hits, (std::vector<int>{0, 2}));
+    EXPECT_EQ(view.textCursor().selectedText(), what);
+}
+
+TEST_F(RichEditTest, CopyPutsPlainAndRichText)
+{
+    view.loadFromBytes("first line\nsecond line\n");
+    view.setSelStart(6);
+    view.setSelLength(11); // "line" + separator + "second"
+    view.copySelection();
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_EQ(mime->text(), QStringLiteral("line\nsecond"));
+    ASSERT_TRUE(mime->hasHtml());
+    EXPECT_TRUE(mime->html().contains(QStringLiteral("second")));
+    EXPECT_FALSE(mime->html().contains(QStringLiteral("first")));
+}
+
+TEST_F(RichEditTest, CopyOfRealRtfHasNoParagraphSeparators)
+{
+    requirePersianFile();
+    view.loadFromFile(PersianFile);
+    view.setSelStart(0);
+    view.setSelLength(view.textLength());
+    view.copySelection();
+    const QString plain = QGuiApplication::clipboard()->text();
+    EXPECT_FALSE(plain.contains(QChar::ParagraphSeparator));
+    EXPECT_EQ(plain.count(QLatin1Char('\n')), view.text().count(QChar::ParagraphSeparator));
+}
+
+TEST_F(RichEditTest, ScrollCaretBringsFarPositionIntoView)
+{
+    view.loadFromBytes(longPlainText());
+    showAndWait();
+    const int far = view.find(QStringLiteral("line 390"), 0, view.textLength());
+    ASSERT_GT(far, 0);
+    view.setSelStart(far);
+    view.verticalScrollBar()->setValue(0);
+    ASSERT_FALSE(caretInViewport());
+    view.scrollCaret();
+    EXPECT_TRUE(caretInViewport());
+}
+
+// Opening a search hit sets the selection and scrolls while the reader is
+// hidden; the hit must be in view once it shows.
+TEST_F(RichEditTest, ScrollWhileHiddenTakesEffectOnShow)
+{
+    view.loadFromBytes(longPlainText());
+    const int far = view.find(QStringLiteral("line 390"), 0, view.textLength());
+    view.setSelStart(far);
+    view.setSelLength(8);
+    view.scrollCaret();
+    EXPECT_FALSE(view.documentBuilt());
+    showAndWait();
+    EXPECT_TRUE(view.documentBuilt());
+    EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("line 390"));
+    EXPECT_TRUE(caretInViewport());
+}
+
+TEST_F(RichEditTest, HiddenControlNeverBuildsItsDocument)
+{
+    requirePersianFile();
+    view.formattedDocument(); // even after an earlier build
+    for (int i = 0; i < 3; ++i) {
+        view.loadFromFile(PersianFile);
+        view.setSelStart(0);
+        view.setSelLength(0);
+        const int p = view.find(view.text().mid(5, 2), 0, view.textLength());
+        view.setSelStart(p);
+        view.setSelLength(2);
+        EXPECT_FALSE(view.documentBuilt());
+        EXPECT_EQ(view.selStart(), p);
+    }
+    showAndWait();
+    EXPECT_TRUE(view.documentBuilt());
+    EXPECT_EQ(view.selStart(), view.find(view.text().mid(5, 2), 0, view.textLength()));
+    EXPECT_EQ(view.selLength(), 2);
+}
+
+TEST_F(RichEditTest, UnreadableFileEmptiesTheControl)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString &path : {dir.filePath("missing.rtf"), dir.path()}) {
+        view.loadFromBytes("old chapter");
+        view.formattedDocument();
+        view.loadFromFile(path);
+        EXPECT_TRUE(view.text().isEmpty()) << path.toStdString();
+        EXPECT_EQ(view.selStart(), 0);
+        EXPECT_TRUE(view.formattedDocument()->isEmpty()) << path.toStdString();
+    }
+}
+
+TEST_F(RichEditTest, NonRtfIsPlainText)
+{
+    view.loadFromBytes("{not rtf}\nsecond");
+    EXPECT_EQ(view.text(), QStringLiteral("{not rtf}\u2029second"));
+    EXPECT_EQ(view.formattedDocument()->blockCount(), 2);
+}
+
+// A found word is selected while the focus is in the find box.
+TEST_F(RichEditTest, SelectionShowsWithoutFocus)
+{
+    view.loadFromBytes("selected words here");
+    showAndWait();
+    view.clearFocus();
+    view.setSelStart(0);
+    view.setSelLength(14);
+    ASSERT_FALSE(view.hasFocus());
+    const QColor highlight = view.palette().color(QPalette::Active, QPalette::Highlight);
+    const QImage shot = view.viewport()->grab().toImage();
+    int marked = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            marked += shot.pixelColor(x, y) == highlight;
+    EXPECT_GT(marked, 100);
+}
+
+TEST_F(RichEditTest, ContextMenuHookShowsTheWindowsMenu)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("copy"));
+    bool shown = false;
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&] {
+        shown = true;
+        QTimer::singleShot(0, &menu, &QMenu::close);
+    });
+    view.setContextMenu(&menu);
+    showAndWait();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), view.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(view.viewport(), &event);
+    EXPECT_TRUE(shown);
+}
