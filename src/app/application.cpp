@@ -1,0 +1,58 @@
+#include "app/application.h"
+
+#include "app/errorbox.h"
+#include "app/skin.h"
+#include "content/failure.h"
+
+#include <QKeyEvent>
+
+namespace app {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setQuitOnLastWindowClosed(false);
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        // Qt hands a key press on from a control that ignores it to its parent
+        // inside QApplication::notify, so this point sees each press once.
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
+            auto *window = qobject_cast<SkinnedWindow *>(static_cast<QWidget *>(receiver)->window());
+            if (window && window->spec().keyPreview)
+                window->previewKey(static_cast<QKeyEvent *>(event)->key());
+        }
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportException(std::current_exception());
+        return false;
+    }
+}
+
+void ReportException(std::exception_ptr failure) noexcept
+{
+    QString message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const content::Failure &f) {
+        message = f.message();
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        message = QStringLiteral("An unexpected error occurred");
+    }
+    // The box runs a nested event loop; a failure inside it has nowhere left
+    // to go, so it is dropped rather than ending the process.
+    try {
+        ShowErrorBox(message);
+    } catch (...) {
+    }
+}
+
+void Terminate()
+{
+    QCoreApplication::exit(0);
+}
+
+} // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+// The application object and the error boundary around every event handler.
+
+#include <QApplication>
+#include <exception>
+#include <utility>
+
+namespace app {
+
+// No exception ever crosses Qt's event dispatch: notify() catches it and shows
+// it in the error box, and the run goes on. Key presses bound for a skinned
+// window that previews keys reach its FormKeyDown first.
+//
+// Quitting is explicit (the splash window ends the run), so closing or hiding
+// the last visible window does not.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Shows the exception in the error box: content::Failure by its message, any
+// other std::exception by what(), anything else by a generic message.
+void ReportException(std::exception_ptr failure) noexcept;
+
+// Runs `handler`; a failure is reported and swallowed. True when it completed.
+// Use it around every handler that Qt calls, so that an exception never
+// unwinds through Qt's frames.
+template <class Handler>
+bool guarded(Handler &&handler) noexcept
+{
+    try {
+        std::forward<Handler>(handler)();
+        return true;
+    } catch (...) {
+        ReportException(std::current_exception());
+        return false;
+    }
+}
+
+// Ends the run: every event loop, the nested ones of modal windows included,
+// returns, and the main block halts.
+void Terminate();
+
+} // namespace app

@@ -1,0 +1,383 @@
+#include "app/skin.h"
+
+#include "app/application.h"
+#include "content/failure.h"
+#include "content/staging.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+namespace app {
+
+// ---------------------------------------------------------------- Picture
+
+Picture::Picture(QWidget *parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("Image1"));
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void Picture::loadFile(const QString &path)
+{
+    // The extension picks the decoder, as the picture files are named for it.
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    QImage image = reader.read();
+    if (image.isNull())
+        throw content::Failure(QStringLiteral("Cannot load picture \"%1\". %2")
+                                   .arg(path, reader.errorString()));
+    setPixmap(QPixmap::fromImage(std::move(image)));
+    if (m_autoSize)
+        resize(pixmap().size());
+}
+
+void Picture::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void Picture::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton
+                       && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (click)
+        guarded([this] { emit clicked(); });
+}
+
+// ---------------------------------------------------------------- SkinnedWindow
+
+SkinnedWindow::SkinnedWindow(const WindowSpec &spec, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_spec(spec)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    if (spec.stayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    setLayoutDirection(spec.direction);
+
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    resize(spec.clientSize);
+
+    Image1 = new Picture(this);
+    if (spec.pictureRect.isNull()) {
+        Image1->setGeometry(rect());
+        Image1->setScaledContents(false);
+    } else {
+        Image1->setGeometry(spec.pictureRect);
+        Image1->setAutoSize(true);
+    }
+    Image1->lower();
+}
+
+SkinnedWindow::~SkinnedWindow()
+{
+    if (m_modalLoop)
+        m_modalLoop->exit();
+}
+
+void SkinnedWindow::Show()
+{
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    // Qt blocks input to every window below the newest modal one; putting this
+    // window at the top of the modal order is what lets it take input.
+    setWindowModality(QGuiApplication::modalWindow() ? Qt::ApplicationModal : Qt::NonModal);
+    show();
+    activateWindow();
+}
+
+void SkinnedWindow::ShowModal()
+{
+    if (isVisible())
+        throw content::Failure(QStringLiteral("Cannot make a visible window modal"));
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    show();
+    activateWindow();
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    m_modalLoop = nullptr;
+    if (isHidden())
+        setWindowModality(Qt::NonModal);
+}
+
+void SkinnedWindow::LoadBackground()
+{
+    content::EnsureScratchFolder();
+    const QString file = content::ScratchFile(m_spec.scratchName);
+    content::StageResource(m_spec.picture, u"jpg", file);
+    try {
+        Image1->loadFile(file);
+    } catch (...) {
+        content::DeleteScratchFile(file);
+        throw;
+    }
+    content::DeleteScratchFile(file);
+}
+
+void SkinnedWindow::setHandCursor()
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void SkinnedWindow::setDefaultCursor()
+{
+    unsetCursor();
+}
+
+void SkinnedWindow::previewKey(int key)
+{
+    guarded([this, key] { FormKeyDown(key); });
+}
+
+void SkinnedWindow::FormShow()
+{
+    LoadBackground();
+}
+
+void SkinnedWindow::FormKeyDown(int) {}
+
+void SkinnedWindow::FormClose() {}
+
+void SkinnedWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A restore from minimised is a spontaneous show; it is not a new show.
+    if (event->spontaneous())
+        return;
+    if (m_spec.sizeAtShow.isValid())
+        resize(m_spec.sizeAtShow);
+    guarded([this] { FormShow(); });
+    if (!m_placed) {
+        centreOnScreen();
+        m_placed = true;
+    }
+    emit shown();
+}
+
+void SkinnedWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous() || isVisible())
+        return;
+    if (m_modalLoop)
+        m_modalLoop->exit();
+    emit hidden();
+}
+
+void SkinnedWindow::closeEvent(QCloseEvent *event)
+{
+    guarded([this] { FormClose(); });
+    event->accept();
+}
+
+void SkinnedWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_spec.pictureRect.isNull())
+        Image1->setGeometry(rect());
+}
+
+void SkinnedWindow::centreOnScreen()
+{
+    QScreen *screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+// ---------------------------------------------------------------- HotSpot
+
+namespace {
+
+// A hot-spot is a button to assistive technology: its name says what the
+// painted button says, and its press action is the click.
+class HotSpotAccessible : public QAccessibleWidget {
+public:
+    explicit HotSpotAccessible(HotSpot *spot) : QAccessibleWidget(spot, QAccessible::Button) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<HotSpot *>(widget())->press();
+    }
+};
+
+QAccessibleInterface *hotSpotFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("app::HotSpot") && object && object->isWidgetType())
+        return new HotSpotAccessible(static_cast<HotSpot *>(object));
+    return nullptr;
+}
+
+void installHotSpotAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(hotSpotFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+HotSpot::HotSpot(QWidget *window, const QString &objectName, const QRect &rect,
+                 const QString &accessibleName, bool visible)
+    : QWidget(window)
+{
+    installHotSpotAccessibility();
+    setObjectName(objectName);
+    setGeometry(rect);
+    setAccessibleName(accessibleName);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setVisible(visible);
+    if (visible)
+        raise();
+}
+
+void HotSpot::press()
+{
+    if (isVisible())
+        guarded([this] { emit clicked(); });
+}
+
+void HotSpot::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void HotSpot::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton
+                       && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (click)
+        guarded([this] { emit clicked(); });
+}
+
+void HotSpot::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    guarded([this] { emit mouseMoved(); });
+}
+
+void HotSpot::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    guarded([this] { emit mouseLeft(); });
+}
+
+// ---------------------------------------------------------------- timers
+
+void enable(QTimer *timer)
+{
+    if (!timer->isActive())
+        timer->start();
+}
+
+void disable(QTimer *timer)
+{
+    timer->stop();
+}
+
+// ---------------------------------------------------------------- minimise
+
+namespace {
+
+// Remembers the windows minimised together and restores them all when the
+// window system restores any one of them.
+class MinimisedGroup : public QObject {
+public:
+    static MinimisedGroup &instance()
+    {
+        static MinimisedGroup *group = new MinimisedGroup(qApp);
+        return *group;
+    }
+
+    void minimise()
+    {
+        release();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->isMinimized())
+                continue;
+            m_windows.append(w);
+            w->installEventFilter(this);
+        }
+        const auto windows = m_windows;
+        for (const QPointer<QWidget> &w : windows)
+            if (w)
+                w->showMinimized();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && !m_restoring) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (!w->isMinimized())
+                restoreAll();
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    void restoreAll()
+    {
+        m_restoring = true;
+        const auto windows = m_windows;
+        release();
+        for (const QPointer<QWidget> &w : windows)
+            if (w && w->isMinimized())
+                w->showNormal();
+        m_restoring = false;
+    }
+
+    void release()
+    {
+        for (const QPointer<QWidget> &w : std::as_const(m_windows))
+            if (w)
+                w->removeEventFilter(this);
+        m_windows.clear();
+    }
+
+    QList<QPointer<QWidget>> m_windows;
+    bool m_restoring = false;
+};
+
+} // namespace
+
+void MinimizeApplication()
+{
+    MinimisedGroup::instance().minimise();
+}
+
+} // namespace app

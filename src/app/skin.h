@@ -1,0 +1,149 @@
+#pragma once
+// Skinned windows: borderless windows whose face is a background picture from
+// the book and whose buttons are invisible hot-spots over the painted buttons.
+
+#include <QLabel>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QEventLoop;
+class QTimer;
+
+namespace app {
+
+// The declared properties of one skinned window.
+struct WindowSpec {
+    QSize clientSize{};        // size as declared
+    QSize sizeAtShow{};        // set at every show; invalid keeps the size
+    bool stayOnTop = false;
+    bool keyPreview = false;   // FormKeyDown sees every key first
+    QString picture{};         // background resource, type "jpg"
+    QString scratchName{};     // its scratch file: "2.jpg"
+    QRect pictureRect{};       // the picture control, sized to its picture;
+                               // a null rect makes it fill the client area
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+};
+
+// The picture control. Loads a picture file with the decoder its extension
+// names; a click on it is reported through `clicked` under the error boundary.
+class Picture : public QLabel {
+    Q_OBJECT
+public:
+    explicit Picture(QWidget *parent = nullptr);
+    // Throws content::Failure when the file cannot be decoded.
+    void loadFile(const QString &path);
+    void setAutoSize(bool on) { m_autoSize = on; }
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_autoSize = false;
+    bool m_pressed = false;
+};
+
+class SkinnedWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SkinnedWindow(const WindowSpec &spec, QWidget *parent = nullptr);
+    ~SkinnedWindow() override;
+
+    const WindowSpec &spec() const { return m_spec; }
+
+    // Shows the window non-modally. While a modal window is up the window is
+    // put above it in the modal order, so it takes input (the search window
+    // shows the reader this way).
+    void Show();
+    // Shows the window with application modality and returns once it has been
+    // hidden (closed), running a nested event loop meanwhile. Throws
+    // content::Failure for a window that is already visible.
+    void ShowModal();
+    // Runs FormClose, then hides; a modal display returns.
+    void Close() { close(); }
+    bool modalShown() const { return m_modalLoop != nullptr; }
+
+    // Stages the background picture, loads it into Image1, deletes the file.
+    void LoadBackground();
+
+    // The cursor feedback of every hot-spot: the window's cursor, not the
+    // hot-spot's, is what shows over a hot-spot.
+    void setHandCursor();
+    void setDefaultCursor();
+
+    // Called by app::Application for every key press bound for this window or
+    // one of its controls, before the control sees it.
+    void previewKey(int key);
+
+    Picture *Image1 = nullptr;
+
+signals:
+    // After the show handler ran and the window was placed.
+    void shown();
+    void hidden();
+
+protected:
+    // Every show (not a restore from minimised). Default: the background.
+    virtual void FormShow();
+    // Only called when keys are previewed. The key goes on unchanged.
+    virtual void FormKeyDown(int key);
+    // The window is closing, by Close() or by the system.
+    virtual void FormClose();
+
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void centreOnScreen();
+
+    WindowSpec m_spec;
+    bool m_placed = false;
+    QEventLoop *m_modalLoop = nullptr;
+};
+
+// A transparent button over the background picture: no text, no cursor of its
+// own, mouse tracking on. Its three events are emitted under the error
+// boundary, so a failing handler is reported and the window goes on.
+class HotSpot : public QWidget {
+    Q_OBJECT
+public:
+    // `accessibleName` says what the painted button says. An invisible hot-spot
+    // gets no events at all.
+    HotSpot(QWidget *window, const QString &objectName, const QRect &rect,
+            const QString &accessibleName, bool visible = true);
+
+    // The click action, as assistive technology triggers it.
+    void press();
+
+signals:
+    void clicked();
+    void mouseMoved();
+    void mouseLeft();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+// Timers as the windows use them: enabling a running timer leaves it running.
+void enable(QTimer *timer);
+void disable(QTimer *timer);
+
+// Minimises every visible top-level window; restoring any one of them brings
+// back all the others that were minimised with it.
+void MinimizeApplication();
+
+} // namespace app
