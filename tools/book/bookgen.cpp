@@ -1,0 +1,94 @@
+// Makes the book's files in resources/ from the publisher's TSV:
+// chapters/N.rtf (one per poem, then the credits), contents.txt, CREDITS.md.
+//
+//   bookgen DIVAN.tsv RESOURCES_DIR
+
+#include "credits.h"
+#include "divan.h"
+#include "rtfwriter.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+using namespace book;
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.commit())
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
+}
+
+QString poemTitle(const Poem &poem)
+{
+    return QStringLiteral("غزل %1").arg(poem.number);
+}
+
+QByteArray poemChapter(const Poem &poem, bool opensSection)
+{
+    RtfWriter rtf(QStringLiteral("حافظ، ") + poemTitle(poem));
+    // The first poem of each rhyme-letter section carries the section's
+    // half-title on a page of its own, as printed Divans do.
+    if (opensSection)
+        rtf.heading(QStringLiteral("حرف ") + letterName(poem.letter));
+    rtf.title(poemTitle(poem), opensSection);
+    for (const Couplet &c : poem.couplets)
+        rtf.couplet(c.fa1, c.fa2, c.en1, c.en2);
+    rtf.link(QStringLiteral("https://ganjoor.net/hafez/ghazal/sh%1").arg(poem.number),
+             QStringLiteral("این غزل در گنجور"));
+    return rtf.finish();
+}
+
+// One line per chapter: "k.", TAB, the title, a trailing space; CR LF
+// between lines and none after the last.
+QByteArray contentsLine(int chapter, const QString &title)
+{
+    return QByteArray::number(chapter) + ".\t" + toCp1256(title) + ' ';
+}
+
+void run(const QString &tsv, const QString &outDir)
+{
+    const QList<Poem> poems = readDivan(tsv);
+    const QDir out(outDir);
+    if (!out.mkpath(QStringLiteral("chapters")))
+        throw std::runtime_error(QStringLiteral("cannot create %1/chapters").arg(outDir).toStdString());
+
+    QList<QByteArray> contents;
+    QString letter;
+    for (const Poem &poem : poems) {
+        const bool opensSection = poem.letter != letter;
+        letter = poem.letter;
+        writeFile(out.filePath(QStringLiteral("chapters/%1.rtf").arg(poem.number)), poemChapter(poem, opensSection));
+        contents.append(contentsLine(poem.number, poem.couplets.first().fa1));
+    }
+    const int creditsChapter = int(poems.size()) + 1;
+    RtfWriter credits(creditsTitle());
+    writeCredits(credits);
+    writeFile(out.filePath(QStringLiteral("chapters/%1.rtf").arg(creditsChapter)), credits.finish());
+    contents.append(contentsLine(creditsChapter, creditsTitle()));
+
+    writeFile(out.filePath(QStringLiteral("contents.txt")), contents.join("\r\n"));
+    writeFile(out.filePath(QStringLiteral("CREDITS.md")), creditsMarkdown());
+    std::printf("%d chapters written to %s\n", creditsChapter, qPrintable(out.absolutePath()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bookgen DIVAN.tsv RESOURCES_DIR\n");
+        return 2;
+    }
+    try {
+        run(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bookgen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

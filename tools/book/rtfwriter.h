@@ -1,0 +1,60 @@
+#pragma once
+// Writes chapters in the RTF dialect a Windows word processor uses for Persian:
+// code page 1256 (\ansicpg1256), Arabic-charset fonts (\fcharset178) with the
+// body font "B Zar", right-to-left paragraphs (prose justified, verse centred) (\rtlpar, \rtlch runs
+// with \af/\afs), footnotes (\footnote with \chftn), fields (\field) and page
+// breaks (\page). Text goes out as code-page bytes (\'hh); what the code page
+// lacks goes out as \uN with a one-byte fallback (\uc1).
+
+#include <QByteArray>
+#include <QString>
+
+namespace book {
+
+// One code-page-1256 byte for a character, or -1 when the code page lacks it.
+// Farsi yeh (U+06CC) is the code page's Arabic yeh (0xED), as documents of
+// the code page write it.
+int cp1256Byte(char16_t c);
+
+// Plain text in code page 1256 (the contents text). Throws std::runtime_error
+// on a character the code page lacks.
+QByteArray toCp1256(const QString &text);
+
+class RtfWriter {
+public:
+    explicit RtfWriter(const QString &title);
+
+    // Large centred heading (a section of the Divan, the credits).
+    void heading(const QString &text);
+    // The chapter's title paragraph; pageBreakBefore puts it on a new page.
+    void title(const QString &text, bool pageBreakBefore = false);
+    // One couplet, one paragraph: the hemistichs one under the other, the
+    // translation (if any) as a footnote on the couplet.
+    void couplet(const QString &fa1, const QString &fa2, const QString &note1, const QString &note2);
+    // A right-to-left body paragraph, or a left-to-right one for Latin text.
+    void paragraph(const QString &text, bool rtl = true);
+    // A centred paragraph holding one hyperlink field.
+    void link(const QString &url, const QString &text, bool rtl = true);
+    // Bytes the reader ignores (line breaks, as word processors wrap their
+    // output); lets a generator hit an exact size.
+    void pad(qsizetype bytes);
+
+    qsizetype size() const { return m_out.size() + closingSize(); }
+    QByteArray finish();
+
+private:
+    enum class Dir { Rtl, Ltr };
+    void raw(const QByteArray &bytes);
+    void paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl, int style = 0);
+    void run(const QString &text, Dir dir, int halfPoints, bool bold = false);
+    void runs(const QString &text, Dir base, int halfPoints, bool bold = false);
+    void text(const QString &text);
+    void footnote(const QString &note1, const QString &note2);
+    static qsizetype closingSize() { return 3; } // "}\r\n"
+
+    QByteArray m_out;
+    qsizetype m_lineStart = 0;
+    int m_notes = 0;
+};
+
+} // namespace book
