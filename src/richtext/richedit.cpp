@@ -57,17 +57,22 @@ void RichEdit::loadFromFile(const QString &path)
         clearContent();
         return;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         clearContent();
         return;
     }
-    loadFromBytes(bytes);
+    load(std::move(bytes));
 }
 
 void RichEdit::loadFromBytes(QByteArrayView bytes)
 {
-    m_bytes = bytes.toByteArray();
+    load(bytes.toByteArray());
+}
+
+void RichEdit::load(QByteArray bytes)
+{
+    m_bytes = std::move(bytes);
     m_text = loadText(m_bytes);
     m_selStart = 0;
     m_selLength = 0;
@@ -84,7 +89,7 @@ void RichEdit::loadFromBytes(QByteArrayView bytes)
 
 void RichEdit::clearContent()
 {
-    loadFromBytes({});
+    load({});
 }
 
 const QString &RichEdit::text() const
@@ -196,6 +201,10 @@ void RichEdit::ensureBuilt()
         return;
     std::unique_ptr<QTextDocument> doc = loadDocument(m_bytes);
     doc->setParent(this);
+    // The control's font is the default for text the file gives no font (a
+    // plain-text chapter), as it would be for text set through the control.
+    if (testAttribute(Qt::WA_SetFont))
+        doc->setDefaultFont(font());
     m_built = true;
     m_bytes = QByteArray();
     replaceDocument(doc.release());

@@ -62,6 +62,7 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
+    void load(QByteArray bytes);
     void ensureBuilt();
     void replaceDocument(QTextDocument *doc);
     void applySelection();
