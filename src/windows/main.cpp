@@ -1,0 +1,144 @@
+#include "windows/main.h"
+
+#include "app/application.h"
+#include "app/splash.h"
+#include "content/staging.h"
+#include "content/work.h"
+#include "print/print.h"
+#include "windows/book.h"
+#include "windows/html.h"
+#include "windows/search.h"
+
+#include <QProcess>
+
+namespace windows {
+
+Tmainf *mainf = nullptr;
+
+namespace {
+
+const QString kWebSiteA = QStringLiteral(HAFEZ_WEBSITE_A);
+const QString kWebSiteB = QStringLiteral(HAFEZ_WEBSITE_B);
+
+} // namespace
+
+void OpenWebSite(const QString &url)
+{
+    QProcess::startDetached(QStringLiteral("xdg-open"), {url});
+}
+
+Tmainf::Tmainf(QWidget *parent)
+    : app::SkinnedWindow({.clientSize = {640, 480},
+                          .stayOnTop = true,
+                          .picture = QStringLiteral("image2"),
+                          .scratchName = QStringLiteral("2.jpg"),
+                          .pictureRect = {0, 0, 640, 480}},
+                         parent)
+{
+    setObjectName(QStringLiteral("mainf"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { app::guarded([this] { Timer1Timer(); }); });
+
+    // The rectangles sit on the buttons painted in the background picture;
+    // each name says what its painted button says.
+    Label4 = hotSpot("Label4", {496, 128, 129, 49}, QStringLiteral("خواندن دیوان"), &Tmainf::mybutton);
+    Label5 = hotSpot("Label5", {496, 186, 129, 49}, QStringLiteral("جستجو در دیوان"), &Tmainf::ennnnn);
+    Label7 = hotSpot("Label7", {496, 248, 129, 49}, QStringLiteral("وب‌سایت نخست"), &Tmainf::Label7Click);
+    Label1 = hotSpot("Label1", {496, 309, 129, 49}, QStringLiteral("وب‌سایت دوم"), &Tmainf::Label1Click);
+    Label8 = hotSpot("Label8", {496, 376, 129, 49}, QStringLiteral("چاپ همه کتاب"), &Tmainf::Button1Click);
+    Label9 = hotSpot("Label9", {604, 5, 33, 25}, QStringLiteral("بستن"), &Tmainf::Label9Click);
+    Label10 = hotSpot("Label10", {570, 6, 33, 25}, QStringLiteral("کوچک کردن"), &Tmainf::Label10Click);
+    Label11 = hotSpot("Label11", {553, 443, 73, 25}, QStringLiteral("خروج"), &Tmainf::Label9Click);
+    Label6 = hotSpot("Label6", {232, 8, 129, 49}, QStringLiteral("صفحه"), &Tmainf::Button3Click, false);
+}
+
+app::HotSpot *Tmainf::hotSpot(const char *name, const QRect &rect, const QString &accessibleName,
+                              void (Tmainf::*click)(), bool visible)
+{
+    auto *spot = new app::HotSpot(this, QString::fromLatin1(name), rect, accessibleName, visible);
+    connect(spot, &app::HotSpot::clicked, this, click);
+    connect(spot, &app::HotSpot::mouseMoved, this, &Tmainf::Label4MouseMove);
+    connect(spot, &app::HotSpot::mouseLeft, this, &Tmainf::Label4MouseLeave);
+    return spot;
+}
+
+void Tmainf::FormShow()
+{
+    LoadBackground();
+    content::Form1->LoadContents(content::ScratchFile(u"x.txt"));
+}
+
+// Whatever closed the window: the splash comes back and ends the run.
+void Tmainf::FormClose()
+{
+    app::splashf->Show();
+    app::splashf->Closing = 1;
+    app::enable(app::splashf->Timer2);
+}
+
+void Tmainf::Timer1Timer()
+{
+    app::splashf->hide();
+    app::disable(app::splashf->Timer1);
+    app::disable(Timer1);
+}
+
+void Tmainf::mybutton()
+{
+    bookf->ShowModal();
+}
+
+void Tmainf::ennnnn()
+{
+    searchf->ShowModal();
+}
+
+void Tmainf::Label7Click()
+{
+    OpenWebSite(kWebSiteA);
+}
+
+void Tmainf::Label1Click()
+{
+    OpenWebSite(kWebSiteB);
+}
+
+void Tmainf::Button1Click()
+{
+    content::EnsureScratchFolder();
+    const int chapters = content::Form1->ContentsStore.lineCount();
+    if (chapters == 0)
+        return;
+    print::PrintBook(*content::Form1->PrintDocument, chapters);
+}
+
+void Tmainf::Label9Click()
+{
+    app::splashf->Closing = 1;
+    Close();
+}
+
+void Tmainf::Label10Click()
+{
+    app::MinimizeApplication();
+}
+
+void Tmainf::Button3Click()
+{
+    htmlf->OpenPage();
+}
+
+void Tmainf::Label4MouseMove()
+{
+    setHandCursor();
+}
+
+void Tmainf::Label4MouseLeave()
+{
+    setDefaultCursor();
+}
+
+} // namespace windows

@@ -1,0 +1,54 @@
+#pragma once
+// The main menu window: the hub of every run, shown modally by the splash.
+
+#include "app/skin.h"
+
+#include <QTimer>
+
+namespace windows {
+
+class Tmainf : public app::SkinnedWindow {
+    Q_OBJECT
+public:
+    explicit Tmainf(QWidget *parent = nullptr);
+
+    QTimer *Timer1 = nullptr;  // 100 ms after the show: hide the splash
+
+    app::HotSpot *Label4 = nullptr;   // reader
+    app::HotSpot *Label5 = nullptr;   // search
+    app::HotSpot *Label7 = nullptr;   // web site A
+    app::HotSpot *Label1 = nullptr;   // web site B
+    app::HotSpot *Label8 = nullptr;   // print the whole book
+    app::HotSpot *Label9 = nullptr;   // close
+    app::HotSpot *Label10 = nullptr;  // minimise
+    app::HotSpot *Label11 = nullptr;  // close
+    app::HotSpot *Label6 = nullptr;   // page viewer; declared invisible
+
+    void Timer1Timer();
+    void mybutton();
+    void ennnnn();
+    void Label7Click();
+    void Label1Click();
+    void Button1Click();
+    void Label9Click();
+    void Label10Click();
+    void Button3Click();
+    void Label4MouseMove();
+    void Label4MouseLeave();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    app::HotSpot *hotSpot(const char *name, const QRect &rect, const QString &accessibleName,
+                          void (Tmainf::*click)(), bool visible = true);
+};
+
+extern Tmainf *mainf;
+
+// Opens `url` with the desktop's standard opener, started detached with the
+// address as its one argument (no shell). A missing opener does nothing.
+void OpenWebSite(const QString &url);
+
+} // namespace windows
