@@ -284,3 +284,22 @@ TEST_F(RichEditTest, ContextMenuHookShowsTheWindowsMenu)
     QApplication::sendEvent(view.viewport(), &event);
     EXPECT_TRUE(shown);
 }
+
+// The built document replaces the control's own; it must stay read-only, and
+// the keyboard copy must give the same plain text as the menu's.
+TEST_F(RichEditTest, KeysSelectAndCopyButNeverEdit)
+{
+    view.loadFromBytes("one\ntwo");
+    showAndWait();
+    view.setFocus();
+    QTest::keyClicks(&view, QStringLiteral("xyz"));
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(view.formattedDocument()->toPlainText(), QStringLiteral("one\ntwo"));
+
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view.selStart(), 0);
+    EXPECT_EQ(view.selLength(), view.textLength());
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
+}
