@@ -40,11 +40,12 @@ qsizetype nextCandidate(const char16_t *s, qsizetype pos, qsizetype last, char16
         const char16_t *hit = std::find(s + pos, end, first);
         return hit == end ? -1 : hit - s;
     }
-    for (; pos <= last; ++pos) {
-        if (fold(s[pos]) == first)
-            return pos;
-    }
-    return -1;
+    // Test the two or three forms directly: cheaper per unit than fold().
+    const char16_t *end = s + last + 1;
+    const char16_t *hit = first == ArabicYeh
+        ? std::find_if(s + pos, end, [](char16_t c) { return c == ArabicYeh || c == FarsiYeh || c == AlefMaksura; })
+        : std::find_if(s + pos, end, [](char16_t c) { return c == ArabicKaf || c == Keheh; });
+    return hit == end ? -1 : hit - s;
 }
 
 } // namespace
