@@ -29,9 +29,6 @@ RichEdit::RichEdit(QWidget *parent)
     : QTextEdit(parent)
 {
     setReadOnly(true);
-    // Keyboard selection gives the read-only view a caret, so the reader can
-    // move and select with the keys and copy with Ctrl+C.
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setLayoutDirection(Qt::RightToLeft);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -219,6 +216,16 @@ void RichEdit::replaceDocument(QTextDocument *doc)
     setUndoRedoEnabled(false);
     if (old && old->parent() == this)
         delete old;
+}
+
+void RichEdit::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    // setReadOnly(true) leaves only mouse selection; keyboard selection gives
+    // the view a caret, so the reader can move and select with the keys and
+    // copy with Ctrl+C.
+    if (event->type() == QEvent::ReadOnlyChange && isReadOnly())
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 void RichEdit::showEvent(QShowEvent *event)

@@ -56,6 +56,7 @@ public:
     QMenu *contextMenu() const { return m_contextMenu; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

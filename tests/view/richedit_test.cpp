@@ -289,6 +289,7 @@ TEST_F(RichEditTest, ContextMenuHookShowsTheWindowsMenu)
 // the keyboard copy must give the same plain text as the menu's.
 TEST_F(RichEditTest, KeysSelectAndCopyButNeverEdit)
 {
+    view.setReadOnly(true); // as window code may say again
     view.loadFromBytes("one\ntwo");
     showAndWait();
     view.setFocus();
@@ -296,6 +297,10 @@ TEST_F(RichEditTest, KeysSelectAndCopyButNeverEdit)
     QTest::keyClick(&view, Qt::Key_Backspace);
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_EQ(view.formattedDocument()->toPlainText(), QStringLiteral("one\ntwo"));
+
+    view.setSelStart(0);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(view.selLength(), 3);
 
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(view.selStart(), 0);
