@@ -46,7 +46,9 @@ public:
     void scrollCaret();             // brings the caret into view (on show if hidden)
     void copySelection();           // rich and plain text to the clipboard
 
-    // The built document (builds it on first use).
+    // The built document (builds it on first use). Until then document() is
+    // an empty stand-in: printing and anything else that reads the formatted
+    // text goes through here.
     QTextDocument *formattedDocument();
     bool documentBuilt() const { return m_built; }
 
