@@ -1,0 +1,344 @@
+// The skinned-window layer on its own: placement, background, hot-spots and
+// the hand cursor, modal display, key preview, minimise, the message boxes and
+// the error boundary.
+
+#include "app/application.h"
+#include "app/errorbox.h"
+#include "app/skin.h"
+#include "content/failure.h"
+#include "content/staging.h"
+#include "fixture.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace testing_shell;
+
+namespace {
+
+class TestWindow : public app::SkinnedWindow {
+public:
+    explicit TestWindow(const app::WindowSpec &spec) : SkinnedWindow(spec) {}
+    int shows = 0, closes = 0;
+    QList<int> keys;
+    QSize sizeSeenByShowHandler;
+
+protected:
+    void FormShow() override
+    {
+        ++shows;
+        sizeSeenByShowHandler = size();
+        SkinnedWindow::FormShow();
+    }
+    void FormKeyDown(int key) override { keys.append(key); }
+    void FormClose() override { ++closes; }
+};
+
+app::WindowSpec readerLike()
+{
+    return {.clientSize = {792, 578},
+            .sizeAtShow = {800, 600},
+            .stayOnTop = true,
+            .keyPreview = true,
+            .picture = QStringLiteral("image4"),
+            .scratchName = QStringLiteral("4.jpg"),
+            .pictureRect = {0, 0, 800, 600}};
+}
+
+app::WindowSpec menuLike()
+{
+    return {.clientSize = {640, 480},
+            .stayOnTop = true,
+            .picture = QStringLiteral("image2"),
+            .scratchName = QStringLiteral("2.jpg"),
+            .pictureRect = {0, 0, 640, 480}};
+}
+
+QPoint centreOf(const QWidget &w)
+{
+    return w.mapTo(w.window(), w.rect().center());
+}
+
+// Real pointer moves through the window system path, so that Qt itself
+// produces the enter and leave events.
+void moveTo(QWidget *window, QPoint p)
+{
+    QTest::mouseMove(window->windowHandle(), p);
+    QCoreApplication::processEvents();
+}
+
+void clickAt(QWidget *window, QPoint p)
+{
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, p);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class SkinTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        installPackage({picture(QStringLiteral("image4"), {800, 600}),
+                        picture(QStringLiteral("image2"), {640, 480}),
+                        picture(QStringLiteral("image3"), {640, 251})});
+    }
+
+    void placementAndBackground();
+    void pictureFillsTheClientArea();
+    void failingShowHandlerStillShows();
+    void handCursorFollowsHotSpots();
+    void invisibleHotSpotIsInert();
+    void hotSpotIsAnAccessibleButton();
+    void showModalReturnsWhenClosed();
+    void showModalOfVisibleWindowFails();
+    void nonModalShowTakesInputAboveAModalWindow();
+    void keysArePreviewedOnceAndGoOn();
+    void minimiseAndRestoreTogether();
+    void enablingARunningTimerLeavesItRunning();
+
+private:
+    ScratchBase m_scratch;
+};
+
+void SkinTest::placementAndBackground()
+{
+    TestWindow w(readerLike());
+    QCOMPARE(w.size(), QSize(792, 578));
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::black));
+
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.shows, 1);
+    QCOMPARE(w.sizeSeenByShowHandler, QSize(800, 600));
+    QCOMPARE(w.size(), QSize(800, 600));
+    const QRect area = w.screen()->availableGeometry();
+    QCOMPARE(w.geometry().center(), QRect(area.topLeft(), QSize(800, 600)).translated(
+                                        (area.width() - 800) / 2, (area.height() - 600) / 2).center());
+    QCOMPARE(w.Image1->geometry(), QRect(0, 0, 800, 600));
+    QCOMPARE(w.Image1->pixmap().size(), QSize(800, 600));
+    QVERIFY(!QFile::exists(content::ScratchFile(u"4.jpg")));
+
+    // Later shows set the size again but leave the window where it was.
+    const QPoint placed = w.pos();
+    w.hide();
+    w.resize(300, 200);
+    w.move(placed + QPoint(40, 30));
+    w.Show();
+    QCOMPARE(w.shows, 2);
+    QCOMPARE(w.size(), QSize(800, 600));
+    QCOMPARE(w.pos(), placed + QPoint(40, 30));
+}
+
+void SkinTest::pictureFillsTheClientArea()
+{
+    TestWindow w({.clientSize = {640, 251},
+                  .stayOnTop = true,
+                  .keyPreview = true,
+                  .picture = QStringLiteral("image3"),
+                  .scratchName = QStringLiteral("3.jpg")});
+    w.Show();
+    QCOMPARE(w.size(), QSize(640, 251));
+    QCOMPARE(w.Image1->geometry(), QRect(0, 0, 640, 251));
+    w.resize(700, 300);
+    QCOMPARE(w.Image1->geometry(), QRect(0, 0, 700, 300));
+}
+
+void SkinTest::failingShowHandlerStillShows()
+{
+    BoxRecorder boxes;
+    app::WindowSpec spec = menuLike();
+    spec.picture = QStringLiteral("image9");
+    TestWindow w(spec);
+    w.Show();
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.size(), QSize(640, 480));
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Resource image9 not found.")});
+    QCOMPARE(boxes.boxes.first().kind, app::BoxKind::Error);
+}
+
+void SkinTest::handCursorFollowsHotSpots()
+{
+    TestWindow w(menuLike());
+    auto *a = new app::HotSpot(&w, QStringLiteral("A"), {496, 128, 129, 49}, QStringLiteral("الف"));
+    auto *b = new app::HotSpot(&w, QStringLiteral("B"), {496, 186, 129, 49}, QStringLiteral("ب"));
+    for (app::HotSpot *spot : {a, b}) {
+        connect(spot, &app::HotSpot::mouseMoved, &w, &app::SkinnedWindow::setHandCursor);
+        connect(spot, &app::HotSpot::mouseLeft, &w, &app::SkinnedWindow::setDefaultCursor);
+    }
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    moveTo(&w, {100, 100});
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+    moveTo(&w, centreOf(*a));
+    QCOMPARE(w.cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(!a->testAttribute(Qt::WA_SetCursor));  // the hot-spot itself keeps the default
+    // Straight from one hot-spot onto the next: the leave of the first comes
+    // before the move over the second, so the hand stays.
+    moveTo(&w, {550, 176});
+    moveTo(&w, {550, 190});
+    QCOMPARE(w.cursor().shape(), Qt::PointingHandCursor);
+    moveTo(&w, {300, 300});
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+}
+
+void SkinTest::invisibleHotSpotIsInert()
+{
+    TestWindow w(menuLike());
+    auto *hidden = new app::HotSpot(&w, QStringLiteral("Label6"), {232, 8, 129, 49},
+                                    QStringLiteral("صفحه"), false);
+    connect(hidden, &app::HotSpot::mouseMoved, &w, &app::SkinnedWindow::setHandCursor);
+    QSignalSpy clicks(hidden, &app::HotSpot::clicked);
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!hidden->isVisible());
+
+    moveTo(&w, {290, 30});
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+    clickAt(&w, {290, 30});
+    hidden->press();
+    QCOMPARE(clicks.count(), 0);
+}
+
+void SkinTest::hotSpotIsAnAccessibleButton()
+{
+    TestWindow w(menuLike());
+    auto *spot = new app::HotSpot(&w, QStringLiteral("Label9"), {604, 5, 33, 25}, QStringLiteral("بستن"));
+    QSignalSpy clicks(spot, &app::HotSpot::clicked);
+    w.Show();
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(spot);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Button);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("بستن"));
+    QVERIFY(face->actionInterface());
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicks.count(), 1);
+}
+
+void SkinTest::showModalReturnsWhenClosed()
+{
+    TestWindow w(menuLike());
+    bool visibleInside = false;
+    Qt::WindowModality modality = Qt::NonModal;
+    QTimer::singleShot(50, &w, [&] {
+        visibleInside = w.isVisible() && w.modalShown();
+        modality = w.windowModality();
+        w.Close();
+    });
+    w.ShowModal();
+    QVERIFY(visibleInside);
+    QCOMPARE(modality, Qt::ApplicationModal);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.modalShown());
+    QCOMPARE(w.closes, 1);
+    QCOMPARE(w.windowModality(), Qt::NonModal);
+
+    // Hiding, not only closing, ends the display too.
+    QTimer::singleShot(20, &w, [&] { w.hide(); });
+    w.ShowModal();
+    QVERIFY(!w.isVisible());
+}
+
+void SkinTest::showModalOfVisibleWindowFails()
+{
+    TestWindow w(menuLike());
+    w.Show();
+    QVERIFY_THROWS_EXCEPTION(content::Failure, w.ShowModal());
+}
+
+void SkinTest::nonModalShowTakesInputAboveAModalWindow()
+{
+    TestWindow search({.clientSize = {640, 251},
+                       .picture = QStringLiteral("image3"),
+                       .scratchName = QStringLiteral("3.jpg")});
+    TestWindow reader(readerLike());
+    auto *onSearch = new app::HotSpot(&search, QStringLiteral("S"), {10, 10, 50, 50}, QStringLiteral("س"));
+    auto *onReader = new app::HotSpot(&reader, QStringLiteral("R"), {10, 10, 50, 50}, QStringLiteral("ر"));
+    QSignalSpy searchClicks(onSearch, &app::HotSpot::clicked);
+    QSignalSpy readerClicks(onReader, &app::HotSpot::clicked);
+    connect(onReader, &app::HotSpot::clicked, &reader, &app::SkinnedWindow::Close);
+
+    bool readerTookInput = false;
+    QTimer::singleShot(30, &search, [&] {
+        reader.Show();  // from inside the modal display of `search`
+        QVERIFY(QTest::qWaitForWindowExposed(&reader));
+        clickAt(&reader, {30, 30});
+        readerTookInput = readerClicks.count() == 1 && !reader.isVisible();
+        search.Close();
+    });
+    search.ShowModal();
+    QVERIFY(readerTookInput);
+    QCOMPARE(searchClicks.count(), 0);
+}
+
+void SkinTest::keysArePreviewedOnceAndGoOn()
+{
+    TestWindow w(readerLike());
+    auto *edit = new QLineEdit(&w);
+    edit->setGeometry(569, 194, 141, 25);
+    w.Show();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A);
+    // A line edit ignores Enter, so Qt hands it on to the window itself.
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(w.keys, (QList<int>{Qt::Key_A, Qt::Key_Return}));
+    QCOMPARE(edit->text(), QStringLiteral("a"));
+
+    TestWindow plain(menuLike());
+    auto *other = new QLineEdit(&plain);
+    plain.Show();
+    QTest::keyClick(other, Qt::Key_B);
+    QVERIFY(plain.keys.isEmpty());
+    QCOMPARE(other->text(), QStringLiteral("b"));
+}
+
+void SkinTest::minimiseAndRestoreTogether()
+{
+    TestWindow one(menuLike()), two(readerLike()), hidden(menuLike());
+    one.Show();
+    two.Show();
+    app::MinimizeApplication();
+    QVERIFY(one.isMinimized());
+    QVERIFY(two.isMinimized());
+    QVERIFY(hidden.isHidden());
+
+    two.showNormal();  // as the window system does when the user restores it
+    QTRY_VERIFY(!one.isMinimized());
+    QVERIFY(!two.isMinimized());
+    QVERIFY(one.isVisible());
+    QVERIFY(hidden.isHidden());
+}
+
+void SkinTest::enablingARunningTimerLeavesItRunning()
+{
+    QTimer timer;
+    timer.setInterval(200);
+    app::enable(&timer);
+    const int firstRemaining = timer.remainingTime();
+    QTest::qWait(60);
+    app::enable(&timer);
+    QVERIFY(timer.isActive());
+    QVERIFY(timer.remainingTime() < firstRemaining);
+    app::disable(&timer);
+    QVERIFY(!timer.isActive());
+}
+
+int main(int argc, char **argv)
+{
+    app::Application application(argc, argv);
+    SkinTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "skin_test.moc"
