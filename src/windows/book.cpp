@@ -1,8 +1,57 @@
 #include "windows/book.h"
 
+#include "app/application.h"
+#include "app/errorbox.h"
+#include "content/staging.h"
+#include "content/work.h"
+#include "print/print.h"
+#include "richtext/richedit.h"
+#include "windows/search.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+
 namespace windows {
 
 Tbookf *bookf = nullptr;
+
+namespace {
+
+const QColor kPaper(255, 255, 236);
+
+// The list's declared item height, whatever the font.
+class FixedRowHeight : public QStyledItemDelegate {
+public:
+    FixedRowHeight(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
+    }
+
+private:
+    int m_height;
+};
+
+QFont bookFont(bool bold)
+{
+    QFont font(QStringLiteral("B Zar"));
+    font.setPixelSize(13);
+    font.setBold(bold);
+    return font;
+}
+
+void paintPaper(QWidget *control)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, kPaper);
+    control->setPalette(palette);
+}
+
+} // namespace
 
 Tbookf::Tbookf(QWidget *parent)
     : app::SkinnedWindow({.clientSize = {792, 578},
@@ -15,6 +64,191 @@ Tbookf::Tbookf(QWidget *parent)
                          parent)
 {
     setObjectName(QStringLiteral("bookf"));
+    createControls();
+    connectHandlers();
+    // A failing creation step is reported and the window is still created;
+    // the contents list then stays empty for this run.
+    app::guarded([this] { FormCreate(); });
+}
+
+void Tbookf::createControls()
+{
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setGeometry(44, 57, 713, 112);
+    ListBox1->setLayoutDirection(Qt::RightToLeft);
+    ListBox1->setFrameShape(QFrame::Box);
+    ListBox1->setFrameShadow(QFrame::Plain);
+    ListBox1->setFont(bookFont(true));
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setItemDelegate(new FixedRowHeight(21, ListBox1));
+    ListBox1->setUniformItemSizes(true);
+    paintPaper(ListBox1);
+
+    RichEdit1 = new richtext::RichEdit(this);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setGeometry(45, 243, 711, 308);
+    RichEdit1->setLayoutDirection(Qt::RightToLeft);
+    RichEdit1->setFrameShape(QFrame::Box);
+    RichEdit1->setFrameShadow(QFrame::Plain);
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit1->setFont(bookFont(false));
+    paintPaper(RichEdit1);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(569, 194, 141, 25);
+    Edit1->setFixedHeight(25);
+    Edit1->setLayoutDirection(Qt::RightToLeft);
+    paintPaper(Edit1);
+
+    Label4 = new app::HotSpot(this, QStringLiteral("Label4"), {720, 192, 73, 33},
+                              QStringLiteral("Find next"));
+    Label1 = new app::HotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 28},
+                              QStringLiteral("Close"));
+    Label2 = new app::HotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28},
+                              QStringLiteral("Minimise"));
+    Label3 = new app::HotSpot(this, QStringLiteral("Label3"), {710, 565, 65, 28},
+                              QStringLiteral("Close"));
+    Label5 = new app::HotSpot(this, QStringLiteral("Label5"), {32, 555, 80, 28},
+                              QStringLiteral("Print the chapter"));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addAction(QStringLiteral("نسخ"));
+    N1->setObjectName(QStringLiteral("N1"));
+    RichEdit1->setContextMenu(PopupMenu1);
+
+    setTabOrder(ListBox1, RichEdit1);
+    setTabOrder(RichEdit1, Edit1);
+}
+
+void Tbookf::connectHandlers()
+{
+    // Only a selection the user makes loads a chapter: the show handler sets
+    // the selection with signals blocked.
+    connect(ListBox1, &QListWidget::currentRowChanged, this,
+            [this](int) { app::guarded([this] { ListBox1Click(); }); });
+    connect(N1, &QAction::triggered, this, [this] { app::guarded([this] { N1Click(); }); });
+    connect(Label4, &app::HotSpot::clicked, this, &Tbookf::Button2Click);
+    connect(Label1, &app::HotSpot::clicked, this, &Tbookf::Label1Click);
+    connect(Label3, &app::HotSpot::clicked, this, &Tbookf::Label1Click);
+    connect(Label2, &app::HotSpot::clicked, this, &Tbookf::Label2Click);
+    connect(Label5, &app::HotSpot::clicked, this, &Tbookf::Label5Click);
+    connect(Label4, &app::HotSpot::mouseMoved, this, &Tbookf::Label4MouseMove);
+    connect(Label4, &app::HotSpot::mouseLeft, this, &Tbookf::Label4MouseLeave);
+    for (app::HotSpot *spot : {Label1, Label2, Label3, Label5}) {
+        connect(spot, &app::HotSpot::mouseMoved, this, &Tbookf::Label1MouseMove);
+        connect(spot, &app::HotSpot::mouseLeft, this, &Tbookf::Label1MouseLeave);
+    }
+}
+
+void Tbookf::FormCreate()
+{
+    ListBox1->clear();
+    content::Form1->LoadContents(content::ScratchFile(u"1.txt"));
+    const QStringList &lines = content::Form1->ContentsStore.lines();
+    const QSignalBlocker quiet(ListBox1);
+    ListBox1->addItems(lines);
+    ListBox1->setCurrentRow(-1);
+}
+
+void Tbookf::FormShow()
+{
+    Edit1->clear();
+    {
+        // Selecting from code loads nothing: the view already holds the chapter.
+        const QSignalBlocker quiet(ListBox1);
+        const int row = searchf ? searchf->HitChapter - 1 : -1;
+        if (row >= 0 && row < ListBox1->count()) {
+            ListBox1->setCurrentRow(row);
+        } else {
+            ListBox1->setCurrentRow(-1);
+            ListBox1->clearSelection();
+        }
+    }
+    RichEdit1->setFocus();
+    RichEdit1->setSelLength(searchf ? searchf->HitLength : 0);
+    RichEdit1->scrollCaret();
+    // The windows carry the stay-on-top hint themselves; nothing to raise here.
+    LoadBackground();
+}
+
+void Tbookf::ListBox1Click()
+{
+    const int row = ListBox1->currentRow();
+    if (row < 0)
+        return;
+    content::EnsureScratchFolder();
+    // Staging first: a chapter that cannot be staged leaves the view as it was.
+    content::StageChapter(row + 1);
+    const QString file = content::ScratchFile(u"5.rtf");
+    RichEdit1->loadFromFile(file);
+    RichEdit1->scrollCaret();
+    content::DeleteScratchFile(file);
+}
+
+void Tbookf::Button2Click()
+{
+    const int start = RichEdit1->selLength() != 0 ? RichEdit1->selStart() + RichEdit1->selLength()
+                                                  : 0;
+    const QString what = Edit1->text();
+    const int found = RichEdit1->find(what, start, RichEdit1->textLength() - start);
+    if (found < 0) {
+        app::ShowMessage(QStringLiteral("نتيجه اي يافت نشد"));
+        return;
+    }
+    RichEdit1->setFocus();
+    RichEdit1->setSelStart(found);
+    RichEdit1->scrollCaret();
+    RichEdit1->setSelLength(int(what.size()));
+}
+
+void Tbookf::FormKeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        Button2Click();
+}
+
+void Tbookf::N1Click()
+{
+    RichEdit1->copySelection();
+}
+
+void Tbookf::Label1Click()
+{
+    Close();
+}
+
+void Tbookf::Label2Click()
+{
+    app::MinimizeApplication();
+}
+
+void Tbookf::Label5Click()
+{
+    print::PrintRichText(*RichEdit1);
+}
+
+void Tbookf::Label1MouseMove()
+{
+    setHandCursor();
+}
+
+void Tbookf::Label1MouseLeave()
+{
+    setDefaultCursor();
+}
+
+void Tbookf::Label4MouseMove()
+{
+    setHandCursor();
+}
+
+void Tbookf::Label4MouseLeave()
+{
+    setDefaultCursor();
 }
 
 } // namespace windows

@@ -1,8 +1,15 @@
 #pragma once
-// Placeholder until the reader window lands: the class, its instance and its
-// declared geometry, so the program builds and starts.
+// The reader window: the contents list, the chapter view, find-next through
+// the chapter, copy and chapter printing.
 
 #include "app/skin.h"
+
+class QAction;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+
+namespace richtext { class RichEdit; }
 
 namespace windows {
 
@@ -10,6 +17,41 @@ class Tbookf : public app::SkinnedWindow {
     Q_OBJECT
 public:
     explicit Tbookf(QWidget *parent = nullptr);
+
+    QListWidget *ListBox1 = nullptr;
+    richtext::RichEdit *RichEdit1 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    app::HotSpot *Label1 = nullptr;
+    app::HotSpot *Label2 = nullptr;
+    app::HotSpot *Label3 = nullptr;
+    app::HotSpot *Label4 = nullptr;
+    app::HotSpot *Label5 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *N1 = nullptr;
+
+    // Fills the contents list once, from the contents staged as 1.txt.
+    void FormCreate();
+    // The user chose a contents entry: load that chapter.
+    void ListBox1Click();
+    // Find next: the Edit1 text after the current selection, no wrap-around.
+    void Button2Click();
+    void N1Click();
+    void Label1Click();
+    void Label2Click();
+    void Label5Click();
+
+    void Label1MouseMove();
+    void Label1MouseLeave();
+    void Label4MouseMove();
+    void Label4MouseLeave();
+
+protected:
+    void FormShow() override;
+    void FormKeyDown(int key) override;
+
+private:
+    void createControls();
+    void connectHandlers();
 };
 
 extern Tbookf *bookf;

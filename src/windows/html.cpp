@@ -1,5 +1,11 @@
 #include "windows/html.h"
 
+#include "app/errorbox.h"
+#include "content/staging.h"
+
+#include <QTextBrowser>
+#include <QUrl>
+
 namespace windows {
 
 Thtmlf *htmlf = nullptr;
@@ -14,11 +20,68 @@ Thtmlf::Thtmlf(QWidget *parent)
                          parent)
 {
     setObjectName(QStringLiteral("htmlf"));
+
+    WebBrowser1 = new QTextBrowser(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setGeometry(47, 66, 706, 481);
+    // The page is the book's own; links out of it are not followed inside.
+    WebBrowser1->setOpenLinks(false);
+
+    Label1 = new app::HotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 29},
+                              QStringLiteral("Close"));
+    Label2 = new app::HotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28},
+                              QStringLiteral("Minimise"));
+    Label3 = new app::HotSpot(this, QStringLiteral("Label3"), {700, 565, 57, 28},
+                              QStringLiteral("Close"));
+
+    connect(Label1, &app::HotSpot::clicked, this, &Thtmlf::Label1Click);
+    connect(Label3, &app::HotSpot::clicked, this, &Thtmlf::Label1Click);
+    connect(Label2, &app::HotSpot::clicked, this, &Thtmlf::Label2Click);
+    for (app::HotSpot *spot : {Label1, Label2, Label3}) {
+        connect(spot, &app::HotSpot::mouseMoved, this, &Thtmlf::Label1MouseMove);
+        connect(spot, &app::HotSpot::mouseLeft, this, &Thtmlf::Label1MouseLeave);
+    }
 }
 
 void Thtmlf::OpenPage()
 {
+    content::EnsureScratchFolder();
+    const QString page = content::ScratchFile(u"1.htm");
+    content::StageResource(u"first1", u"htm", page);
+    navigate(page);
+    // The view may read the file (and what it links to) while it is open.
     ShowModal();
+    content::DeleteScratchFile(page);
+}
+
+void Thtmlf::navigate(const QString &path)
+{
+    WebBrowser1->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+}
+
+void Thtmlf::FormShow()
+{
+    LoadBackground();
+}
+
+void Thtmlf::Label1Click()
+{
+    Close();
+}
+
+void Thtmlf::Label2Click()
+{
+    app::MinimizeApplication();
+}
+
+void Thtmlf::Label1MouseMove()
+{
+    setHandCursor();
+}
+
+void Thtmlf::Label1MouseLeave()
+{
+    setDefaultCursor();
 }
 
 } // namespace windows

@@ -1,8 +1,110 @@
 #include "windows/search.h"
 
+#include "app/application.h"
+#include "app/errorbox.h"
+#include "content/staging.h"
+#include "content/work.h"
+#include "richtext/richedit.h"
+#include "windows/book.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStyledItemDelegate>
+
 namespace windows {
 
 Tsearchf *searchf = nullptr;
+SearchResultTable SearchResults;
+ChapterTitleTable ChapterTitles;
+
+namespace {
+
+// The list's declared item height, whatever the font.
+class FixedRowHeight : public QStyledItemDelegate {
+public:
+    FixedRowHeight(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
+    }
+
+private:
+    int m_height;
+};
+
+// The search runs to completion on the GUI thread; the cursor says so.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+QFont bookFont()
+{
+    QFont font(QStringLiteral("B Zar"));
+    font.setPixelSize(13);
+    return font;
+}
+
+const QString kNoResult = QStringLiteral("نتيجه اي يافت نشد");
+// Between the search text and the contents line of every result line.
+const QString kResultGap(21, QLatin1Char(' '));
+
+} // namespace
+
+// ---------------------------------------------------------------- tables
+
+void ChapterTitleTable::assign(const QStringList &lines)
+{
+    const qsizetype count = std::min<qsizetype>(lines.size(), kCapacity);
+    m_titles.assign(lines.cbegin(), lines.cbegin() + count);
+}
+
+QString ChapterTitleTable::operator[](int chapter) const
+{
+    if (chapter < 1 || std::size_t(chapter) > m_titles.size())
+        return {};
+    return m_titles[std::size_t(chapter - 1)];
+}
+
+// ---------------------------------------------------------------- the search
+
+BookSearchOutcome searchBook(richtext::RichEdit &scratch, const QString &what, int chapterCount,
+                             const std::function<void(const Tser_table &)> &listed)
+{
+    BookSearchOutcome outcome;
+    // The find never matches an empty text; skip the pass over the book.
+    if (what.isEmpty())
+        return outcome;
+    content::EnsureScratchFolder();
+    const QString file = content::ScratchFile(u"5.rtf");
+    const auto length = qint32(what.size());
+    for (int chapter = 1; chapter <= chapterCount; ++chapter) {
+        // The scratch file stays: after the search it holds the last chapter searched.
+        content::StageChapter(chapter);
+        scratch.loadFromFile(file);
+        const int textLength = scratch.textLength();
+        int found = scratch.find(what, 0, textLength);
+        while (found >= 0) {
+            if (outcome.hits == SearchResultTable::kCapacity) {
+                outcome.cut = true;
+                return outcome;
+            }
+            ++outcome.hits;
+            Tser_table &record = SearchResults[outcome.hits];
+            record = {found, length, chapter, ChapterTitles[chapter]};
+            const int next = found + length;
+            found = scratch.find(what, next, textLength - next);
+            listed(record);
+        }
+    }
+    return outcome;
+}
+
+// ---------------------------------------------------------------- the window
 
 Tsearchf::Tsearchf(QWidget *parent)
     : app::SkinnedWindow({.clientSize = {640, 251},
@@ -13,6 +115,141 @@ Tsearchf::Tsearchf(QWidget *parent)
                          parent)
 {
     setObjectName(QStringLiteral("searchf"));
+    createControls();
+    connectHandlers();
+}
+
+QString Tsearchf::cutMessage()
+{
+    return QStringLiteral("بيش از %1 نتيجه يافت شد؛ تنها %1 نتيجه نخست فهرست شده است")
+        .arg(SearchResultTable::kCapacity);
+}
+
+void Tsearchf::createControls()
+{
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(220, 30, 127, 21);
+    Edit1->setLayoutDirection(Qt::RightToLeft);
+
+    Label4 = new app::HotSpot(this, QStringLiteral("Label4"), {360, 24, 65, 33},
+                              QStringLiteral("Search"));
+    Label1 = new app::HotSpot(this, QStringLiteral("Label1"), {610, 7, 25, 20},
+                              QStringLiteral("Close"));
+    Label2 = new app::HotSpot(this, QStringLiteral("Label2"), {583, 6, 29, 25},
+                              QStringLiteral("Minimise"));
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setGeometry(20, 74, 601, 142);
+    ListBox1->setLayoutDirection(Qt::RightToLeft);
+    ListBox1->setFont(bookFont());
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setItemDelegate(new FixedRowHeight(22, ListBox1));
+    ListBox1->setUniformItemSizes(true);
+
+    // Chapters are loaded here for searching only; it is never shown.
+    RichEdit1 = new richtext::RichEdit(this);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setGeometry(8, 0, 185, 49);
+    RichEdit1->setFont(bookFont());
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setVisible(false);
+
+    setTabOrder(Edit1, RichEdit1);
+    setTabOrder(RichEdit1, ListBox1);
+}
+
+void Tsearchf::connectHandlers()
+{
+    connect(Label4, &app::HotSpot::clicked, this, &Tsearchf::Button1Click);
+    connect(Label1, &app::HotSpot::clicked, this, &Tsearchf::Label1Click);
+    connect(Label2, &app::HotSpot::clicked, this, &Tsearchf::Label2Click);
+    for (app::HotSpot *spot : {Label4, Label1, Label2}) {
+        connect(spot, &app::HotSpot::mouseMoved, this, &Tsearchf::Label4MouseMove);
+        connect(spot, &app::HotSpot::mouseLeft, this, &Tsearchf::Label4MouseLeave);
+    }
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this,
+            [this] { app::guarded([this] { ListBox1DblClick(); }); });
+}
+
+void Tsearchf::FormShow()
+{
+    // Titles before the background: a missing picture must not leave the
+    // result lines without their contents lines.
+    ChapterTitles.assign(content::Form1->ContentsStore.lines());
+    // The search box on the first opening, later the control used last.
+    QWidget *last = focusWidget();
+    (last && last != RichEdit1 ? last : Edit1)->setFocus();
+    LoadBackground();
+}
+
+void Tsearchf::FormKeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        Button1Click();
+}
+
+void Tsearchf::Button1Click()
+{
+    ListBox1->clear();
+    const QString what = Edit1->text();
+    BookSearchOutcome outcome;
+    {
+        const BusyCursor busy;
+        outcome = searchBook(*RichEdit1, what, content::Form1->ContentsStore.lineCount(),
+                             [this, &what](const Tser_table &record) {
+                                 ListBox1->addItem(what + kResultGap + record.Title);
+                             });
+    }
+    if (outcome.hits == 0)
+        app::ShowMessage(kNoResult);
+    else if (outcome.cut)
+        app::ShowMessage(cutMessage());
+}
+
+void Tsearchf::ListBox1DblClick()
+{
+    const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int row = ListBox1->row(selected.first());
+    if (row < 0 || row >= SearchResultTable::kCapacity)
+        return;
+    const Tser_table record = SearchResults[row + 1];
+    // The folder was ensured at show; it may have been removed since.
+    content::EnsureScratchFolder();
+    content::StageChapter(record.Chapter);
+    bookf->RichEdit1->loadFromFile(content::ScratchFile(u"5.rtf"));
+    HitStart = record.Start;
+    HitLength = record.Length;
+    HitChapter = record.Chapter;
+    bookf->RichEdit1->setSelStart(HitStart);
+    // The reader's show handler selects the chapter, applies the length and
+    // scrolls the hit into view; it runs only on a show.
+    if (bookf->isVisible())
+        bookf->hide();
+    bookf->Show();
+}
+
+void Tsearchf::Label1Click()
+{
+    Close();
+}
+
+void Tsearchf::Label2Click()
+{
+    app::MinimizeApplication();
+}
+
+void Tsearchf::Label4MouseMove()
+{
+    setHandCursor();
+}
+
+void Tsearchf::Label4MouseLeave()
+{
+    setDefaultCursor();
 }
 
 } // namespace windows
