@@ -1,0 +1,181 @@
+#include "skins.h"
+
+#include "ornament.h"
+
+#include <QPainter>
+
+namespace skins {
+
+namespace {
+
+// Hot-spots and controls of the windows (left, top, width, height).
+namespace menu {
+const QRectF contents(496, 128, 129, 49), find(496, 186, 129, 49), siteA(496, 248, 129, 49),
+    siteB(496, 309, 129, 49), print(496, 376, 129, 49), close(604, 5, 33, 25), minimise(570, 6, 33, 25),
+    exit(553, 443, 73, 25);
+}
+namespace find {
+const QRectF edit(220, 30, 127, 21), go(360, 24, 65, 33), close(610, 7, 25, 20), minimise(583, 6, 29, 25),
+    results(20, 74, 601, 142);
+}
+namespace book {
+const QRectF list(44, 57, 713, 112), view(45, 243, 711, 308), edit(569, 194, 141, 25), findNext(720, 192, 73, 33),
+    close(761, 4, 33, 28), minimise(727, 4, 33, 28), closeBottom(710, 565, 65, 28), print(32, 555, 80, 28);
+}
+
+const QString divanTitle = QStringLiteral("دیوان حافظ");
+const QString poetName = QStringLiteral("خواجه شمس‌الدین محمد حافظ شیرازی");
+
+QImage canvas(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
+// A dark strip along the top with a gold rule under it.
+void titleStrip(QPainter &p, qreal width, qreal height)
+{
+    const QRectF strip(0, 0, width, height);
+    p.fillRect(strip, lapisDeep());
+    QColor line = lapisLight();
+    line.setAlpha(45);
+    starLattice(p, strip, 24, line);
+    p.setPen(QPen(goldBrush(strip), 1.5));
+    p.drawLine(QPointF(0, height - 0.75), QPointF(width, height - 0.75));
+    p.setPen(QPen(goldDark(), 1));
+    p.drawLine(QPointF(0, height - 3.5), QPointF(width, height - 3.5));
+}
+
+void lachakToranjField(QPainter &p, const QRectF &field, const QRectF &medallion, qreal corner)
+{
+    for (int c = 0; c < 4; ++c)
+        lachak(p, field, c, corner);
+    toranj(p, medallion, true);
+}
+
+} // namespace
+
+QImage splash()
+{
+    QImage image = canvas(550, 315);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF all(0, 0, 550, 315);
+    lapisGround(p, all, 1);
+    illuminatedBorder(p, all, 16);
+    const QRectF field = all.adjusted(24, 24, -24, -24);
+    lachakToranjField(p, field, QRectF(130, 82, 290, 132), 66);
+    goldText(p, QRectF(130, 88, 290, 110), divanTitle, amiri(62, true), 1.6);
+    text(p, QRectF(130, 222, 290, 30), poetName, amiri(17, true), goldLight());
+    text(p, QRectF(130, 250, 290, 24), QStringLiteral("به تصحیح محمد قزوینی و قاسم غنی"), amiri(14), gold());
+    text(p, QRectF(130, 40, 290, 26), QStringLiteral("با ترجمهٔ انگلیسی ویلبرفورس کلارک"), amiri(13), gold());
+    return image;
+}
+
+QImage mainMenu()
+{
+    QImage image = canvas(640, 480);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    lapisGround(p, QRectF(0, 0, 640, 480), 2);
+    titleStrip(p, 640, 36);
+    text(p, QRectF(140, 2, 360, 32), poetName, amiri(17, true), goldLight());
+
+    // The page: lachak and toranj around the title, a couplet beneath.
+    const QRectF page(8, 44, 468, 428);
+    illuminatedBorder(p, page, 14);
+    const QRectF field = page.adjusted(22, 22, -22, -22);
+    lachakToranjField(p, field, QRectF(72, 120, 340, 150), 72);
+    goldText(p, QRectF(72, 128, 340, 118), divanTitle, amiri(70, true), 1.7);
+    text(p, QRectF(40, 318, 404, 32), QStringLiteral("الا یا ایها الساقی ادر کاسا و ناولها"), amiri(19, true),
+         goldLight());
+    text(p, QRectF(40, 352, 404, 32), QStringLiteral("که عشق آسان نمود اول ولی افتاد مشکل‌ها"), amiri(19, true),
+         goldLight());
+
+    // The button column.
+    const QRectF column(486, 44, 148, 428);
+    p.fillRect(column, QColor(0x0c, 0x16, 0x3d, 200));
+    doubleRule(p, column.adjusted(3, 3, -3, -3), 3);
+    shamseh(p, QPointF(column.center().x(), 86), 26, 16);
+    scrollBand(p, QRectF(column.left() + 8, 433, column.width() - 16, 4));
+    cartouche(p, menu::contents, QStringLiteral("فهرست و متن"), 19);
+    cartouche(p, menu::find, QStringLiteral("جستجو"), 20);
+    cartouche(p, menu::siteA, QStringLiteral("گنجور"), 20);
+    cartouche(p, menu::siteB, QStringLiteral("کتابخانهٔ پرسئوس"), 15.5);
+    cartouche(p, menu::print, QStringLiteral("چاپ کتاب"), 19);
+    cartouche(p, menu::exit, QStringLiteral("خروج"), 15);
+    glyphButton(p, menu::close, Glyph::Close);
+    glyphButton(p, menu::minimise, Glyph::Minimise);
+    return image;
+}
+
+QImage search()
+{
+    QImage image = canvas(640, 250);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF all(0, 0, 640, 250);
+    lapisGround(p, all, 3);
+    doubleRule(p, all.adjusted(5, 5, -5, -5), 3);
+    goldText(p, QRectF(430, 16, 150, 48), QStringLiteral("جستجو در دیوان"), amiri(25, true), 1.1);
+    goldText(p, QRectF(24, 14, 180, 50), divanTitle, amiri(27, true), 1.1);
+    // A tab in the frame's corner carries the window buttons.
+    const QRectF tab(578, 2, 60, 30);
+    p.setBrush(lapisDeep());
+    p.setPen(QPen(goldBrush(tab), 1.3));
+    p.drawRoundedRect(tab, 5, 5);
+    controlFrame(p, find::edit);
+    cartouche(p, find::go, QStringLiteral("جستجو"), 18);
+    controlFrame(p, find::results);
+    scrollBand(p, QRectF(14, 229, 612, 10));
+    glyphButton(p, find::close, Glyph::Close);
+    glyphButton(p, find::minimise, Glyph::Minimise);
+    return image;
+}
+
+QImage reader()
+{
+    QImage image = canvas(800, 600);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF all(0, 0, 800, 600);
+    lapisGround(p, all, 4);
+    titleStrip(p, 800, 38);
+    goldText(p, QRectF(560, 3, 150, 32), QStringLiteral("فهرست غزل‌ها"), amiri(19, true), 0.9);
+    text(p, QRectF(40, 3, 480, 32), poetName, amiri(16, true), goldLight());
+    // Side margins with running scrolls; a footer strip for the buttons.
+    scrollBand(p, QRectF(12, 52, 14, 496));
+    scrollBand(p, QRectF(774, 52, 14, 496));
+    const QRectF footer(0, 557, 800, 43);
+    p.fillRect(footer, lapisDeep());
+    p.setPen(QPen(goldBrush(footer), 1.5));
+    p.drawLine(QPointF(0, 557.75), QPointF(800, 557.75));
+    p.setPen(QPen(goldDark(), 1));
+    p.drawLine(QPointF(0, 560.5), QPointF(800, 560.5));
+
+    controlFrame(p, book::list);
+    controlFrame(p, book::view, 3);
+
+    // Between the list and the chapter: title, find box, find button.
+    const QRectF band(40, 180, 510, 56);
+    scrollBand(p, QRectF(band.left(), band.center().y() - 4, band.width(), 8));
+    QRectF plate(band.center().x() - 95, band.top() + 3, 190, band.height() - 6);
+    p.fillRect(plate, lapisDeep());
+    doubleRule(p, plate.adjusted(3, 3, -3, -3), 2.5);
+    goldText(p, plate, divanTitle, amiri(30, true), 1.1);
+    shamseh(p, QPointF(band.left() + 14, band.center().y()), 11, 12);
+    shamseh(p, QPointF(band.right() - 14, band.center().y()), 11, 12);
+    controlFrame(p, book::edit);
+    cartouche(p, book::findNext, QStringLiteral("یافتن"), 18);
+
+    cartouche(p, book::print, QStringLiteral("چاپ"), 17);
+    cartouche(p, book::closeBottom, QStringLiteral("بستن"), 16);
+    text(p, QRectF(150, 562, 500, 34), QStringLiteral("هر آن که جانب اهل وفا نگه دارد   ٭   خداش در همه حال از بلا نگه دارد"),
+         amiri(15), gold());
+    glyphButton(p, book::close, Glyph::Close);
+    glyphButton(p, book::minimise, Glyph::Minimise);
+    return image;
+}
+
+} // namespace skins
