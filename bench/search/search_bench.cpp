@@ -1,0 +1,232 @@
+// The whole-book search against the cost of merely inflating the chapters.
+//
+//   search_bench [PACKAGE] [--rare WORD] [--common WORD] [--runs N]
+//
+// PACKAGE defaults to the large test book (made with testbook and bookpack when
+// it is missing). Every figure is the best of N runs in this process; the
+// ratios divide by the time zlib takes to inflate the same chapters into
+// memory, measured in the same run. The search goes the program's own road:
+// StageChapter into the scratch file, RichEdit::loadFromFile on a hidden
+// control, the find loop.
+
+#include "content/package.h"
+#include "content/staging.h"
+#include "richtext/find.h"
+#include "richtext/richedit.h"
+#include "richtext/rtfload.h"
+#include "windows/search.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+using Clock = QElapsedTimer;
+
+// Best of `runs` wall times of `work`, in milliseconds.
+double bestOf(int runs, const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        Clock clock;
+        clock.start();
+        work();
+        best = std::min(best, double(clock.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+int chapterCount()
+{
+    int n = 0;
+    while (content::bookPackage().find(QStringLiteral("trial%1").arg(n + 1), u"rtf"))
+        ++n;
+    return n;
+}
+
+// Inflates chapter n into memory in 4096-byte steps, as staging does into the
+// file. Returns the inflated size.
+qint64 inflateChapter(int n)
+{
+    const std::unique_ptr<QIODevice> in =
+        content::bookPackage().open(QStringLiteral("trial%1").arg(n), u"rtf");
+    const QByteArray packed = in->readAll();
+    z_stream stream{};
+    inflateInit(&stream);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    QByteArray out;
+    char buffer[4096];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef *>(buffer);
+        stream.avail_out = sizeof buffer;
+        rc = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+    }
+    inflateEnd(&stream);
+    return out.size();
+}
+
+// The search road without the table's capacity: every hit of the book.
+int scanWholeBook(richtext::RichEdit &scratch, const QString &what, int chapters)
+{
+    content::EnsureScratchFolder();
+    const QString file = content::ScratchFile(u"5.rtf");
+    int hits = 0;
+    for (int n = 1; n <= chapters; ++n) {
+        content::StageChapter(n);
+        scratch.loadFromFile(file);
+        const int length = scratch.textLength();
+        for (int p = scratch.find(what, 0, length); p >= 0;
+             p = scratch.find(what, p + int(what.size()), length - p - int(what.size())))
+            ++hits;
+    }
+    return hits;
+}
+
+QString ensureLargeBook(const QString &package)
+{
+    if (QFileInfo::exists(package))
+        return package;
+#ifdef HAFEZ_TESTBOOK
+    std::printf("making the large test book %s\n", qPrintable(package));
+    QTemporaryDir dir;
+    if (QProcess::execute(QStringLiteral(HAFEZ_TESTBOOK), {dir.path()}) == 0
+        && QProcess::execute(QStringLiteral(HAFEZ_BOOKPACK),
+                             {QStringLiteral("build"), dir.path(), QStringLiteral("-o"), package})
+               == 0)
+        return package;
+#endif
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    QString package = QStringLiteral(HAFEZ_BINARY_DIR "/largebook.pkg");
+    QString rare = QStringLiteral("زلیخا");
+    QString common = QStringLiteral("از");
+    int runs = 5;
+    const QStringList args = application.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rare") && i + 1 < args.size())
+            rare = args[++i];
+        else if (args[i] == QLatin1String("--common") && i + 1 < args.size())
+            common = args[++i];
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else
+            package = args[i];
+    }
+    package = ensureLargeBook(package);
+    if (package.isEmpty()) {
+        std::fprintf(stderr, "no book package; pass one or build the largebook fixture\n");
+        return 2;
+    }
+    content::installBookPackage(content::Package::fromAnyFile(package));
+    const int chapters = chapterCount();
+
+    // Per-chapter inflate times, so a search that stops early is compared
+    // with the chapters it visited.
+    std::vector<double> inflateMs(std::size_t(chapters) + 1, 1e300);
+    qint64 rtfBytes = 0;
+    for (int run = 0; run < runs; ++run) {
+        rtfBytes = 0;
+        for (int n = 1; n <= chapters; ++n) {
+            Clock clock;
+            clock.start();
+            rtfBytes += inflateChapter(n);
+            inflateMs[std::size_t(n)] = std::min(inflateMs[std::size_t(n)], clock.nsecsElapsed() / 1e6);
+        }
+    }
+    auto inflateUpTo = [&inflateMs](int last) {
+        double sum = 0;
+        for (int n = 1; n <= last; ++n)
+            sum += inflateMs[std::size_t(n)];
+        return sum;
+    };
+    const double inflateAll = inflateUpTo(chapters);
+
+    richtext::RichEdit scratch;
+    scratch.hide();
+    content::EnsureScratchFolder();
+    const QString file = content::ScratchFile(u"5.rtf");
+
+    // Where the time goes, stage by stage.
+    const double stageMs = bestOf(runs, [&] {
+        for (int n = 1; n <= chapters; ++n)
+            content::StageChapter(n);
+    });
+    const double loadMs = bestOf(runs, [&] {
+        for (int n = 1; n <= chapters; ++n) {
+            content::StageChapterTo(n, file);
+            scratch.loadFromFile(file);
+        }
+    }) - stageMs;
+    std::vector<QByteArray> chapterBytes;
+    for (int n = 1; n <= chapters; ++n) {
+        content::StageChapter(n);
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        chapterBytes.push_back(f.readAll());
+    }
+    const double textMs = bestOf(runs, [&] {
+        for (const QByteArray &bytes : chapterBytes)
+            (void)richtext::loadText(bytes);
+    });
+    std::vector<QString> texts;
+    for (const QByteArray &bytes : chapterBytes)
+        texts.push_back(richtext::loadText(bytes));
+
+    std::printf("book: %s\n  %d chapters, %lld bytes of RTF, %lld characters of text\n",
+                qPrintable(package), chapters, rtfBytes,
+                [&texts] { qint64 c = 0; for (const QString &t : texts) c += t.size(); return c; }());
+    std::printf("inflate to memory (zlib):      %8.2f ms  = 1.00\n", inflateAll);
+    std::printf("stage to 5.rtf (inflate+write):%8.2f ms  = %.2f\n", stageMs, stageMs / inflateAll);
+    std::printf("  read + loadText on top:      %8.2f ms  = %.2f\n", loadMs, loadMs / inflateAll);
+    std::printf("  loadText alone (in memory):  %8.2f ms  = %.2f\n", textMs, textMs / inflateAll);
+
+    for (const QString &word : {rare, common}) {
+        int found = 0;
+        const double findMs = bestOf(runs, [&] {
+            found = 0;
+            for (const QString &t : texts) {
+                const int length = int(t.size());
+                for (int p = richtext::findText(t, word, 0, length); p >= 0;
+                     p = richtext::findText(t, word, p + int(word.size()), length - p - int(word.size())))
+                    ++found;
+            }
+        });
+        int wholeHits = 0;
+        const double wholeMs = bestOf(runs, [&] { wholeHits = scanWholeBook(scratch, word, chapters); });
+        windows::BookSearchOutcome outcome;
+        const double windowMs = bestOf(runs, [&] {
+            outcome = windows::searchBook(scratch, word, chapters, [](const windows::Tser_table &) {});
+        });
+        const int visited = outcome.cut ? windows::SearchResults[outcome.hits].Chapter : chapters;
+        std::printf("\n\"%s\": %d hits in the book\n", qPrintable(word), wholeHits);
+        std::printf("  find alone (in memory):      %8.2f ms  = %.2f\n", findMs, findMs / inflateAll);
+        std::printf("  whole road, every hit:       %8.2f ms  = %.2f x inflate\n", wholeMs,
+                    wholeMs / inflateAll);
+        std::printf("  search window (%4d stored%s): %8.2f ms  = %.2f x inflate of chapters 1-%d\n",
+                    outcome.hits, outcome.cut ? ", cut" : "", windowMs,
+                    windowMs / inflateUpTo(visited), visited);
+    }
+    return 0;
+}
