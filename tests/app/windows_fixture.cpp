@@ -1,0 +1,149 @@
+#include "windows_fixture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <iconv.h>
+#include <stdexcept>
+#include <zlib.h>
+
+namespace winfixture {
+
+QByteArray deflateStream(const QByteArray &bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    QByteArray out(int(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                  reinterpret_cast<const Bytef *>(bytes.constData()), uLong(bytes.size()), 9)
+        != Z_OK)
+        throw std::runtime_error("compress2 failed");
+    out.resize(int(size));
+    return out;
+}
+
+QByteArray jpegPicture(int width, int height, unsigned rgb)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(rgb));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG"))
+        throw std::runtime_error("no JPEG writer");
+    return bytes;
+}
+
+QByteArray cp1256(const QString &text)
+{
+    QByteArray in = text.toUtf8();
+    iconv_t cd = iconv_open("CP1256", "UTF-8");
+    if (cd == iconv_t(-1))
+        throw std::runtime_error("iconv has no CP1256");
+    QByteArray out(in.size() * 2 + 16, '\0');
+    char *src = in.data();
+    size_t srcLeft = size_t(in.size());
+    char *dst = out.data();
+    size_t dstLeft = size_t(out.size());
+    size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (rc == size_t(-1))
+        throw std::runtime_error("fixture text outside code page 1256");
+    out.resize(out.size() - int(dstLeft));
+    return out;
+}
+
+QByteArray rtfChapter(const QString &text)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1256\\deff0{\\fonttbl{\\f0\\fnil\\fcharset178 B Zar;}}"
+                     "\\viewkind4\\uc1\\pard\\rtlpar\\f0\\fs26 ";
+    const QByteArray bytes = cp1256(text);
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '\n')
+            rtf += "\\par\r\n";
+        else if (u >= 0x80)
+            rtf += "\\'" + QByteArray::number(u, 16).rightJustified(2, '0');
+        else if (u == '\\' || u == '{' || u == '}')
+            rtf += '\\' + QByteArray(1, c);
+        else
+            rtf += c;
+    }
+    // No final paragraph mark: the last character of the text is the chapter's own.
+    rtf += "}\r\n";
+    return rtf;
+}
+
+std::vector<content::NewEntry> entries(const Book &book)
+{
+    std::vector<content::NewEntry> out;
+    QByteArray contents;
+    for (int n = 1; n <= book.chapters.size(); ++n) {
+        const QString title = n <= book.titles.size() ? book.titles[n - 1]
+                                                      : defaultTitle(n);
+        contents += cp1256(title) + "\r\n";
+        const QString &text = book.chapters[n - 1];
+        if (!text.isEmpty())
+            out.push_back({"rtf", QStringLiteral("trial%1").arg(n), 1025,
+                           deflateStream(rtfChapter(text))});
+    }
+    out.push_back({"txt", "text1", 1025, contents});
+    if (book.pictures) {
+        out.push_back({"jpg", "image3", 1025, jpegPicture(640, 251, 0x203040)});
+        out.push_back({"jpg", "image4", 1025, jpegPicture(800, 600, 0x304020)});
+        if (!book.page.isEmpty())
+            out.push_back({"jpg", "image5", 1025, jpegPicture(800, 600, 0x402030)});
+    }
+    if (!book.page.isEmpty())
+        out.push_back({"htm", "first1", 1025, book.page});
+    return out;
+}
+
+void install(const Book &book)
+{
+    content::installBookPackage(content::Package::fromBytes(content::serialize(entries(book))));
+}
+
+} // namespace winfixture
+
+#include "content/scratch.h"
+#include "content/work.h"
+#include "windows/book.h"
+#include "windows/html.h"
+#include "windows/search.h"
+
+namespace winfixture {
+
+QString defaultTitle(int chapter)
+{
+    return QStringLiteral("%1.\tChapter %1").arg(chapter);
+}
+
+void WindowsTest::open(const Book &book)
+{
+    // A scratch base of our own: never the user's, never another test's.
+    content::scratch::setBaseForTesting(m_scratchBase.path() + QStringLiteral("/base"));
+    install(book);
+    m_previousHook = app::setBoxHook([this](const app::Box &box) { m_boxes.push_back(box); });
+    m_open = true;
+    content::Form1 = new content::TForm1;
+    windows::bookf = new windows::Tbookf;
+    windows::htmlf = new windows::Thtmlf;
+    windows::searchf = new windows::Tsearchf;
+}
+
+void WindowsTest::TearDown()
+{
+    if (!m_open)
+        return;
+    delete std::exchange(windows::searchf, nullptr);
+    delete std::exchange(windows::htmlf, nullptr);
+    delete std::exchange(windows::bookf, nullptr);
+    delete std::exchange(content::Form1, nullptr);
+    app::setBoxHook(std::move(m_previousHook));
+}
+
+std::vector<app::Box> WindowsTest::takeBoxes()
+{
+    return std::exchange(m_boxes, {});
+}
+
+} // namespace winfixture

@@ -1,0 +1,74 @@
+#pragma once
+// Small books for the reader, search and page-viewer tests: real zlib chapter
+// streams, real JPEG pictures, a code-page-1256 contents text with CR LF lines,
+// packed with the package writer and installed as the running book.
+
+#include "content/package.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace winfixture {
+
+// zlib stream at level 9, as the book's chapters are stored.
+QByteArray deflateStream(const QByteArray &bytes);
+// A baseline JPEG of one colour.
+QByteArray jpegPicture(int width, int height, unsigned rgb);
+// Code page 1256 bytes of `text` (letters outside it are an error in a fixture).
+QByteArray cp1256(const QString &text);
+// An RTF chapter in code page 1256: one paragraph per "\n" of `text`.
+QByteArray rtfChapter(const QString &text);
+
+struct Book {
+    QStringList chapters;  // chapter n is chapters[n - 1]; empty string = chapter missing
+    QStringList titles;    // contents lines; defaults to "n.\tChapter n"
+    bool pictures = true;  // image3 and image4 (and image5 when page is set)
+    QByteArray page;       // "first1" htm when not empty
+};
+
+std::vector<content::NewEntry> entries(const Book &book);
+// Builds the package and installs it as the book of this process.
+void install(const Book &book);
+
+} // namespace winfixture
+
+#include "app/errorbox.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Readable failure output for the window tests' strings.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace winfixture {
+
+// Installs a book, creates Form1 and the reader, page viewer and search
+// windows in their start-up order, and records every message and error box
+// in place of showing it.
+class WindowsTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    // Creates the windows over `book`; call once per test, first.
+    void open(const Book &book);
+
+    // Messages shown since the last call, and forgets them.
+    std::vector<app::Box> takeBoxes();
+
+    std::vector<app::Box> m_boxes;
+
+private:
+    QTemporaryDir m_scratchBase;
+    app::BoxHook m_previousHook;
+    bool m_open = false;
+};
+
+// "n.\tChapter n" lines for n = 1..count, as Book's default titles.
+QString defaultTitle(int chapter);
+
+} // namespace winfixture
