@@ -147,6 +147,8 @@ void Tbookf::connectHandlers()
 void Tbookf::FormCreate()
 {
     ListBox1->clear();
+    if (!content::Form1)
+        return;
     content::Form1->LoadContents(content::ScratchFile(u"1.txt"));
     const QStringList &lines = content::Form1->ContentsStore.lines();
     const QSignalBlocker quiet(ListBox1);

@@ -177,7 +177,8 @@ void Tsearchf::FormShow()
 {
     // Titles before the background: a missing picture must not leave the
     // result lines without their contents lines.
-    ChapterTitles.assign(content::Form1->ContentsStore.lines());
+    if (content::Form1)
+        ChapterTitles.assign(content::Form1->ContentsStore.lines());
     // The search box on the first opening, later the control used last.
     QWidget *last = focusWidget();
     (last && last != RichEdit1 ? last : Edit1)->setFocus();
@@ -197,7 +198,8 @@ void Tsearchf::Button1Click()
     BookSearchOutcome outcome;
     {
         const BusyCursor busy;
-        outcome = searchBook(*RichEdit1, what, content::Form1->ContentsStore.lineCount(),
+        const int chapters = content::Form1 ? content::Form1->ContentsStore.lineCount() : 0;
+        outcome = searchBook(*RichEdit1, what, chapters,
                              [this, &what](const Tser_table &record) {
                                  ListBox1->addItem(what + kResultGap + record.Title);
                              });
@@ -211,7 +213,7 @@ void Tsearchf::Button1Click()
 void Tsearchf::ListBox1DblClick()
 {
     const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
-    if (selected.isEmpty())
+    if (selected.isEmpty() || !bookf)
         return;
     const int row = ListBox1->row(selected.first());
     if (row < 0 || row >= SearchResultTable::kCapacity)
