@@ -229,9 +229,10 @@ void SkinTest::hotSpotIsAnAccessibleButton()
 void SkinTest::showModalReturnsWhenClosed()
 {
     TestWindow w(menuLike());
+    QObject context;
     bool visibleInside = false;
     Qt::WindowModality modality = Qt::NonModal;
-    QTimer::singleShot(50, &w, [&] {
+    QTimer::singleShot(50, &context, [&] {
         visibleInside = w.isVisible() && w.modalShown();
         modality = w.windowModality();
         w.Close();
@@ -245,7 +246,7 @@ void SkinTest::showModalReturnsWhenClosed()
     QCOMPARE(w.windowModality(), Qt::NonModal);
 
     // Hiding, not only closing, ends the display too.
-    QTimer::singleShot(20, &w, [&] { w.hide(); });
+    QTimer::singleShot(20, &context, [&] { w.hide(); });
     w.ShowModal();
     QVERIFY(!w.isVisible());
 }
@@ -270,7 +271,8 @@ void SkinTest::nonModalShowTakesInputAboveAModalWindow()
     connect(onReader, &app::HotSpot::clicked, &reader, &app::SkinnedWindow::Close);
 
     bool readerTookInput = false;
-    QTimer::singleShot(30, &search, [&] {
+    QObject context;
+    QTimer::singleShot(30, &context, [&] {
         reader.Show();  // from inside the modal display of `search`
         QVERIFY(QTest::qWaitForWindowExposed(&reader));
         clickAt(&reader, {30, 30});
