@@ -43,12 +43,14 @@ Tmainf::Tmainf(QWidget *parent)
     connect(Timer1, &QTimer::timeout, this, [this] { app::guarded([this] { Timer1Timer(); }); });
 
     // The rectangles sit on the buttons painted in the background picture;
-    // each name says what its painted button says.
-    Label4 = hotSpot("Label4", {496, 128, 129, 49}, QStringLiteral("خواندن دیوان"), &Tmainf::mybutton);
-    Label5 = hotSpot("Label5", {496, 186, 129, 49}, QStringLiteral("جستجو در دیوان"), &Tmainf::ennnnn);
-    Label7 = hotSpot("Label7", {496, 248, 129, 49}, QStringLiteral("وب‌سایت نخست"), &Tmainf::Label7Click);
-    Label1 = hotSpot("Label1", {496, 309, 129, 49}, QStringLiteral("وب‌سایت دوم"), &Tmainf::Label1Click);
-    Label8 = hotSpot("Label8", {496, 376, 129, 49}, QStringLiteral("چاپ همه کتاب"), &Tmainf::Button1Click);
+    // each name says what its painted button says (the two sites by name, as
+    // the picture shows them), and the bare close and minimise marks by what
+    // they do.
+    Label4 = hotSpot("Label4", {496, 128, 129, 49}, QStringLiteral("فهرست و متن"), &Tmainf::mybutton);
+    Label5 = hotSpot("Label5", {496, 186, 129, 49}, QStringLiteral("جستجو"), &Tmainf::ennnnn);
+    Label7 = hotSpot("Label7", {496, 248, 129, 49}, QStringLiteral("گنجور"), &Tmainf::Label7Click);
+    Label1 = hotSpot("Label1", {496, 309, 129, 49}, QStringLiteral("کتابخانهٔ پرسئوس"), &Tmainf::Label1Click);
+    Label8 = hotSpot("Label8", {496, 376, 129, 49}, QStringLiteral("چاپ کتاب"), &Tmainf::Button1Click);
     Label9 = hotSpot("Label9", {604, 5, 33, 25}, QStringLiteral("بستن"), &Tmainf::Label9Click);
     Label10 = hotSpot("Label10", {570, 6, 33, 25}, QStringLiteral("کوچک کردن"), &Tmainf::Label10Click);
     Label11 = hotSpot("Label11", {553, 443, 73, 25}, QStringLiteral("خروج"), &Tmainf::Label9Click);
