@@ -1,9 +1,45 @@
-// Placeholder until the RTF reader lands: loads bytes as Latin-1 plain text.
 #include "rtfload.h"
+
+#include "rtfdocument.h"
+#include "rtfreader.h"
 
 #include <QTextDocument>
 
 namespace richtext {
+
+namespace {
+
+// The plain-text sink: QTextDocument's character sequence, nothing else.
+class TextBuilder final : public RtfSink
+{
+public:
+    explicit TextBuilder(QString &out)
+        : m_out(out)
+    {
+    }
+    void text(QStringView text, const CharFormat &) override { m_out.append(text); }
+    void blockFormat(const BlockFormat &) override {}
+    void newBlock() override { m_out.append(QChar::ParagraphSeparator); }
+    void beginTable(int, int, const TableFormat &) override {}
+    // QTextDocument starts every cell with a frame marker and ends the
+    // table with another; each ends the block before it.
+    void beginCell(int, int) override { m_out.append(QChar(0xFDD0)); }
+    void endTable() override { m_out.append(QChar(0xFDD1)); }
+
+private:
+    QString &m_out;
+};
+
+template<class Sink>
+void read(QByteArrayView bytes, Sink &sink, const RtfOptions &options)
+{
+    if (isRtf(bytes))
+        readRtf(bytes, sink, options);
+    else
+        readPlainText(bytes, sink);
+}
+
+} // namespace
 
 bool isRtf(QByteArrayView bytes)
 {
@@ -13,20 +49,26 @@ bool isRtf(QByteArrayView bytes)
     return bytes.sliced(i).startsWith("{\\rtf");
 }
 
+QString loadText(QByteArrayView bytes, const RtfOptions &options)
+{
+    QString out;
+    // Chapters are mostly \'hh escapes: about four bytes a character.
+    out.reserve(bytes.size() / 3 + 64);
+    TextBuilder sink(out);
+    read(bytes, sink, options);
+    return out;
+}
+
 QString loadText(QByteArrayView bytes)
 {
-    QString s = QString::fromLatin1(bytes);
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
-    return s;
+    return loadText(bytes, RtfOptions{});
 }
 
 std::unique_ptr<QTextDocument> loadDocument(QByteArrayView bytes)
 {
     auto doc = std::make_unique<QTextDocument>();
-    QString s = QString::fromLatin1(bytes);
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    doc->setPlainText(s);
+    DocumentBuilder sink(*doc);
+    read(bytes, sink, RtfOptions{});
     return doc;
 }
 

@@ -16,12 +16,20 @@ class QTextDocument;
 
 namespace richtext {
 
+struct RtfOptions;
+
 // The character sequence of the document loadDocument() would build: same
 // length, same characters, position for position (paragraph separators as
-// U+2029, table frame markers as QTextDocument has them).
+// U+2029, table frame markers as QTextDocument has them: U+FDD0 before each
+// cell, U+FDD1 after the last). It equals QTextDocument::toRawText() of that
+// document. Footnote and endnote texts follow the body, after one empty
+// separator block.
 QString loadText(QByteArrayView bytes);
+// The same with reader options (hidden text, notes), for comparisons.
+QString loadText(QByteArrayView bytes, const RtfOptions &options);
 
-// The formatted document for display and printing.
+// The formatted document for display and printing. Needs a QGuiApplication
+// (fonts).
 std::unique_ptr<QTextDocument> loadDocument(QByteArrayView bytes);
 
 // True when the bytes start an RTF document ("{\rtf", leading white space allowed).

@@ -178,7 +178,9 @@ TEST_F(RichEditTest, CopyOfRealRtfHasNoParagraphSeparators)
     view.copySelection();
     const QString plain = QGuiApplication::clipboard()->text();
     EXPECT_FALSE(plain.contains(QChar::ParagraphSeparator));
-    EXPECT_EQ(plain.count(QLatin1Char('\n')), view.text().count(QChar::ParagraphSeparator));
+    // Copied text ends paragraphs and soft line breaks (U+2028) alike with '\n'.
+    EXPECT_EQ(plain.count(QLatin1Char('\n')),
+              view.text().count(QChar::ParagraphSeparator) + view.text().count(QChar::LineSeparator));
 }
 
 TEST_F(RichEditTest, ScrollCaretBringsFarPositionIntoView)

@@ -1,0 +1,251 @@
+#include "rtfdocument.h"
+
+#include "bookfont.h"
+
+#include <QFontDatabase>
+#include <QTextBlockFormat>
+#include <QTextDocument>
+#include <QTextTable>
+
+namespace richtext {
+
+namespace {
+
+// QTextDocument lengths are pixels at 96 dpi; RTF gives twips (1/1440 inch).
+qreal pixels(int32_t twips)
+{
+    return twips / 15.0;
+}
+
+enum class Side : uint8_t { Neutral, Ltr, Rtl };
+
+Side sideOf(char16_t c)
+{
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE) || c == 0x200F)
+        return Side::Rtl;
+    if (c < 0x80)
+        return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? Side::Ltr : Side::Neutral;
+    if (c == 0x200E || QChar::isLetter(c))
+        return Side::Ltr;
+    return Side::Neutral;
+}
+
+// Names word processors give Persian and Arabic fonts; documents name them
+// without an Arabic charset now and then.
+bool looksArabic(const QString &name)
+{
+    static const char *const Hints[] = {"arabic", "naskh", "nazanin", "zar", "lotus", "mitra", "yekan", "titr",
+                                        "koodak", "traffic", "roya", "yagut", "badr", "compset", "homa",
+                                        "nastaliq", "kufi", "thuluth", "farsi", "persian", "iran"};
+    const QString lower = name.toLower();
+    if (lower.startsWith(u"b ") || lower.startsWith(u"ir "))
+        return true;
+    for (const char *h : Hints) {
+        if (lower.contains(QLatin1StringView(h)))
+            return true;
+    }
+    return false;
+}
+
+bool arabicCharset(int charset)
+{
+    return charset >= 178 && charset <= 180;
+}
+
+QTextBlockFormat qtBlockFormat(const BlockFormat &bf)
+{
+    QTextBlockFormat f;
+    if (!bf.autoDirection)
+        f.setLayoutDirection(bf.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // Qt mirrors Left and Right in a right-to-left block (no AlignAbsolute),
+    // as RTF's \ql and \qr name the leading and trailing edges there.
+    switch (bf.alignment) {
+    case BlockFormat::Left: f.setAlignment(Qt::AlignLeft); break;
+    case BlockFormat::Right: f.setAlignment(Qt::AlignRight); break;
+    case BlockFormat::Center: f.setAlignment(Qt::AlignHCenter); break;
+    case BlockFormat::Justify: f.setAlignment(Qt::AlignJustify); break;
+    }
+    if (bf.leftIndent > 0)
+        f.setLeftMargin(pixels(bf.leftIndent));
+    if (bf.rightIndent > 0)
+        f.setRightMargin(pixels(bf.rightIndent));
+    if (bf.firstIndent != 0)
+        f.setTextIndent(pixels(bf.firstIndent));
+    if (bf.spaceBefore > 0)
+        f.setTopMargin(pixels(bf.spaceBefore));
+    if (bf.spaceAfter > 0)
+        f.setBottomMargin(pixels(bf.spaceAfter));
+    if (bf.lineSpacing > 0 && bf.lineMultiple)
+        f.setLineHeight(bf.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (bf.lineSpacing > 0)
+        f.setLineHeight(pixels(bf.lineSpacing), QTextBlockFormat::MinimumHeight);
+    else if (bf.lineSpacing < 0)
+        f.setLineHeight(pixels(-bf.lineSpacing), QTextBlockFormat::FixedHeight);
+    if (bf.pageBreakBefore)
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (bf.noteSeparator) {
+        f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 30));
+        f.setTopMargin(12);
+    }
+    return f;
+}
+
+} // namespace
+
+DocumentBuilder::DocumentBuilder(QTextDocument &document)
+    : m_document(document)
+    , m_cursor(&document)
+    , m_bookFamily(bookFontFamily())
+{
+    m_document.setUndoRedoEnabled(false);
+    QFont base(m_bookFamily);
+    base.setPointSizeF(12);
+    m_document.setDefaultFont(base);
+}
+
+void DocumentBuilder::begin(const RtfTables &tables)
+{
+    m_tables = &tables;
+}
+
+QString DocumentBuilder::family(int font, bool rtlScript)
+{
+    if (rtlScript)
+        return m_bookFamily;
+    if (auto it = m_families.constFind(font); it != m_families.cend())
+        return *it;
+    QString family = m_bookFamily;
+    const FontEntry *fe = m_tables ? m_tables->font(font) : nullptr;
+    if (fe && !arabicCharset(fe->charset) && !looksArabic(fe->name)) {
+        if (!fe->name.isEmpty() && QFontDatabase::hasFamily(fe->name))
+            family = fe->name;
+        else if (fe->family == 's')
+            family = QStringLiteral("sans-serif");
+        else if (fe->family == 'm')
+            family = QStringLiteral("monospace");
+    }
+    m_families.insert(font, family);
+    return family;
+}
+
+bool DocumentBuilder::sameForBothScripts(const CharFormat &f)
+{
+    return f.font == f.assocFont && f.fontSize == f.assocSize
+        && f.has(CharFormat::Bold) == f.has(CharFormat::AssocBold)
+        && f.has(CharFormat::Italic) == f.has(CharFormat::AssocItalic);
+}
+
+const QTextCharFormat &DocumentBuilder::charFormat(const CharFormat &cf, bool rtl)
+{
+    const int side = rtl ? 1 : 0;
+    if (m_haveLast[side] && m_lastFormat[side] == cf)
+        return m_lastQt[side];
+    QTextCharFormat q;
+    q.setFontFamilies({family(rtl ? cf.assocFont : cf.font, rtl)});
+    q.setFontPointSize((rtl ? cf.assocSize : cf.fontSize) / 2.0);
+    if (rtl ? cf.has(CharFormat::AssocBold) : cf.has(CharFormat::Bold))
+        q.setFontWeight(QFont::Bold);
+    if (rtl ? cf.has(CharFormat::AssocItalic) : cf.has(CharFormat::Italic))
+        q.setFontItalic(true);
+    if (cf.has(CharFormat::Underline))
+        q.setFontUnderline(true);
+    if (cf.has(CharFormat::Strike))
+        q.setFontStrikeOut(true);
+    if (cf.has(CharFormat::Caps))
+        q.setFontCapitalization(QFont::AllUppercase);
+    if (cf.has(CharFormat::Superscript))
+        q.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (cf.has(CharFormat::Subscript))
+        q.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    bool colored = false;
+    if (m_tables && cf.color > 0 && size_t(cf.color) < m_tables->colors.size()) {
+        const Rgb &c = m_tables->colors[size_t(cf.color)];
+        if (!c.automatic) {
+            q.setForeground(QColor(c.r, c.g, c.b));
+            colored = true;
+        }
+    }
+    if (m_tables && cf.highlight > 0 && size_t(cf.highlight) < m_tables->colors.size()) {
+        const Rgb &c = m_tables->colors[size_t(cf.highlight)];
+        if (!c.automatic)
+            q.setBackground(QColor(c.r, c.g, c.b));
+    }
+    if (m_tables && cf.link >= 0 && size_t(cf.link) < m_tables->links.size()) {
+        q.setAnchor(true);
+        q.setAnchorHref(m_tables->links[size_t(cf.link)]);
+        q.setFontUnderline(true);
+        if (!colored)
+            q.setForeground(QColor(0, 0, 238));
+    }
+    m_lastFormat[side] = cf;
+    m_lastQt[side] = q;
+    m_haveLast[side] = true;
+    return m_lastQt[side];
+}
+
+void DocumentBuilder::text(QStringView text, const CharFormat &cf)
+{
+    // One format when both sides agree (the family depends on the script,
+    // so also when the font is the book's font anyway).
+    if (sameForBothScripts(cf) && family(cf.font, false) == m_bookFamily) {
+        m_cursor.insertText(text.toString(), charFormat(cf, cf.has(CharFormat::RightToLeft)));
+        return;
+    }
+    // Split the run into right-to-left and other script; neutral characters
+    // (spaces, punctuation, Western digits) go with the script before them.
+    const qsizetype n = text.size();
+    Side current = Side::Neutral;
+    for (qsizetype i = 0; i < n && current == Side::Neutral; ++i)
+        current = sideOf(text[i].unicode());
+    if (current == Side::Neutral)
+        current = cf.has(CharFormat::RightToLeft) ? Side::Rtl : Side::Ltr;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Side s = sideOf(text[i].unicode());
+        if (s == Side::Neutral || s == current)
+            continue;
+        m_cursor.insertText(text.sliced(start, i - start).toString(), charFormat(cf, current == Side::Rtl));
+        start = i;
+        current = s;
+    }
+    m_cursor.insertText(text.sliced(start).toString(), charFormat(cf, current == Side::Rtl));
+}
+
+void DocumentBuilder::blockFormat(const BlockFormat &format)
+{
+    m_cursor.setBlockFormat(qtBlockFormat(format));
+}
+
+void DocumentBuilder::newBlock()
+{
+    m_cursor.insertBlock();
+}
+
+void DocumentBuilder::beginTable(int rows, int columns, const TableFormat &format)
+{
+    QTextTableFormat f;
+    f.setBorder(1);
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    f.setBorderCollapse(true);
+    f.setCellPadding(4);
+    f.setCellSpacing(0);
+    f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    f.setLayoutDirection(format.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    m_table = m_cursor.insertTable(rows, columns, f);
+}
+
+void DocumentBuilder::beginCell(int row, int column)
+{
+    if (m_table)
+        m_cursor = m_table->cellAt(row, column).firstCursorPosition();
+}
+
+void DocumentBuilder::endTable()
+{
+    if (!m_table)
+        return;
+    m_cursor.setPosition(m_table->lastPosition() + 1);
+    m_table = nullptr;
+}
+
+} // namespace richtext

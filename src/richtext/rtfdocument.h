@@ -1,0 +1,48 @@
+#pragma once
+// The document sink: builds a QTextDocument from the reader's events.
+
+#include "rtfformat.h"
+
+#include <QHash>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+class QTextDocument;
+class QTextTable;
+
+namespace richtext {
+
+class DocumentBuilder final : public RtfSink
+{
+public:
+    // Builds into `document`, which should be empty.
+    explicit DocumentBuilder(QTextDocument &document);
+
+    void begin(const RtfTables &tables) override;
+    void text(QStringView text, const CharFormat &format) override;
+    void blockFormat(const BlockFormat &format) override;
+    void newBlock() override;
+    void beginTable(int rows, int columns, const TableFormat &format) override;
+    void beginCell(int row, int column) override;
+    void endTable() override;
+
+private:
+    // Which side of a run's properties applies: RTF gives right-to-left
+    // script its own font, size, bold and italic (\af, \afs, \ab, \ai).
+    const QTextCharFormat &charFormat(const CharFormat &format, bool rtlScript);
+    QString family(int font, bool rtlScript);
+    static bool sameForBothScripts(const CharFormat &format);
+
+    QTextDocument &m_document;
+    QTextCursor m_cursor;
+    QTextTable *m_table = nullptr;
+    const RtfTables *m_tables = nullptr;
+    QHash<int, QString> m_families;
+    // The last two formats made, for each script side: runs repeat them.
+    CharFormat m_lastFormat[2];
+    QTextCharFormat m_lastQt[2];
+    bool m_haveLast[2] = {false, false};
+    QString m_bookFamily;
+};
+
+} // namespace richtext

@@ -1,0 +1,157 @@
+#pragma once
+// What the RTF reader hands to its consumers: plain formatting records and a
+// sink interface shaped like QTextDocument's own structure (blocks, tables,
+// cells). The document builder and the plain-text builder are two sinks of
+// the same pass, so the character sequences they make cannot drift apart.
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace richtext {
+
+// Character formatting as RTF states it. Sizes are half points, as in \fs.
+// The "assoc" members are the associated properties (\af, \afs, \ab, \ai)
+// that apply to right-to-left script.
+struct CharFormat
+{
+    enum Flag : uint32_t {
+        Bold = 1u << 0,
+        Italic = 1u << 1,
+        Underline = 1u << 2,
+        Strike = 1u << 3,
+        Superscript = 1u << 4,
+        Subscript = 1u << 5,
+        AssocBold = 1u << 6,
+        AssocItalic = 1u << 7,
+        RightToLeft = 1u << 8, // \rtlch: neutral characters lean right-to-left
+        Hidden = 1u << 9,
+        Caps = 1u << 10,
+        NoteMark = 1u << 11, // a footnote or endnote mark
+    };
+    int32_t font = 0;
+    int32_t fontSize = 24;
+    int32_t assocFont = 0;
+    int32_t assocSize = 24;
+    int32_t color = 0;      // colour table index; 0 is automatic
+    int32_t highlight = 0;  // colour table index; 0 is none
+    int32_t link = -1;      // index into RtfTables::links
+    uint32_t flags = 0;
+
+    bool has(Flag f) const { return flags & f; }
+    void set(Flag f, bool on) { flags = on ? (flags | f) : (flags & ~uint32_t(f)); }
+    bool operator==(const CharFormat &) const = default;
+};
+
+struct BlockFormat
+{
+    enum Alignment : uint8_t { Left, Right, Center, Justify };
+    Alignment alignment = Left; // \ql in a right-to-left paragraph is its leading edge
+    bool rightToLeft = false;
+    bool pageBreakBefore = false;
+    bool noteSeparator = false; // the rule above the gathered notes
+    bool autoDirection = false; // plain text: direction from the text itself
+    // Twips, as in RTF.
+    int32_t leftIndent = 0;
+    int32_t rightIndent = 0;
+    int32_t firstIndent = 0;
+    int32_t spaceBefore = 0;
+    int32_t spaceAfter = 0;
+    int32_t lineSpacing = 0; // \sl: 0 is single
+    bool lineMultiple = false; // \slmult1: lineSpacing is in 240ths of a line
+
+    bool operator==(const BlockFormat &) const = default;
+};
+
+struct TableFormat
+{
+    bool rightToLeft = false; // \rtlrow: first cell on the right
+};
+
+struct FontEntry
+{
+    QString name;
+    int32_t charset = -1; // -1: not stated
+    int32_t codePage = 0; // from \cpgN or the charset; 0: the document's code page
+    char family = 0; // 'r'oman, 's'wiss, 'm'odern, 'n'il, ...
+    bool defined = false;
+};
+
+struct Rgb
+{
+    uint8_t r = 0, g = 0, b = 0;
+    bool automatic = true;
+};
+
+// Tables the document defines, filled during the pass. Sinks may read them
+// from any event on; they stay valid until the reader is destroyed.
+struct RtfTables
+{
+    std::vector<FontEntry> fonts; // indexed by font number
+    std::vector<Rgb> colors;
+    std::vector<QString> links;   // hyperlink targets, by CharFormat::link
+    int defaultFont = 0;
+    int codePage = 1252;
+
+    const FontEntry *font(int number) const
+    {
+        return number >= 0 && size_t(number) < fonts.size() && fonts[size_t(number)].defined
+            ? &fonts[size_t(number)]
+            : nullptr;
+    }
+};
+
+// Receives the document in QTextDocument's terms. A new sink starts in an
+// empty first block.
+class RtfSink
+{
+public:
+    virtual ~RtfSink() = default;
+    virtual void begin(const RtfTables &tables) { (void)tables; }
+    // Text for the current block. Never holds block separators or frame markers.
+    virtual void text(QStringView text, const CharFormat &format) = 0;
+    // Gives the current block its format (it is complete).
+    virtual void blockFormat(const BlockFormat &format) = 0;
+    // Ends the current block; a new empty block follows.
+    virtual void newBlock() = 0;
+    // A table of rows x columns right after the current block, which it ends.
+    // Cells are entered in order with beginCell(); endTable() leaves the
+    // table for the empty block that follows it.
+    virtual void beginTable(int rows, int columns, const TableFormat &format) = 0;
+    virtual void beginCell(int row, int column) = 0;
+    virtual void endTable() = 0;
+};
+
+// Records events to replay them later into another sink: a footnote's body
+// is shown after the main text, a table row is laid out once its table is
+// complete.
+class RtfRecorder final : public RtfSink
+{
+public:
+    void text(QStringView text, const CharFormat &format) override;
+    void blockFormat(const BlockFormat &format) override;
+    void newBlock() override;
+    void beginTable(int rows, int columns, const TableFormat &format) override;
+    void beginCell(int row, int column) override;
+    void endTable() override;
+
+    void replay(RtfSink &sink) const;
+    bool isEmpty() const { return m_events.empty(); }
+    void clear();
+
+private:
+    enum Type : uint8_t { Text, Format, Block, Table, Cell, EndTable };
+    struct Event
+    {
+        Type type;
+        int32_t a, b, c; // text: offset, length, format; table: rows, columns, rtl; cell: row, column
+    };
+    std::vector<Event> m_events;
+    std::vector<CharFormat> m_charFormats;
+    std::vector<BlockFormat> m_blockFormats;
+    QString m_chars;
+};
+
+} // namespace richtext

@@ -1,0 +1,126 @@
+#include "rtfkeywords.h"
+
+#include <array>
+#include <cstring>
+
+namespace richtext::rtf {
+
+namespace {
+
+struct Entry
+{
+    std::string_view word;
+    Kw kw;
+};
+
+constexpr Entry Entries[] = {
+    {"rtf", Kw::Rtf}, {"fonttbl", Kw::FontTable}, {"colortbl", Kw::ColorTable},
+    {"field", Kw::Field}, {"fldinst", Kw::FieldInst}, {"fldrslt", Kw::FieldResult},
+    {"footnote", Kw::Footnote}, {"upr", Kw::Upr}, {"ud", Kw::Ud},
+    // Left out: document information, headers and footers, pictures,
+    // objects, shapes, list and style definitions, index and contents
+    // entries, comments, old-style list definitions. (Starred destinations
+    // the reader does not know are left out as well.)
+    {"stylesheet", Kw::SkipDest}, {"info", Kw::SkipDest}, {"header", Kw::SkipDest},
+    {"headerl", Kw::SkipDest}, {"headerr", Kw::SkipDest}, {"headerf", Kw::SkipDest},
+    {"footer", Kw::SkipDest}, {"footerl", Kw::SkipDest}, {"footerr", Kw::SkipDest},
+    {"footerf", Kw::SkipDest}, {"pict", Kw::SkipDest}, {"object", Kw::SkipDest},
+    {"shp", Kw::SkipDest}, {"shpgrp", Kw::SkipDest}, {"shptxt", Kw::SkipDest},
+    {"shpinst", Kw::SkipDest}, {"shprslt", Kw::SkipDest}, {"nonshppict", Kw::SkipDest},
+    {"shppict", Kw::SkipDest}, {"do", Kw::SkipDest}, {"pn", Kw::SkipDest},
+    {"pntxta", Kw::SkipDest}, {"pntxtb", Kw::SkipDest}, {"listtable", Kw::SkipDest},
+    {"listoverridetable", Kw::SkipDest}, {"revtbl", Kw::SkipDest}, {"rsidtbl", Kw::SkipDest},
+    {"filetbl", Kw::SkipDest}, {"xe", Kw::SkipDest}, {"tc", Kw::SkipDest}, {"tcn", Kw::SkipDest},
+    {"txe", Kw::SkipDest}, {"rxe", Kw::SkipDest}, {"annotation", Kw::SkipDest},
+    {"atnid", Kw::SkipDest}, {"atnauthor", Kw::SkipDest}, {"atntime", Kw::SkipDest},
+    {"atnref", Kw::SkipDest}, {"atndate", Kw::SkipDest}, {"atnicn", Kw::SkipDest},
+    {"author", Kw::SkipDest}, {"operator", Kw::SkipDest}, {"title", Kw::SkipDest},
+    {"subject", Kw::SkipDest}, {"keywords", Kw::SkipDest}, {"comment", Kw::SkipDest},
+    {"doccomm", Kw::SkipDest}, {"template", Kw::SkipDest}, {"fldtype", Kw::SkipDest},
+    {"objdata", Kw::SkipDest}, {"objclass", Kw::SkipDest}, {"objname", Kw::SkipDest},
+    {"result", Kw::SkipDest}, {"sp", Kw::SkipDest}, {"sn", Kw::SkipDest}, {"sv", Kw::SkipDest},
+    {"txbxcontent", Kw::SkipDest}, {"ftnsep", Kw::SkipDest}, {"ftnsepc", Kw::SkipDest},
+    {"ftncn", Kw::SkipDest}, {"aftnsep", Kw::SkipDest}, {"aftnsepc", Kw::SkipDest},
+    {"aftncn", Kw::SkipDest}, {"creatim", Kw::SkipDest}, {"revtim", Kw::SkipDest},
+    {"printim", Kw::SkipDest}, {"buptim", Kw::SkipDest}, {"private", Kw::SkipDest},
+    {"picprop", Kw::SkipDest}, {"background", Kw::SkipDest}, {"pgdsctbl", Kw::SkipDest},
+    {"themedata", Kw::SkipDest}, {"colorschememapping", Kw::SkipDest},
+    {"latentstyles", Kw::SkipDest}, {"datastore", Kw::SkipDest}, {"xmlnstbl", Kw::SkipDest},
+    {"userprops", Kw::SkipDest}, {"docvar", Kw::SkipDest}, {"bkmkstart", Kw::SkipDest},
+    {"bkmkend", Kw::SkipDest}, {"datafield", Kw::SkipDest}, {"formfield", Kw::SkipDest},
+    {"generator", Kw::SkipDest}, {"nesttableprops", Kw::SkipDest},
+    {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc}, {"pca", Kw::Pca},
+    {"ansicpg", Kw::AnsiCpg}, {"deff", Kw::Deff}, {"adeff", Kw::Adeff}, {"uc", Kw::Uc},
+    {"u", Kw::U}, {"bin", Kw::Bin},
+    {"f", Kw::F}, {"fcharset", Kw::FCharset}, {"fnil", Kw::FNil}, {"froman", Kw::FRoman},
+    {"fswiss", Kw::FSwiss}, {"fmodern", Kw::FModern}, {"fscript", Kw::FScript},
+    {"fdecor", Kw::FDecor}, {"ftech", Kw::FTech}, {"fbidi", Kw::FBidi}, {"cpg", Kw::Cpg},
+    {"red", Kw::Red}, {"green", Kw::Green}, {"blue", Kw::Blue},
+    {"plain", Kw::Plain}, {"b", Kw::B}, {"i", Kw::I}, {"ul", Kw::Ul}, {"uld", Kw::Ul},
+    {"uldash", Kw::Ul}, {"uldashd", Kw::Ul}, {"uldashdd", Kw::Ul}, {"uldb", Kw::Ul},
+    {"ulth", Kw::Ul}, {"ulw", Kw::Ul}, {"ulwave", Kw::Ul}, {"ulnone", Kw::UlNone},
+    {"strike", Kw::Strike}, {"striked", Kw::Strike}, {"super", Kw::Super}, {"sub", Kw::Sub},
+    {"nosupersub", Kw::NoSuperSub}, {"fs", Kw::Fs}, {"cf", Kw::Cf}, {"cb", Kw::Cb},
+    {"chcbpat", Kw::Cb}, {"highlight", Kw::Highlight}, {"v", Kw::V}, {"caps", Kw::Caps},
+    {"rtlch", Kw::RtlCh}, {"ltrch", Kw::LtrCh}, {"af", Kw::Af}, {"afs", Kw::Afs},
+    {"ab", Kw::Ab}, {"ai", Kw::Ai}, {"loch", Kw::LoCh}, {"hich", Kw::HiCh}, {"dbch", Kw::DbCh},
+    {"pard", Kw::Pard}, {"par", Kw::Par}, {"sect", Kw::Sect}, {"rtlpar", Kw::RtlPar},
+    {"ltrpar", Kw::LtrPar}, {"ql", Kw::Ql}, {"qr", Kw::Qr}, {"qc", Kw::Qc}, {"qj", Kw::Qj},
+    {"qd", Kw::Qj}, {"li", Kw::Li}, {"ri", Kw::Ri}, {"fi", Kw::Fi}, {"lin", Kw::Lin},
+    {"rin", Kw::Rin}, {"sb", Kw::Sb}, {"sa", Kw::Sa}, {"sl", Kw::Sl}, {"slmult", Kw::SlMult},
+    {"pagebb", Kw::PageBb}, {"intbl", Kw::InTbl}, {"itap", Kw::Itap},
+    {"tab", Kw::Tab}, {"line", Kw::Line}, {"page", Kw::Page}, {"cell", Kw::Cell},
+    {"row", Kw::Row}, {"nestcell", Kw::NestCell}, {"trowd", Kw::TRowD}, {"rtlrow", Kw::RtlRow},
+    {"ltrrow", Kw::LtrRow}, {"emdash", Kw::EmDash}, {"endash", Kw::EnDash},
+    {"emspace", Kw::EmSpace}, {"enspace", Kw::EnSpace}, {"qmspace", Kw::QmSpace},
+    {"bullet", Kw::Bullet}, {"lquote", Kw::LQuote}, {"rquote", Kw::RQuote},
+    {"ldblquote", Kw::LDblQuote}, {"rdblquote", Kw::RDblQuote}, {"zwj", Kw::Zwj},
+    {"zwnj", Kw::Zwnj}, {"ltrmark", Kw::LtrMark}, {"rtlmark", Kw::RtlMark},
+    {"chftn", Kw::ChFtn}, {"ftnalt", Kw::FtnAlt},
+    {"ftnnar", Kw::FtnNar}, {"ftnnalc", Kw::FtnNalc}, {"ftnnauc", Kw::FtnNauc},
+    {"ftnnrlc", Kw::FtnNrlc}, {"ftnnruc", Kw::FtnNruc}, {"ftnnchi", Kw::FtnNchi},
+    {"aftnnar", Kw::AftnNar}, {"aftnnalc", Kw::AftnNalc}, {"aftnnauc", Kw::AftnNauc},
+    {"aftnnrlc", Kw::AftnNrlc}, {"aftnnruc", Kw::AftnNruc}, {"aftnnchi", Kw::AftnNchi},
+};
+
+constexpr size_t TableSize = 1024; // a power of two, well above twice the entries
+
+constexpr uint32_t hash(std::string_view s)
+{
+    uint32_t h = 2166136261u;
+    for (char c : s)
+        h = (h ^ uint8_t(c)) * 16777619u;
+    return h;
+}
+
+struct Table
+{
+    std::array<const Entry *, TableSize> slots{};
+    Table()
+    {
+        for (const Entry &e : Entries) {
+            size_t i = hash(e.word) & (TableSize - 1);
+            while (slots[i])
+                i = (i + 1) & (TableSize - 1);
+            slots[i] = &e;
+        }
+    }
+};
+
+static_assert(std::size(Entries) * 2 < TableSize);
+
+} // namespace
+
+Kw lookup(std::string_view word)
+{
+    static const Table table;
+    size_t i = hash(word) & (TableSize - 1);
+    while (const Entry *e = table.slots[i]) {
+        if (e->word == word)
+            return e->kw;
+        i = (i + 1) & (TableSize - 1);
+    }
+    return Kw::Unknown;
+}
+
+} // namespace richtext::rtf

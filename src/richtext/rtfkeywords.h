@@ -1,0 +1,40 @@
+#pragma once
+// The control words the reader acts on, looked up through a small open
+// addressing hash table (the reader meets one control word every few bytes).
+
+#include <cstdint>
+#include <string_view>
+
+namespace richtext::rtf {
+
+enum class Kw : uint16_t {
+    Unknown,
+    // Destinations the reader reads.
+    Rtf, FontTable, ColorTable, Field, FieldInst, FieldResult, Footnote, Upr, Ud,
+    // Destinations left out: what a reader does not show.
+    SkipDest,
+    // Document.
+    Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Adeff, Uc, U, Bin,
+    // Font table.
+    F, FCharset, FNil, FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, Cpg,
+    // Colour table.
+    Red, Green, Blue,
+    // Character formatting.
+    Plain, B, I, Ul, UlNone, Strike, Super, Sub, NoSuperSub, Fs, Cf, Cb, Highlight, V, Caps,
+    RtlCh, LtrCh, Af, Afs, Ab, Ai, LoCh, HiCh, DbCh,
+    // Paragraph formatting.
+    Pard, Par, Sect, RtlPar, LtrPar, Ql, Qr, Qc, Qj, Li, Ri, Fi, Lin, Rin, Sb, Sa, Sl, SlMult,
+    PageBb, InTbl, Itap,
+    // Breaks and special characters.
+    Tab, Line, Page, Cell, Row, NestCell, TRowD, RtlRow, LtrRow,
+    EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote,
+    Zwj, Zwnj, LtrMark, RtlMark,
+    // Notes.
+    ChFtn, FtnAlt,
+    FtnNar, FtnNalc, FtnNauc, FtnNrlc, FtnNruc, FtnNchi,
+    AftnNar, AftnNalc, AftnNauc, AftnNrlc, AftnNruc, AftnNchi,
+};
+
+Kw lookup(std::string_view word);
+
+} // namespace richtext::rtf

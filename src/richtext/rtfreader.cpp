@@ -1,0 +1,1139 @@
+#include "rtfreader.h"
+
+#include "codepage.h"
+#include "rtfkeywords.h"
+#include "rtfstory.h"
+
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace richtext {
+
+namespace {
+
+using rtf::Kw;
+
+// Limits with reasons. The input is untrusted (a chapter may be damaged or
+// made up); none of these is reached by documents word processors write.
+constexpr size_t MaxDepth = 512;        // each open group keeps a copy of the state
+constexpr int MaxFontNumber = 4096;     // the font table is a vector indexed by number
+constexpr size_t MaxColors = 1024;
+constexpr size_t MaxFields = 16;        // nested fields; deeper ones show their result unmarked
+constexpr qsizetype MaxInstruction = 4096; // a field instruction (a URL, a bookmark)
+constexpr size_t MaxLinks = 65536;
+constexpr size_t MaxNotes = 65536;
+constexpr size_t MaxWord = 32;          // control word letters, as RTF defines them
+constexpr int MaxUc = 10;               // \uc: longer fallbacks would swallow text
+constexpr int32_t MaxTwips = 31680;     // 22 inches: indents and spacing
+constexpr int32_t MaxHalfPoints = 3276; // 1638 points
+constexpr qsizetype MaxFontName = 256;
+constexpr size_t NoteLookahead = 512;   // bytes searched after an anchor for its note
+
+enum class Dest : uint8_t { Text, Skip, FontTable, ColorTable, FieldInst, Upr };
+
+enum class NumberStyle : uint8_t { Arabic, AlphaLower, AlphaUpper, RomanLower, RomanUpper, Chicago };
+
+struct State
+{
+    CharFormat cf;
+    BlockFormat bf;
+    Story *story = nullptr;
+    int32_t note = -1;     // the note whose body this group is part of
+    Dest dest = Dest::Text;
+    Dest outer = Dest::Text; // the destination an \upr group returns to in \ud
+    uint8_t uc = 1;
+    uint8_t itap = 0;      // table nesting of the paragraph
+    uint8_t fields = 0;    // fields open around this group
+    bool assocComplex = true; // \af names the right-to-left font (not so after \loch, \hich, \dbch)
+};
+
+struct Field
+{
+    QByteArray instruction;
+    int link = -1;
+    bool parsed = false;
+};
+
+struct Note
+{
+    std::unique_ptr<RtfRecorder> recorder;
+    std::unique_ptr<Story> story;
+    bool endnote = false;
+    bool finished = false;
+    int number = 0;
+};
+
+constexpr std::array<bool, 256> specialBytes()
+{
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[size_t(c)] = true;
+    t['\\'] = t['{'] = t['}'] = true;
+    return t;
+}
+constexpr std::array<bool, 256> Special = specialBytes();
+
+inline int hexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c |= 0x20;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+inline bool isLetter(unsigned char c)
+{
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
+int32_t clampTwips(int32_t v)
+{
+    return std::clamp(v, -MaxTwips, MaxTwips);
+}
+
+QString romanNumber(int n, bool upper)
+{
+    static constexpr std::pair<int, const char *> Parts[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+        {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+    QString s;
+    n = std::min(n, 3999);
+    for (const auto &[value, text] : Parts) {
+        while (n >= value) {
+            s += QLatin1StringView(text);
+            n -= value;
+        }
+    }
+    return upper ? s.toUpper() : s;
+}
+
+QString markText(int n, NumberStyle style)
+{
+    n = std::max(n, 1);
+    switch (style) {
+    case NumberStyle::Arabic: return QString::number(n);
+    case NumberStyle::RomanLower: return romanNumber(n, false);
+    case NumberStyle::RomanUpper: return romanNumber(n, true);
+    case NumberStyle::AlphaLower:
+    case NumberStyle::AlphaUpper: {
+        const QChar c(char16_t((style == NumberStyle::AlphaLower ? 'a' : 'A') + (n - 1) % 26));
+        return QString(std::min((n - 1) / 26 + 1, 16), c);
+    }
+    case NumberStyle::Chicago: {
+        static constexpr char16_t Signs[] = {u'*', u'\u2020', u'\u2021', u'\u00A7'};
+        return QString(std::min((n - 1) / 4 + 1, 16), QChar(Signs[(n - 1) % 4]));
+    }
+    }
+    return QString::number(n);
+}
+
+// HYPERLINK "target" [\l "bookmark"] [\o "tip"] ...: the link target, or empty.
+QString hyperlinkTarget(const QString &instruction)
+{
+    QStringList tokens;
+    const QStringView s(instruction);
+    qsizetype i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i].isSpace())
+            ++i;
+        if (i >= s.size())
+            break;
+        QString token;
+        if (s[i] == u'"') {
+            ++i;
+            while (i < s.size() && s[i] != u'"')
+                token += s[i++];
+            ++i;
+        } else {
+            while (i < s.size() && !s[i].isSpace())
+                token += s[i++];
+        }
+        tokens.append(token);
+    }
+    if (tokens.isEmpty() || tokens.front().compare(u"HYPERLINK", Qt::CaseInsensitive) != 0)
+        return {};
+    QString target, bookmark;
+    for (qsizetype t = 1; t < tokens.size(); ++t) {
+        const QString &tok = tokens[t];
+        if (tok.startsWith(u'\\')) {
+            const QString sw = tok.mid(1).toLower();
+            if (sw == u"l" && t + 1 < tokens.size())
+                bookmark = tokens[++t];
+            else if ((sw == u"o" || sw == u"t") && t + 1 < tokens.size())
+                ++t;
+        } else if (target.isEmpty()) {
+            target = tok;
+        }
+    }
+    if (!bookmark.isEmpty())
+        target += u'#' + bookmark;
+    return target;
+}
+
+class Reader
+{
+public:
+    Reader(QByteArrayView bytes, RtfSink &sink, const RtfOptions &options)
+        : m_p(reinterpret_cast<const unsigned char *>(bytes.data()))
+        , m_end(m_p + bytes.size())
+        , m_sink(sink)
+        , m_options(options)
+        , m_body(sink)
+    {
+        m_st.story = &m_body;
+        m_bytes.reserve(4096);
+        m_run.reserve(4096);
+        m_stack.reserve(64);
+    }
+
+    void run()
+    {
+        m_sink.begin(m_tables);
+        while (m_p < m_end) {
+            if (m_st.dest == Dest::Skip) {
+                skipGroup();
+                continue;
+            }
+            const unsigned char c = *m_p;
+            if (!Special[c]) {
+                const unsigned char *s = m_p;
+                while (m_p < m_end && !Special[*m_p])
+                    ++m_p;
+                textSpan(s, size_t(m_p - s));
+                continue;
+            }
+            ++m_p;
+            switch (c) {
+            case '\\': control(); break;
+            case '{': openGroup(); break;
+            case '}': closeGroup(); break;
+            case '\t': appendChar(u'\t'); break;
+            default: break; // CR, LF and other control bytes carry nothing in RTF
+            }
+        }
+        finishDocument();
+    }
+
+private:
+    // ---- text -------------------------------------------------------------
+
+    bool textShown() const
+    {
+        return m_st.dest == Dest::Text && (!m_st.cf.has(CharFormat::Hidden) || m_options.showHidden);
+    }
+    bool inTable() const { return m_st.itap > 0; }
+
+    void textSpan(const unsigned char *s, size_t n)
+    {
+        if (m_skip > 0) {
+            const size_t k = std::min(n, size_t(m_skip));
+            s += k;
+            n -= k;
+            m_skip -= int(k);
+            if (n == 0)
+                return;
+        }
+        switch (m_st.dest) {
+        case Dest::Text:
+            if (textShown())
+                m_bytes.append(reinterpret_cast<const char *>(s), n);
+            break;
+        case Dest::FontTable: fontText(s, n); break;
+        case Dest::ColorTable:
+            for (size_t i = 0; i < n; ++i) {
+                if (s[i] == ';')
+                    endColor();
+            }
+            break;
+        case Dest::FieldInst:
+            if (m_st.fields > 0) {
+                QByteArray &inst = m_fields[m_st.fields - 1].instruction;
+                if (inst.size() + qsizetype(n) <= MaxInstruction)
+                    inst.append(reinterpret_cast<const char *>(s), qsizetype(n));
+            }
+            break;
+        case Dest::Skip:
+        case Dest::Upr: break;
+        }
+    }
+
+    void byte(unsigned char b)
+    {
+        if (m_skip > 0) {
+            --m_skip;
+            return;
+        }
+        if (m_st.dest != Dest::Text) {
+            textSpan(&b, 1);
+            return;
+        }
+        if (!textShown())
+            return;
+        if (b >= 0x20) {
+            m_bytes.push_back(char(b));
+            return;
+        }
+        // Escaped control bytes: CR and LF end the paragraph as word processors read them.
+        if (b == '\t')
+            appendChar(u'\t');
+        else if (b == '\r' || b == '\n')
+            paragraph();
+    }
+
+    int codePageNumber() const
+    {
+        const int f = m_st.cf.has(CharFormat::RightToLeft) ? m_st.cf.assocFont : m_st.cf.font;
+        const FontEntry *fe = m_tables.font(f);
+        const int cp = fe ? fe->codePage : 0;
+        return cp ? cp : m_tables.codePage;
+    }
+
+    const CodePage &codePage()
+    {
+        const int n = codePageNumber();
+        if (n != m_codePageNumber) {
+            m_codePage = CodePage(n);
+            m_codePageNumber = n;
+        }
+        return m_codePage;
+    }
+
+    void prepareRun()
+    {
+        const bool t = inTable();
+        if (!m_run.isEmpty() && (m_runStory != m_st.story || m_runInTable != t || !(m_runFormat == m_st.cf)))
+            emitRun();
+        if (m_run.isEmpty()) {
+            m_runStory = m_st.story;
+            m_runInTable = t;
+            m_runFormat = m_st.cf;
+        }
+    }
+
+    void flushBytes()
+    {
+        if (m_bytes.empty())
+            return;
+        if (m_high)
+            put(0xFFFD);
+        prepareRun();
+        codePage().decode(QByteArrayView(m_bytes.data(), qsizetype(m_bytes.size())), m_run);
+        m_bytes.clear();
+    }
+
+    void emitRun()
+    {
+        if (m_high) {
+            m_high = 0;
+            m_run += QChar(0xFFFD);
+        }
+        if (m_run.isEmpty())
+            return;
+        m_runStory->text(m_run, m_runFormat, m_runInTable);
+        m_run.resize(0);
+    }
+
+    void flushText()
+    {
+        flushBytes();
+        emitRun();
+    }
+
+    void put(char16_t c)
+    {
+        const char16_t high = m_high;
+        m_high = 0;
+        if (high)
+            put(0xFFFD);
+        prepareRun();
+        m_run += QChar(c);
+    }
+
+    void appendChar(char16_t c)
+    {
+        if (!textShown())
+            return;
+        flushBytes();
+        if (QChar::isHighSurrogate(c)) {
+            if (m_high)
+                put(0xFFFD);
+            m_high = c;
+            return;
+        }
+        if (QChar::isLowSurrogate(c)) {
+            if (m_high) {
+                const char16_t high = m_high;
+                m_high = 0;
+                prepareRun();
+                m_run += QChar(high);
+                m_run += QChar(c);
+            } else {
+                put(0xFFFD);
+            }
+            return;
+        }
+        if (c < 0x20) {
+            if (c == '\t')
+                put(c);
+            else if (c == '\r' || c == '\n')
+                paragraph();
+            return;
+        }
+        if (c == 0x2029) {
+            paragraph();
+            return;
+        }
+        if (c == 0xFDD0 || c == 0xFDD1) // QTextDocument's frame markers: never text
+            c = 0xFFFD;
+        put(c);
+    }
+
+    void appendString(const QString &s)
+    {
+        for (QChar c : s)
+            appendChar(c.unicode());
+    }
+
+    // ---- structure --------------------------------------------------------
+
+    void paragraph()
+    {
+        if (!textShown())
+            return;
+        flushText();
+        m_st.story->paragraph(m_st.bf, inTable());
+    }
+
+    void pageBreak()
+    {
+        if (m_st.dest != Dest::Text)
+            return;
+        flushText();
+        m_st.story->pageBreak(m_st.bf, inTable());
+    }
+
+    void cell(bool nested)
+    {
+        if (m_st.dest != Dest::Text)
+            return;
+        flushText();
+        if (nested)
+            m_st.story->nestedCell(m_st.bf);
+        else
+            m_st.story->cell(m_st.bf);
+    }
+
+    void row()
+    {
+        if (m_st.dest != Dest::Text)
+            return;
+        flushText();
+        m_st.story->row(m_rowFormat);
+    }
+
+    // ---- groups -----------------------------------------------------------
+
+    void openGroup()
+    {
+        flushBytes();
+        m_skip = 0;
+        m_star = false;
+        if (m_stack.size() >= MaxDepth) {
+            ++m_overflow;
+            return;
+        }
+        m_stack.push_back(m_st);
+    }
+
+    void closeGroup()
+    {
+        flushBytes();
+        m_skip = 0;
+        m_star = false;
+        if (m_overflow > 0) {
+            --m_overflow;
+            return;
+        }
+        if (m_stack.empty())
+            return; // a closing brace too many: ignored
+        const State &parent = m_stack.back();
+        if (m_st.dest == Dest::FontTable)
+            endFont();
+        if (m_st.dest == Dest::ColorTable && parent.dest != Dest::ColorTable && m_colorStarted)
+            endColor();
+        if (m_st.note >= 0 && m_st.note != parent.note)
+            finishNote(m_st.note, m_st.bf);
+        if (m_fields.size() > parent.fields)
+            m_fields.resize(parent.fields);
+        if (m_stack.size() == 1)
+            m_finalFormat = m_st.bf;
+        m_st = parent;
+        m_stack.pop_back();
+    }
+
+    // The rest of a group that is left out, read for its braces and \bin only.
+    void skipGroup()
+    {
+        int depth = 0;
+        while (m_p < m_end) {
+            const unsigned char c = *m_p++;
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (depth == 0) {
+                    closeGroup();
+                    return;
+                }
+                --depth;
+            } else if (c == '\\' && m_p < m_end) {
+                if (!isLetter(*m_p)) {
+                    ++m_p; // \{ \} \\ and the like
+                    continue;
+                }
+                const unsigned char *w = m_p;
+                while (m_p < m_end && isLetter(*m_p))
+                    ++m_p;
+                const std::string_view word(reinterpret_cast<const char *>(w), size_t(m_p - w));
+                bool has = false;
+                const int32_t param = parameter(has);
+                if (word == "bin" && has && param > 0)
+                    m_p += std::min<ptrdiff_t>(param, m_end - m_p);
+            }
+        }
+    }
+
+    // ---- control words ----------------------------------------------------
+
+    int32_t parameter(bool &has)
+    {
+        has = false;
+        bool negative = false;
+        if (m_p < m_end && *m_p == '-' && m_p + 1 < m_end && *(m_p + 1) >= '0' && *(m_p + 1) <= '9') {
+            negative = true;
+            ++m_p;
+        }
+        int64_t v = 0;
+        while (m_p < m_end && *m_p >= '0' && *m_p <= '9') {
+            has = true;
+            if (v < (int64_t(1) << 32))
+                v = v * 10 + (*m_p - '0');
+            ++m_p;
+        }
+        if (has && m_p < m_end && *m_p == ' ')
+            ++m_p;
+        v = std::min<int64_t>(v, INT32_MAX);
+        return int32_t(negative ? -v : v);
+    }
+
+    void control()
+    {
+        if (m_p >= m_end)
+            return;
+        const unsigned char c = *m_p;
+        if (!isLetter(c)) {
+            ++m_p;
+            symbol(c);
+            return;
+        }
+        const unsigned char *w = m_p;
+        while (m_p < m_end && isLetter(*m_p))
+            ++m_p;
+        const size_t len = size_t(m_p - w);
+        bool has = false;
+        const int32_t param = parameter(has);
+        if (!has && m_p < m_end && *m_p == ' ')
+            ++m_p;
+        const Kw kw = len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}) : Kw::Unknown;
+        keyword(kw, has, param);
+    }
+
+    void symbol(unsigned char c)
+    {
+        if (c == '\'') {
+            int v = -1;
+            if (m_p < m_end && hexValue(*m_p) >= 0) {
+                v = hexValue(*m_p++);
+                if (m_p < m_end && hexValue(*m_p) >= 0)
+                    v = v * 16 + hexValue(*m_p++);
+            }
+            if (v >= 0)
+                byte(static_cast<unsigned char>(v));
+            return;
+        }
+        flushBytes();
+        char16_t ch = 0;
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}':
+            if (m_skip > 0) {
+                --m_skip;
+                return;
+            }
+            byte(c);
+            return;
+        case '~': ch = 0x00A0; break;
+        case '-': ch = 0x00AD; break;
+        case '_': ch = 0x2011; break;
+        case '*':
+            m_star = true;
+            m_skip = 0;
+            return;
+        case '\r':
+        case '\n':
+            m_skip = 0;
+            paragraph();
+            return;
+        default:
+            return;
+        }
+        if (m_skip > 0) {
+            --m_skip;
+            return;
+        }
+        appendChar(ch);
+    }
+
+    // A character the keyword stands for, or 0.
+    static char16_t keywordChar(Kw kw)
+    {
+        switch (kw) {
+        case Kw::Tab: return u'\t';
+        case Kw::Line: return 0x2028;
+        case Kw::EmDash: return 0x2014;
+        case Kw::EnDash: return 0x2013;
+        case Kw::EmSpace: return 0x2003;
+        case Kw::EnSpace: return 0x2002;
+        case Kw::QmSpace: return 0x2005;
+        case Kw::Bullet: return 0x2022;
+        case Kw::LQuote: return 0x2018;
+        case Kw::RQuote: return 0x2019;
+        case Kw::LDblQuote: return 0x201C;
+        case Kw::RDblQuote: return 0x201D;
+        case Kw::Zwj: return 0x200D;
+        case Kw::Zwnj: return 0x200C;
+        case Kw::LtrMark: return 0x200E;
+        case Kw::RtlMark: return 0x200F;
+        default: return 0;
+        }
+    }
+
+    void keyword(Kw kw, bool has, int32_t param)
+    {
+        flushBytes();
+        if (m_star) {
+            m_star = false;
+            if (kw == Kw::Unknown) {
+                m_st.dest = Dest::Skip;
+                return;
+            }
+        }
+        if (const char16_t ch = keywordChar(kw)) {
+            if (m_skip > 0) {
+                --m_skip;
+                return;
+            }
+            if (kw == Kw::Line && !textShown())
+                return;
+            appendChar(ch);
+            return;
+        }
+        if (kw != Kw::U)
+            m_skip = 0;
+        const bool on = !has || param != 0;
+        CharFormat &cf = m_st.cf;
+        BlockFormat &bf = m_st.bf;
+        switch (kw) {
+        case Kw::Unknown:
+        case Kw::Rtf: break;
+        case Kw::FontTable:
+            m_st.dest = Dest::FontTable;
+            m_fontEntry = -1;
+            break;
+        case Kw::ColorTable:
+            m_st.dest = Dest::ColorTable;
+            m_color = {};
+            m_colorStarted = false;
+            break;
+        case Kw::Field:
+            if (m_st.dest == Dest::Text && m_fields.size() < MaxFields) {
+                m_fields.push_back({});
+                m_st.fields = uint8_t(m_fields.size());
+            }
+            break;
+        case Kw::FieldInst:
+            m_st.dest = m_st.fields > 0 && m_st.dest == Dest::Text ? Dest::FieldInst : Dest::Skip;
+            break;
+        case Kw::FieldResult: fieldResult(); break;
+        case Kw::Footnote: footnote(); break;
+        case Kw::Upr:
+            m_st.outer = m_st.dest;
+            m_st.dest = Dest::Upr;
+            break;
+        case Kw::Ud:
+            if (m_st.dest == Dest::Upr)
+                m_st.dest = m_st.outer;
+            break;
+        case Kw::SkipDest: m_st.dest = Dest::Skip; break;
+        case Kw::Ansi: m_tables.codePage = 1252; break;
+        case Kw::Mac: m_tables.codePage = CodePage(10000).number(); break;
+        case Kw::Pc: m_tables.codePage = CodePage(437).number(); break;
+        case Kw::Pca: m_tables.codePage = CodePage(850).number(); break;
+        case Kw::AnsiCpg:
+            if (has && param > 0)
+                m_tables.codePage = CodePage(param).number();
+            break;
+        case Kw::Deff:
+            m_tables.defaultFont = param;
+            if (m_stack.size() <= 1)
+                cf.font = param;
+            break;
+        case Kw::Adeff:
+            m_defaultAssocFont = param;
+            if (m_stack.size() <= 1)
+                cf.assocFont = param;
+            break;
+        case Kw::Uc: m_st.uc = uint8_t(std::clamp(param, 0, MaxUc)); break;
+        case Kw::U: unicode(param); break;
+        case Kw::Bin:
+            if (has && param > 0)
+                m_p += std::min<ptrdiff_t>(param, m_end - m_p);
+            break;
+        case Kw::F:
+            if (m_st.dest == Dest::FontTable)
+                beginFont(has ? param : -1);
+            else
+                cf.font = param;
+            break;
+        case Kw::FCharset:
+            if (FontEntry *fe = fontEntry()) {
+                fe->charset = param;
+                if (!m_fontCpgSet)
+                    fe->codePage = codePageOfCharset(param);
+            }
+            break;
+        case Kw::Cpg:
+            if (FontEntry *fe = fontEntry(); fe && param > 0) {
+                fe->codePage = param;
+                m_fontCpgSet = true;
+            }
+            break;
+        case Kw::FNil: setFamily('n'); break;
+        case Kw::FRoman: setFamily('r'); break;
+        case Kw::FSwiss: setFamily('s'); break;
+        case Kw::FModern: setFamily('m'); break;
+        case Kw::FScript: setFamily('c'); break;
+        case Kw::FDecor: setFamily('d'); break;
+        case Kw::FTech: setFamily('t'); break;
+        case Kw::FBidi: setFamily('b'); break;
+        case Kw::Red: colorPart(m_color.r, param); break;
+        case Kw::Green: colorPart(m_color.g, param); break;
+        case Kw::Blue: colorPart(m_color.b, param); break;
+        case Kw::Plain: {
+            const int32_t link = cf.link;
+            cf = CharFormat{};
+            cf.font = m_tables.defaultFont;
+            cf.assocFont = m_defaultAssocFont;
+            cf.link = link;
+            m_st.assocComplex = true;
+            break;
+        }
+        case Kw::B: cf.set(CharFormat::Bold, on); break;
+        case Kw::I: cf.set(CharFormat::Italic, on); break;
+        case Kw::Ul: cf.set(CharFormat::Underline, on); break;
+        case Kw::UlNone: cf.set(CharFormat::Underline, false); break;
+        case Kw::Strike: cf.set(CharFormat::Strike, on); break;
+        case Kw::Super:
+            cf.set(CharFormat::Superscript, on);
+            cf.set(CharFormat::Subscript, false);
+            break;
+        case Kw::Sub:
+            cf.set(CharFormat::Subscript, on);
+            cf.set(CharFormat::Superscript, false);
+            break;
+        case Kw::NoSuperSub:
+            cf.set(CharFormat::Superscript, false);
+            cf.set(CharFormat::Subscript, false);
+            break;
+        case Kw::Fs: cf.fontSize = has ? std::clamp(param, 2, MaxHalfPoints) : 24; break;
+        case Kw::Afs: cf.assocSize = has ? std::clamp(param, 2, MaxHalfPoints) : 24; break;
+        case Kw::Cf: cf.color = std::clamp(param, 0, int32_t(MaxColors)); break;
+        case Kw::Cb:
+        case Kw::Highlight: cf.highlight = std::clamp(param, 0, int32_t(MaxColors)); break;
+        case Kw::V: cf.set(CharFormat::Hidden, on); break;
+        case Kw::Caps: cf.set(CharFormat::Caps, on); break;
+        case Kw::RtlCh:
+            cf.set(CharFormat::RightToLeft, true);
+            m_st.assocComplex = true;
+            break;
+        case Kw::LtrCh:
+            cf.set(CharFormat::RightToLeft, false);
+            m_st.assocComplex = true;
+            break;
+        case Kw::Af:
+            if (m_st.assocComplex)
+                cf.assocFont = param;
+            break;
+        case Kw::Ab: cf.set(CharFormat::AssocBold, on); break;
+        case Kw::Ai: cf.set(CharFormat::AssocItalic, on); break;
+        case Kw::LoCh:
+        case Kw::HiCh:
+        case Kw::DbCh: m_st.assocComplex = false; break;
+        case Kw::Pard:
+            bf = BlockFormat{};
+            m_st.itap = 0;
+            break;
+        case Kw::Par:
+        case Kw::Sect: paragraph(); break;
+        case Kw::RtlPar: bf.rightToLeft = true; break;
+        case Kw::LtrPar: bf.rightToLeft = false; break;
+        case Kw::Ql: bf.alignment = BlockFormat::Left; break;
+        case Kw::Qr: bf.alignment = BlockFormat::Right; break;
+        case Kw::Qc: bf.alignment = BlockFormat::Center; break;
+        case Kw::Qj: bf.alignment = BlockFormat::Justify; break;
+        case Kw::Li: bf.leftIndent = clampTwips(param); break;
+        case Kw::Ri: bf.rightIndent = clampTwips(param); break;
+        case Kw::Fi: bf.firstIndent = clampTwips(param); break;
+        case Kw::Lin:
+        case Kw::Rin: break; // the logical twins of \li and \ri, which writers give as well
+        case Kw::Sb: bf.spaceBefore = std::clamp(param, 0, MaxTwips); break;
+        case Kw::Sa: bf.spaceAfter = std::clamp(param, 0, MaxTwips); break;
+        case Kw::Sl: bf.lineSpacing = clampTwips(param); break;
+        case Kw::SlMult: bf.lineMultiple = on; break;
+        case Kw::PageBb: bf.pageBreakBefore = on; break;
+        case Kw::InTbl:
+            if (on)
+                m_st.itap = std::max<uint8_t>(m_st.itap, 1);
+            break;
+        case Kw::Itap: m_st.itap = uint8_t(std::clamp(param, 0, 64)); break;
+        case Kw::Page: pageBreak(); break;
+        case Kw::Cell: cell(false); break;
+        case Kw::NestCell: cell(true); break;
+        case Kw::Row: row(); break;
+        case Kw::TRowD: m_rowFormat = {}; break;
+        case Kw::RtlRow: m_rowFormat.rightToLeft = true; break;
+        case Kw::LtrRow: m_rowFormat.rightToLeft = false; break;
+        case Kw::ChFtn: noteMark(); break;
+        case Kw::FtnAlt:
+            if (m_st.note >= 0)
+                m_notes[size_t(m_st.note)].endnote = true;
+            break;
+        case Kw::FtnNar: m_footnoteStyle = NumberStyle::Arabic; break;
+        case Kw::FtnNalc: m_footnoteStyle = NumberStyle::AlphaLower; break;
+        case Kw::FtnNauc: m_footnoteStyle = NumberStyle::AlphaUpper; break;
+        case Kw::FtnNrlc: m_footnoteStyle = NumberStyle::RomanLower; break;
+        case Kw::FtnNruc: m_footnoteStyle = NumberStyle::RomanUpper; break;
+        case Kw::FtnNchi: m_footnoteStyle = NumberStyle::Chicago; break;
+        case Kw::AftnNar: m_endnoteStyle = NumberStyle::Arabic; break;
+        case Kw::AftnNalc: m_endnoteStyle = NumberStyle::AlphaLower; break;
+        case Kw::AftnNauc: m_endnoteStyle = NumberStyle::AlphaUpper; break;
+        case Kw::AftnNrlc: m_endnoteStyle = NumberStyle::RomanLower; break;
+        case Kw::AftnNruc: m_endnoteStyle = NumberStyle::RomanUpper; break;
+        case Kw::AftnNchi: m_endnoteStyle = NumberStyle::Chicago; break;
+        default: break;
+        }
+    }
+
+    void unicode(int32_t param)
+    {
+        const int32_t v = param < 0 ? param + 65536 : param;
+        appendChar(v >= 0 && v <= 0xFFFF ? char16_t(v) : char16_t(0xFFFD));
+        m_skip = m_st.uc;
+    }
+
+    // ---- font and colour tables ------------------------------------------
+
+    FontEntry *fontEntry()
+    {
+        if (m_st.dest != Dest::FontTable || m_fontEntry < 0)
+            return nullptr;
+        return &m_tables.fonts[size_t(m_fontEntry)];
+    }
+
+    void beginFont(int number)
+    {
+        endFont();
+        m_fontEntry = number >= 0 && number < MaxFontNumber ? number : -1;
+        m_fontCpgSet = false;
+        if (m_fontEntry < 0)
+            return;
+        if (size_t(m_fontEntry) >= m_tables.fonts.size())
+            m_tables.fonts.resize(size_t(m_fontEntry) + 1);
+        m_tables.fonts[size_t(m_fontEntry)] = FontEntry{};
+        m_tables.fonts[size_t(m_fontEntry)].defined = true;
+    }
+
+    void setFamily(char family)
+    {
+        if (FontEntry *fe = fontEntry())
+            fe->family = family;
+    }
+
+    void fontText(const unsigned char *s, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            if (s[i] == ';') {
+                endFont();
+                m_fontEntry = -1;
+            } else if (m_fontEntry >= 0 && m_fontName.size() < MaxFontName) {
+                m_fontName.append(char(s[i]));
+            }
+        }
+    }
+
+    void endFont()
+    {
+        if (FontEntry *fe = fontEntry(); fe && !m_fontName.isEmpty()) {
+            const int cp = fe->codePage ? fe->codePage : m_tables.codePage;
+            fe->name = decodeCodePage(m_fontName, cp).trimmed();
+        }
+        m_fontName.clear();
+    }
+
+    void colorPart(uint8_t &part, int32_t v)
+    {
+        part = uint8_t(std::clamp(v, 0, 255));
+        m_color.automatic = false;
+        m_colorStarted = true;
+    }
+
+    void endColor()
+    {
+        if (m_tables.colors.size() < MaxColors)
+            m_tables.colors.push_back(m_color);
+        m_color = {};
+        m_colorStarted = false;
+    }
+
+    // ---- fields -----------------------------------------------------------
+
+    void fieldResult()
+    {
+        if (m_st.dest != Dest::Text || m_st.fields == 0)
+            return;
+        Field &f = m_fields[m_st.fields - 1];
+        if (!f.parsed) {
+            f.parsed = true;
+            const QString target = hyperlinkTarget(decodeCodePage(f.instruction, m_tables.codePage));
+            if (!target.isEmpty() && m_tables.links.size() < MaxLinks) {
+                f.link = int(m_tables.links.size());
+                m_tables.links.push_back(target);
+            }
+        }
+        if (f.link >= 0)
+            m_st.cf.link = f.link;
+    }
+
+    // ---- notes ------------------------------------------------------------
+
+    bool nextNoteIsEndnote() const
+    {
+        const std::string_view rest(reinterpret_cast<const char *>(m_p),
+                                    std::min<size_t>(size_t(m_end - m_p), NoteLookahead));
+        const size_t at = rest.find("\\footnote");
+        if (at == std::string_view::npos)
+            return false;
+        return followedByEndnoteMark(rest.substr(at + 9));
+    }
+
+    static bool followedByEndnoteMark(std::string_view s)
+    {
+        size_t i = 0;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\r' || s[i] == '\n'))
+            ++i;
+        return s.substr(i).starts_with("\\ftnalt");
+    }
+
+    void noteMark()
+    {
+        if (m_st.dest != Dest::Text)
+            return;
+        int number;
+        bool endnote;
+        if (m_st.note >= 0) {
+            const Note &n = m_notes[size_t(m_st.note)];
+            number = n.number;
+            endnote = n.endnote;
+        } else {
+            endnote = nextNoteIsEndnote();
+            number = ++m_noteCount[endnote];
+            m_anchorPending[endnote] = true;
+        }
+        const QString mark = markText(number, endnote ? m_endnoteStyle : m_footnoteStyle);
+        const CharFormat saved = m_st.cf;
+        m_st.cf.set(CharFormat::Superscript, true);
+        m_st.cf.set(CharFormat::Subscript, false);
+        m_st.cf.set(CharFormat::NoteMark, true);
+        appendString(mark);
+        flushText();
+        m_st.cf = saved;
+    }
+
+    void footnote()
+    {
+        if (!m_options.gatherNotes || m_st.note >= 0 || m_st.dest != Dest::Text || m_notes.size() >= MaxNotes) {
+            m_st.dest = Dest::Skip;
+            return;
+        }
+        flushText();
+        const bool endnote = followedByEndnoteMark(
+            std::string_view(reinterpret_cast<const char *>(m_p), std::min<size_t>(size_t(m_end - m_p), 64)));
+        Note n;
+        n.endnote = endnote;
+        if (m_anchorPending[endnote]) {
+            n.number = m_noteCount[endnote];
+            m_anchorPending[endnote] = false;
+        } else {
+            n.number = ++m_noteCount[endnote];
+        }
+        n.recorder = std::make_unique<RtfRecorder>();
+        n.story = std::make_unique<Story>(*n.recorder);
+        m_st.story = n.story.get();
+        m_st.note = int32_t(m_notes.size());
+        m_st.bf = BlockFormat{};
+        m_st.itap = 0;
+        m_notes.push_back(std::move(n));
+    }
+
+    void finishNote(int index, const BlockFormat &format)
+    {
+        Note &n = m_notes[size_t(index)];
+        if (n.finished)
+            return;
+        flushText();
+        n.story->finish(format);
+        n.finished = true;
+    }
+
+    // ---- end --------------------------------------------------------------
+
+    void finishDocument()
+    {
+        flushText();
+        const BlockFormat last = m_stack.empty() ? m_finalFormat : m_st.bf;
+        if (m_st.note >= 0)
+            finishNote(m_st.note, m_st.bf);
+        if (m_notes.empty()) {
+            m_body.finish(last);
+            return;
+        }
+        for (size_t i = 0; i < m_notes.size(); ++i)
+            finishNote(int(i), BlockFormat{});
+        m_body.finishAndContinue(last);
+        BlockFormat separator;
+        separator.noteSeparator = true;
+        separator.rightToLeft = last.rightToLeft;
+        m_sink.blockFormat(separator);
+        bool first = true;
+        for (bool endnotes : {false, true}) {
+            for (const Note &n : m_notes) {
+                if (n.endnote != endnotes)
+                    continue;
+                m_sink.newBlock();
+                (void)first;
+                first = false;
+                n.recorder->replay(m_sink);
+            }
+        }
+    }
+
+    const unsigned char *m_p;
+    const unsigned char *const m_end;
+    RtfSink &m_sink;
+    const RtfOptions m_options;
+    RtfTables m_tables;
+    Story m_body;
+    State m_st;
+    std::vector<State> m_stack;
+    size_t m_overflow = 0; // groups opened past MaxDepth
+    BlockFormat m_finalFormat;
+    int m_defaultAssocFont = 0;
+
+    std::string m_bytes; // text bytes not yet decoded, all in the current code page
+    QString m_run;       // decoded text of one format, not yet given to its story
+    CharFormat m_runFormat;
+    Story *m_runStory = nullptr;
+    bool m_runInTable = false;
+    char16_t m_high = 0; // a high surrogate waiting for its low half
+    int m_skip = 0;      // \uc fallback characters still to skip
+    bool m_star = false;
+    CodePage m_codePage{1252};
+    int m_codePageNumber = 1252;
+
+    int m_fontEntry = -1;
+    bool m_fontCpgSet = false;
+    QByteArray m_fontName;
+    Rgb m_color;
+    bool m_colorStarted = false;
+    TableFormat m_rowFormat;
+
+    std::vector<Field> m_fields;
+    std::vector<Note> m_notes;
+    int m_noteCount[2] = {0, 0}; // footnotes, endnotes
+    bool m_anchorPending[2] = {false, false};
+    NumberStyle m_footnoteStyle = NumberStyle::Arabic;
+    NumberStyle m_endnoteStyle = NumberStyle::Arabic;
+};
+
+// Characters QTextDocument keeps apart from text are turned into structure
+// or replaced, the same way as in RTF text.
+void plainLine(QStringView line, RtfSink &sink, QString &scratch)
+{
+    scratch.resize(0);
+    for (QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != '\t')
+            continue;
+        scratch += (u == 0xFDD0 || u == 0xFDD1) ? QChar(0xFFFD) : c;
+    }
+    if (!scratch.isEmpty())
+        sink.text(scratch, CharFormat{});
+}
+
+} // namespace
+
+void readRtf(QByteArrayView bytes, RtfSink &sink, const RtfOptions &options)
+{
+    Reader(bytes, sink, options).run();
+}
+
+void readPlainText(QByteArrayView bytes, RtfSink &sink)
+{
+    RtfTables tables;
+    sink.begin(tables);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = decodeCodePage(bytes, 1256);
+    BlockFormat format;
+    format.autoDirection = true;
+    QString scratch;
+    qsizetype start = 0;
+    const QStringView all(text);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const char16_t u = all[i].unicode();
+        if (u != '\n' && u != '\r' && u != 0x2029)
+            continue;
+        plainLine(all.sliced(start, i - start), sink, scratch);
+        sink.blockFormat(format);
+        sink.newBlock();
+        if (u == '\r' && i + 1 < all.size() && all[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    plainLine(all.sliced(start), sink, scratch);
+    sink.blockFormat(format);
+}
+
+} // namespace richtext

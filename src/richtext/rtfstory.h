@@ -1,0 +1,72 @@
+#pragma once
+// One text flow of the document (the body, a note, a table cell) turned from
+// RTF's paragraph marks into QTextDocument's blocks.
+//
+// RTF ends paragraphs with \par; QTextDocument separates blocks. A \par is
+// held back until more content follows, so the document's last \par does not
+// make an empty block, and a table right after a paragraph ends that
+// paragraph itself (QTextDocument's frame marker is the separator).
+// Table rows are gathered until the table is complete, because a
+// QTextTable is a full grid: rows with fewer cells than the widest row get
+// empty cells, which both the document and its character sequence hold.
+
+#include "rtfformat.h"
+
+#include <memory>
+#include <vector>
+
+namespace richtext {
+
+class Story
+{
+public:
+    // A cell story flattens anything table-like inside it (nested tables).
+    explicit Story(RtfSink &out, bool isCell = false);
+    ~Story();
+
+    void text(QStringView text, const CharFormat &format, bool inTable);
+    void paragraph(const BlockFormat &format, bool inTable);
+    // \page: the next block starts a new page.
+    void pageBreak(const BlockFormat &format, bool inTable);
+    void cell(const BlockFormat &format);
+    void nestedCell(const BlockFormat &format);
+    void row(const TableFormat &format);
+    // Ends the flow; `format` is the format of the paragraph still open.
+    void finish(const BlockFormat &format);
+    // Ends the flow and starts a new block after it (for the gathered notes).
+    void finishAndContinue(const BlockFormat &format);
+
+    // Limits with reasons: a QTextTable is a full grid, so one very wide row
+    // would give every other row that many empty cells. Rows wider than
+    // MaxColumns wrap; a table past MaxCells is closed and a new one begun.
+    static constexpr int MaxColumns = 64;
+    static constexpr int MaxCells = 100000;
+
+private:
+    void flushPending();
+    void emitTable();
+    Story &cellStory();
+    void closeCell(const BlockFormat &format);
+    void closeRow();
+    bool hasTable() const { return !m_rows.empty() || !m_row.empty() || m_cell; }
+
+    RtfSink &m_out;
+    const bool m_isCell;
+    bool m_pending = false;      // a \par not yet turned into a block separator
+    BlockFormat m_pendingFormat; // the format of the paragraph it ended
+    bool m_blockHasText = false;
+    bool m_pageBreak = false;    // the block now open starts a new page
+    BlockFormat m_lastFormat;
+
+    // The table being gathered.
+    using Row = std::vector<std::unique_ptr<RtfRecorder>>;
+    std::vector<Row> m_rows;
+    Row m_row;
+    std::unique_ptr<RtfRecorder> m_cellRecorder;
+    std::unique_ptr<Story> m_cell;
+    TableFormat m_tableFormat;
+    int m_columns = 0;
+    int m_cells = 0;
+};
+
+} // namespace richtext
