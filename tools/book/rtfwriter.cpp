@@ -233,7 +233,7 @@ void RtfWriter::runs(const QString &s, Dir base, int halfPoints, bool bold)
 void RtfWriter::heading(const QString &s)
 {
     raw("{");
-    paragraphStart("\\qc", 1440, 480, true);
+    paragraphStart("\\qc", 480, 480, true);
     runs(s, Dir::Rtl, 56, true);
     raw("\\par }\r\n");
 }
