@@ -2,7 +2,7 @@
 add_library(windows_fixture STATIC windows_fixture.h windows_fixture.cpp windows_main.cpp)
 target_link_libraries(windows_fixture PUBLIC shell Qt6::Test GTest::gtest ZLIB::ZLIB)
 
-foreach(name html)
+foreach(name book search html)
   add_executable(windows_${name}_tests ${name}_test.cpp)
   target_link_libraries(windows_${name}_tests PRIVATE windows_fixture)
   hafez_test_defaults(windows_${name}_tests)

@@ -1,0 +1,216 @@
+// The reader window over a small book of its own: contents list, chapter
+// loading through the scratch folder, find-next, copy, and the hand-over of a
+// search hit.
+
+#include "windows_fixture.h"
+
+#include "content/staging.h"
+#include "content/work.h"
+#include "richtext/richedit.h"
+#include "windows/book.h"
+#include "windows/search.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+using windows::bookf;
+using windows::searchf;
+
+namespace {
+
+const QString kNoResult = QStringLiteral("نتيجه اي يافت نشد");
+
+class ReaderTest : public winfixture::WindowsTest {
+protected:
+    void openBook()
+    {
+        open({.chapters = {QStringLiteral("first chapter, first word"),
+                           QStringLiteral("ab xx ab\nyy ab"),
+                           QStringLiteral("گل و بلبل")}});
+    }
+
+    void clickRow(int row)
+    {
+        QListWidget *list = bookf->ListBox1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+    }
+
+    void findNext() { QTest::mouseClick(bookf->Label4, Qt::LeftButton); }
+
+    QString selected() const
+    {
+        return bookf->RichEdit1->text().mid(bookf->RichEdit1->selStart(),
+                                            bookf->RichEdit1->selLength());
+    }
+};
+
+TEST_F(ReaderTest, FirstVisitShowsEveryEntryAndNothingChosen)
+{
+    openBook();
+    bookf->Show();
+    ASSERT_TRUE(bookf->isVisible());
+    EXPECT_EQ(bookf->size(), QSize(800, 600));
+    ASSERT_EQ(bookf->ListBox1->count(), 3);
+    EXPECT_EQ(bookf->ListBox1->item(2)->text(), winfixture::defaultTitle(3));
+    EXPECT_EQ(bookf->ListBox1->currentRow(), -1);
+    EXPECT_TRUE(bookf->ListBox1->selectedItems().isEmpty());
+    EXPECT_EQ(bookf->RichEdit1->textLength(), 0);
+    EXPECT_TRUE(bookf->Edit1->text().isEmpty());
+    EXPECT_FALSE(bookf->Image1->pixmap().isNull());
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+TEST_F(ReaderTest, ChoosingAnEntryLoadsItsChapterByMouseAndByKeyboard)
+{
+    openBook();
+    bookf->Show();
+    clickRow(2);
+    EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("گل و بلبل"));
+    EXPECT_FALSE(QFile::exists(content::ScratchFile(u"5.rtf")));
+
+    bookf->ListBox1->setFocus();
+    QTest::keyClick(bookf->ListBox1, Qt::Key_Up);
+    EXPECT_EQ(bookf->ListBox1->currentRow(), 1);
+    EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("ab xx ab\u2029yy ab"));
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+TEST_F(ReaderTest, FindWalksTheHitsInOrderUpToTheEndOfTheText)
+{
+    openBook();
+    bookf->Show();
+    clickRow(1);
+    bookf->Edit1->setText(QStringLiteral("ab"));
+    // The last hit ends the text; after it the find reports no result and
+    // leaves the selection where it was.
+    for (int expected : {0, 6, 12}) {
+        findNext();
+        EXPECT_EQ(bookf->RichEdit1->selStart(), expected);
+        EXPECT_EQ(bookf->RichEdit1->selLength(), 2);
+    }
+    EXPECT_EQ(bookf->RichEdit1->selStart() + 2, bookf->RichEdit1->textLength());
+    EXPECT_TRUE(takeBoxes().empty());
+    findNext();
+    const auto boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, app::BoxKind::Message);
+    EXPECT_EQ(boxes[0].text, kNoResult);
+    EXPECT_EQ(bookf->RichEdit1->selStart(), 12);
+    EXPECT_EQ(bookf->RichEdit1->selLength(), 2);
+
+    // With no selection the walk starts again at the beginning.
+    bookf->RichEdit1->setSelStart(3);
+    findNext();
+    EXPECT_EQ(bookf->RichEdit1->selStart(), 0);
+}
+
+TEST_F(ReaderTest, FindOfTextNotInTheChapterOrOfNothingReportsNoResult)
+{
+    openBook();
+    bookf->Show();
+    clickRow(1);
+    for (const QString &what : {QStringLiteral("AB"), QString()}) {
+        bookf->Edit1->setText(what);
+        findNext();
+        const auto boxes = takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << what.toStdString();
+        EXPECT_EQ(boxes[0].text, kNoResult);
+        EXPECT_EQ(bookf->RichEdit1->selLength(), 0);
+    }
+}
+
+TEST_F(ReaderTest, EnterRunsTheFindAlsoFromTheContentsList)
+{
+    openBook();
+    bookf->Show();
+    clickRow(1);
+    bookf->Edit1->setText(QStringLiteral("ab"));
+    bookf->Edit1->setFocus();
+    QTest::keyClick(bookf->Edit1, Qt::Key_Return);
+    EXPECT_EQ(bookf->RichEdit1->selStart(), 0);
+
+    // Enter in the list finds the next hit; it does not reload the chapter,
+    // which would put the selection back at the start.
+    bookf->ListBox1->setFocus();
+    QTest::keyClick(bookf->ListBox1, Qt::Key_Enter);
+    EXPECT_EQ(bookf->RichEdit1->selStart(), 6);
+    EXPECT_EQ(bookf->RichEdit1->selLength(), 2);
+    EXPECT_EQ(bookf->ListBox1->currentRow(), 1);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+TEST_F(ReaderTest, ALaterVisitReselectsTheOpenedHitsChapterWithoutReloading)
+{
+    openBook();
+    bookf->Show();
+    clickRow(0);
+    bookf->Close();
+    EXPECT_FALSE(bookf->isVisible());
+
+    // As an opened search hit leaves it: chapter 2 chosen, the view holding
+    // what the reader showed last, the start set by the search window.
+    searchf->HitChapter = 2;
+    searchf->HitLength = 5;
+    searchf->HitStart = 6;
+    bookf->RichEdit1->setSelStart(6);
+    bookf->Edit1->setText(QStringLiteral("left over"));
+    bookf->Show();
+    EXPECT_EQ(bookf->ListBox1->currentRow(), 1);
+    EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("first chapter, first word"));
+    EXPECT_EQ(bookf->RichEdit1->selStart(), 6);
+    EXPECT_EQ(selected(), QStringLiteral("chapt"));
+    EXPECT_TRUE(bookf->Edit1->text().isEmpty());
+    EXPECT_EQ(bookf->focusWidget(), bookf->RichEdit1);
+}
+
+TEST_F(ReaderTest, CopyPutsTheSelectionOnTheClipboard)
+{
+    openBook();
+    bookf->Show();
+    clickRow(2);
+    bookf->Edit1->setText(QStringLiteral("بلبل"));
+    findNext();
+    ASSERT_EQ(selected(), QStringLiteral("بلبل"));
+    EXPECT_EQ(bookf->RichEdit1->contextMenu(), bookf->PopupMenu1);
+    EXPECT_EQ(bookf->N1->text(), QStringLiteral("نسخ"));
+    QApplication::clipboard()->clear();
+    bookf->N1->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("بلبل"));
+}
+
+TEST_F(ReaderTest, AChapterThatCannotBeStagedLeavesTheViewAsItWas)
+{
+    open({.chapters = {QStringLiteral("still here"), QString()}});
+    bookf->Show();
+    clickRow(0);
+    clickRow(1);
+    const auto boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, app::BoxKind::Error);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Resource trial2 not found."));
+    EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("still here"));
+}
+
+TEST_F(ReaderTest, AMissingContentsTextLeavesTheListEmptyAndTheWindowUsable)
+{
+    content::installBookPackage(content::Package::fromBytes(content::serialize(
+        {{"jpg", "image4", 1025, winfixture::jpegPicture(800, 600, 0x102030)}})));
+    std::vector<app::Box> boxes;
+    const auto previous = app::setBoxHook([&boxes](const app::Box &box) { boxes.push_back(box); });
+    content::Form1 = new content::TForm1;
+    auto *reader = new windows::Tbookf;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Resource text1 not found."));
+    EXPECT_EQ(reader->ListBox1->count(), 0);
+    delete reader;
+    delete std::exchange(content::Form1, nullptr);
+    app::setBoxHook(previous);
+}
+
+} // namespace
