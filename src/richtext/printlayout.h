@@ -3,17 +3,37 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class QTextDocument;
 class QPrinter;
 
 namespace richtext {
 
-enum class PrintResult { Printed, CouldNotStart };
+enum class PrintResult {
+    Printed,
+    CouldNotStart,  // the printer refused the job before the first page
+};
 
 // Prints `doc` on `printer` as one job titled `title`: pages laid out within
-// `pageRectPx` (printer pixels), page after page until every character is
-// printed. An empty document gives one empty page.
-PrintResult printDocument(QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx, const QString &title);
+// `pageRectPx` (printer pixels, relative to the printer's painting origin),
+// page after page until every character is printed. An empty document gives
+// one empty page. `doc` itself is not touched: a copy is laid out for the
+// printer, so a document shown on screen keeps its layout.
+//
+// Where `pageRectPx` runs past the area the printer can paint, its far edges
+// are pulled in so that nothing falls off the paper (see fitToPaper).
+//
+// `betweenPages` runs after each page has been drawn; the print layer uses it
+// to keep window messages flowing while a long job is being produced.
+PrintResult printDocument(QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx, const QString &title,
+                          const std::function<void()> &betweenPages = {});
+
+// The rectangle text is laid out in on a page of `paper` (the printable area in
+// the same coordinates): `rect` itself where it fits; where it runs past the
+// right or bottom edge, that edge is moved in to leave the same margin as the
+// left or top one (or, if that leaves nothing, to the paper's edge). A rect
+// starting outside the paper starts at the paper's edge instead.
+QRect fitToPaper(const QRect &rect, const QRect &paper);
 
 } // namespace richtext

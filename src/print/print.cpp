@@ -1,0 +1,110 @@
+#include "print/print.h"
+
+#include "content/failure.h"
+#include "content/staging.h"
+#include "richtext/printlayout.h"
+#include "richtext/richedit.h"
+
+#include <QCoreApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <optional>
+
+namespace print {
+
+namespace {
+
+// The framework's words for the three errors a job can meet as it starts.
+const char *const kNoDefaultPrinter = "There is no default printer currently selected";
+const char *const kPrinterNotValid = "Printer selected is not valid";
+const char *const kPrintingInProgress = "Printing in progress";
+
+const QString kJobTitle = QStringLiteral("print");
+
+// The page rectangle is in printer pixels, and it was made for a 600 dpi
+// printer: 4200 x 6300 of them fill an A4 or Letter page with even margins.
+// Qt hands every job to the spooler as resolution-free PDF, so the "printer
+// pixel" is ours to fix; fixing it keeps a chapter the same size on every
+// printer instead of shrinking it on a 1200 dpi one or cutting it on 300 dpi.
+constexpr int kPrinterDpi = 600;
+
+bool s_printing = false;
+
+// Marks a print as running for as long as it is in scope, also when it ends
+// with an error.
+class PrintingScope {
+public:
+    PrintingScope()
+    {
+        if (s_printing)
+            throw content::Failure(QString::fromLatin1(kPrintingInProgress));
+        s_printing = true;
+    }
+    ~PrintingScope() { s_printing = false; }
+    PrintingScope(const PrintingScope &) = delete;
+    PrintingScope &operator=(const PrintingScope &) = delete;
+};
+
+QPrinterInfo defaultPrinter()
+{
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull() || info.printerName().isEmpty())
+        throw content::Failure(QString::fromLatin1(kNoDefaultPrinter));
+    return info;
+}
+
+void dispatchWindowMessages()
+{
+    // A click that starts another print in here is refused by PrintingScope;
+    // anything else (repaints, hot-spots, modal windows) runs as usual.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// One job on `info`. QPrinter falls back to writing a file when it cannot
+// reach the printer it was given; that is not the printer the user chose, so
+// it counts as a printer that is not valid.
+void printJob(const QPrinterInfo &info, QTextDocument &doc)
+{
+    QPrinter printer(info, QPrinter::HighResolution);
+    if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat
+        || printer.printerName() != info.printerName())
+        throw content::Failure(QString::fromLatin1(kPrinterNotValid));
+    printer.setResolution(kPrinterDpi);
+    printer.setFullPage(false);
+    const auto result = richtext::printDocument(doc, printer, kPageRect, kJobTitle, dispatchWindowMessages);
+    if (result != richtext::PrintResult::Printed)
+        throw content::Failure(QString::fromLatin1(kPrinterNotValid));
+}
+
+} // namespace
+
+bool printing()
+{
+    return s_printing;
+}
+
+void PrintRichText(richtext::RichEdit &control)
+{
+    PrintingScope scope;
+    printJob(defaultPrinter(), *control.formattedDocument());
+}
+
+void PrintBook(richtext::RichEdit &printDocument, int chapterCount)
+{
+    PrintingScope scope;
+    const QString chapterFile = content::ScratchFile(u"5.rtf");
+    // The printer is looked up as the first job starts and kept for the rest
+    // of the book, so one book never ends up split over two printers.
+    std::optional<QPrinterInfo> printer;
+    for (int n = 1; n <= chapterCount; ++n) {
+        content::StageChapter(n);
+        printDocument.loadFromFile(chapterFile);
+        if (!printer)
+            printer = defaultPrinter();
+        printJob(*printer, *printDocument.formattedDocument());
+        content::DeleteScratchFile(chapterFile);
+    }
+}
+
+} // namespace print

@@ -1,0 +1,241 @@
+// Page layout on a PDF printer, without a spooler: what ends up on which page,
+// and where.
+
+#include "pdfcheck.h"
+#include "printbook.h"
+#include "richtext/printlayout.h"
+#include "richtext/richedit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace printtest;
+
+namespace {
+
+const QRect kRect(QPoint(100, 100), QPoint(4299, 6399));  // the program's page rectangle
+
+struct PaperCase {
+    const char *name;
+    int dpi;
+    QPageSize::PageSizeId paper;
+    double marginMm;
+};
+
+class PdfPrinter {
+public:
+    explicit PdfPrinter(const PaperCase &c)
+        : m_printer(QPrinter::HighResolution)
+    {
+        m_printer.setOutputFormat(QPrinter::PdfFormat);
+        m_printer.setOutputFileName(m_dir.filePath(QStringLiteral("out.pdf")));
+        m_printer.setResolution(c.dpi);
+        m_printer.setPageSize(QPageSize(c.paper));
+        m_printer.setPageMargins(QMarginsF(c.marginMm, c.marginMm, c.marginMm, c.marginMm), QPageLayout::Millimeter);
+        m_printer.setFullPage(false);
+    }
+    QPrinter &printer() { return m_printer; }
+    QString file() const { return m_dir.filePath(QStringLiteral("out.pdf")); }
+    // The paintable area in points, origin at the paper's corner.
+    QRectF paintablePt() { return m_printer.pageLayout().paintRect(QPageLayout::Point); }
+    // A rectangle in printer pixels (painter coordinates) in points on the page.
+    QRectF toPagePt(const QRect &px)
+    {
+        const double k = 72.0 / m_printer.resolution();
+        const QPointF origin = paintablePt().topLeft();
+        return QRectF(origin + QPointF(px.left() * k, px.top() * k), QSizeF(px.width() * k, px.height() * k));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QPrinter m_printer;
+};
+
+std::unique_ptr<QTextDocument> numberedDocument(int lines)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    QStringList text;
+    for (int i = 1; i <= lines; ++i)
+        text.append(QStringLiteral("L%1 a rose without a thorn in the garden of verse").arg(i, 4, 10, QChar(u'0')));
+    doc->setPlainText(text.join(u'\n'));
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSize(12);
+    doc->setDefaultFont(font);
+    return doc;
+}
+
+bool inside(const QRectF &outer, const QRectF &inner, double slackPt)
+{
+    return outer.adjusted(-slackPt, -slackPt, slackPt, slackPt).contains(inner);
+}
+
+// Line labels that can be seen: the layout also writes the line just above a
+// page's top edge into the page, clipped away, so text outside the page's
+// rectangle is in the PDF but not on the paper.
+QStringList visibleLineLabels(const std::vector<PdfPage> &pages, const QRectF &area)
+{
+    static const QRegularExpression label(QStringLiteral("^L\\d{4}$"));
+    QStringList labels;
+    for (const PdfPage &page : pages)
+        for (const PdfWord &w : page.words)
+            if (label.match(w.text).hasMatch() && inside(area, w.box, 2.0))
+                labels.append(w.text);
+    return labels;
+}
+
+class Layout : public ::testing::TestWithParam<PaperCase> {
+protected:
+    void SetUp() override
+    {
+        if (!havePdfTools())
+            GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    }
+};
+
+} // namespace
+
+// Every line printed once, in order, over as many pages as it takes, within
+// the page rectangle (pulled in to the paper where it runs past).
+TEST_P(Layout, EveryLineOnceInOrderWithinTheRectangle)
+{
+    const PaperCase c = GetParam();
+    PdfPrinter pdf(c);
+    auto doc = numberedDocument(400);
+    ASSERT_EQ(richtext::printDocument(*doc, pdf.printer(), kRect, QStringLiteral("print")),
+              richtext::PrintResult::Printed);
+
+    const auto pages = readPdf(pdf.file());
+    ASSERT_GT(pages.size(), 1u) << c.name;
+    const QRect paperPx(0, 0, pdf.printer().width(), pdf.printer().height());
+    const QRectF area = pdf.toPagePt(richtext::fitToPaper(kRect, paperPx));
+    ASSERT_TRUE(inside(QRectF(QPointF(0, 0), pages.front().size), area, 0.5)) << c.name;
+
+    QStringList expected;
+    for (int i = 1; i <= 400; ++i)
+        expected.append(QStringLiteral("L%1").arg(i, 4, 10, QChar(u'0')));
+    EXPECT_EQ(visibleLineLabels(pages, area), expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Papers, Layout,
+                         ::testing::Values(PaperCase{"A4_600dpi_fits", 600, QPageSize::A4, 5},
+                                           PaperCase{"Letter_600dpi_fits", 600, QPageSize::Letter, 3},
+                                           PaperCase{"A4_300dpi_runs_past_the_paper", 300, QPageSize::A4, 5},
+                                           PaperCase{"A5_600dpi_runs_past_the_paper", 600, QPageSize::A5, 0},
+                                           PaperCase{"A4_1200dpi_small_on_the_page", 1200, QPageSize::A4, 5}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(LayoutEdges, EmptyDocumentGivesOneEmptyPage)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+    QTextDocument doc;
+    ASSERT_EQ(richtext::printDocument(doc, pdf.printer(), kRect, QStringLiteral("print")),
+              richtext::PrintResult::Printed);
+    const auto pages = readPdf(pdf.file());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].words.empty());
+}
+
+// A word longer than a line is broken, not cut off at the rectangle's edge.
+TEST(LayoutEdges, WordLongerThanALineIsPrintedWhole)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+    QString word;
+    for (int i = 0; i < 60; ++i)
+        word += QStringLiteral("abcdefghij");
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("before ") + word + QStringLiteral(" after"));
+    ASSERT_EQ(richtext::printDocument(doc, pdf.printer(), kRect, QStringLiteral("print")),
+              richtext::PrintResult::Printed);
+    QString printed = allText(readPdf(pdf.file()));
+    printed.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(printed.contains(word)) << printed.left(200).toStdString();
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("before")));
+    EXPECT_TRUE(printed.endsWith(QStringLiteral("after")));
+}
+
+// Right-to-left Persian text: every word printed, and the lines end at the
+// rectangle's right edge, not past it.
+TEST(LayoutEdges, PersianChapterPrintsEveryWordWithinTheRectangle)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    const QByteArray rtf = corpusFile(QStringLiteral("gen-lo-fa-basic.rtf"));
+    if (rtf.isEmpty())
+        GTEST_SKIP() << "RTF corpus not found";
+    richtext::RichEdit view;
+    view.loadFromBytes(rtf);
+    PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+    ASSERT_EQ(richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),
+              richtext::PrintResult::Printed);
+    const auto pages = readPdf(pdf.file());
+    ASSERT_FALSE(pages.empty());
+    QStringList missing;
+    EXPECT_TRUE(printedAllWords(view.text(), allText(pages), &missing))
+        << "missing: " << missing.join(u' ').toStdString() << "\nprinted: " << allText(pages).left(400).toStdString();
+    const QRectF area = pdf.toPagePt(kRect);
+    for (const PdfPage &page : pages)
+        for (const PdfWord &w : page.words)
+            ASSERT_TRUE(inside(area, w.box, 2.0)) << w.text.toStdString();
+}
+
+// Printing lays out a copy: the document shown on screen keeps its page size,
+// paint device, margin and content.
+TEST(LayoutEdges, OnScreenDocumentIsLeftAsItWas)
+{
+    PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+    auto doc = numberedDocument(100);
+    doc->setTextWidth(500);
+    const QSizeF pageSize = doc->pageSize();
+    const double margin = doc->documentMargin();
+    const int revision = doc->revision();
+    QPaintDevice *device = doc->documentLayout()->paintDevice();
+    const QString text = doc->toPlainText();
+
+    ASSERT_EQ(richtext::printDocument(*doc, pdf.printer(), kRect, QStringLiteral("print")),
+              richtext::PrintResult::Printed);
+    EXPECT_EQ(doc->pageSize(), pageSize);
+    EXPECT_EQ(doc->documentMargin(), margin);
+    EXPECT_EQ(doc->revision(), revision);
+    EXPECT_EQ(doc->documentLayout()->paintDevice(), device);
+    EXPECT_EQ(doc->toPlainText(), text);
+}
+
+TEST(LayoutEdges, BetweenPagesRunsOncePerPage)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+    auto doc = numberedDocument(200);
+    int calls = 0;
+    ASSERT_EQ(richtext::printDocument(*doc, pdf.printer(), kRect, QStringLiteral("print"), [&] { ++calls; }),
+              richtext::PrintResult::Printed);
+    EXPECT_EQ(size_t(calls), readPdf(pdf.file()).size());
+}
+
+TEST(FitToPaper, Cases)
+{
+    const QRect paper(0, 0, 4800, 6800);
+    struct Case {
+        const char *name;
+        QRect rect, expected;
+    } cases[] = {
+        {"fits: kept as given", QRect(100, 100, 4200, 6300), QRect(100, 100, 4200, 6300)},
+        {"too wide: right margin mirrors the left", QRect(100, 100, 6000, 6300), QRect(100, 100, 4600, 6300)},
+        {"too tall: bottom margin mirrors the top", QRect(100, 200, 4200, 9000), QRect(100, 200, 4200, 6400)},
+        {"larger both ways", QRect(100, 100, 9999, 9999), QRect(100, 100, 4600, 6600)},
+        {"starts past the paper: paper's edge", QRect(5000, 7000, 100, 100), QRect(0, 0, 4800, 6800)},
+        {"starts before the paper: paper's edge", QRect(-50, -50, 1000, 1000), QRect(0, 0, 950, 950)},
+        {"margin leaves nothing: to the paper's edge", QRect(3000, 100, 4200, 6300), QRect(3000, 100, 1800, 6300)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(richtext::fitToPaper(c.rect, paper), c.expected) << c.name;
+}

@@ -1,0 +1,289 @@
+// Printing a chapter and the whole book on a real spooler: the private cupsd
+// of with-cups.sh with its PDF queue as the default printer.
+
+#include "content/failure.h"
+#include "content/package.h"
+#include "content/staging.h"
+#include "cupsjobs.h"
+#include "pdfcheck.h"
+#include "print/print.h"
+#include "printbook.h"
+#include "richtext/richedit.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cups/ipp.h>
+#include <optional>
+
+using namespace printtest;
+
+namespace {
+
+// The spooler works through a job in well under a second; a whole book's
+// worth of jobs gets more time.
+int idleTimeout(size_t jobs)
+{
+    return 60 + int(jobs) * 2;
+}
+
+class Printing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Sandbox::present())
+            GTEST_SKIP() << "no private print spooler (run under tests/print/with-cups.sh)";
+        if (!havePdfTools())
+            GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+        ASSERT_EQ(QPrinterInfo::defaultPrinterName(), Sandbox::queue())
+            << "the spooler's default printer is not the sandbox queue: is a PRINTER or lpoptions default set?";
+        ASSERT_TRUE(m_scratch.valid());
+        ASSERT_TRUE(waitUntilIdle(Sandbox::server(), idleTimeout(0)));
+        m_before = lastJobId(Sandbox::server());
+    }
+
+    // The jobs this test sent, once the spooler has finished them all.
+    std::vector<Job> finishedJobs(size_t expected)
+    {
+        EXPECT_TRUE(waitUntilIdle(Sandbox::server(), idleTimeout(expected)));
+        return jobsAfter(Sandbox::server(), m_before);
+    }
+
+    // One job as the user would find it: titled "print" on the sandbox queue,
+    // finished, its document carrying every word of `expectedText`, and the
+    // PDF out of the queue with as many pages as the document sent.
+    static int checkJob(const Job &job, const QString &expectedText)
+    {
+        EXPECT_EQ(job.title, QStringLiteral("print"));
+        EXPECT_EQ(job.printer, Sandbox::queue());
+        EXPECT_EQ(job.state, int(IPP_JSTATE_COMPLETED)) << "job " << job.id;
+        const auto sent = readPdf(sentDocument(job.id));
+        EXPECT_FALSE(sent.empty()) << "no document kept for job " << job.id;
+        QStringList missing;
+        EXPECT_TRUE(printedAllWords(expectedText, allText(sent), &missing))
+            << "job " << job.id << " misses " << missing.join(u' ').toStdString();
+        const auto printed = readPdf(printedPdf(job.id));
+        EXPECT_EQ(printed.size(), sent.size()) << "pages out of the queue for job " << job.id;
+        return int(sent.size());
+    }
+
+    static QString chapterText(const QByteArray &rtf)
+    {
+        richtext::RichEdit view;
+        view.loadFromBytes(rtf);
+        return view.text();
+    }
+
+    static QString scratchChapter() { return content::ScratchFile(u"5.rtf"); }
+
+    ScratchBase m_scratch;
+    int m_before = 0;
+};
+
+} // namespace
+
+TEST_F(Printing, ChapterIsOneJobTitledPrint)
+{
+    const QByteArray rtf = corpusFile(QStringLiteral("gen-lo-fa-notes.rtf"));
+    if (rtf.isEmpty())
+        GTEST_SKIP() << "RTF corpus not found";
+    richtext::RichEdit view;
+    view.loadFromBytes(rtf);
+    print::PrintRichText(view);
+    EXPECT_FALSE(print::printing());
+
+    const auto jobs = finishedJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_GE(checkJob(jobs[0], view.text()), 1);
+}
+
+TEST_F(Printing, ChapterLongerThanAPageSpansPagesOfOneJob)
+{
+    const QByteArray rtf = numberedChapter(300);
+    richtext::RichEdit view;
+    view.loadFromBytes(rtf);
+    print::PrintRichText(view);
+
+    const auto jobs = finishedJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_GT(checkJob(jobs[0], view.text()), 2);
+}
+
+TEST_F(Printing, EmptyViewGivesOneEmptyPage)
+{
+    richtext::RichEdit view;
+    print::PrintRichText(view);
+
+    const auto jobs = finishedJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(checkJob(jobs[0], QString()), 1);
+    const auto sent = readPdf(sentDocument(jobs[0].id));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].words.empty());
+}
+
+// One job per chapter, in chapter order, each with its own chapter's text;
+// the scratch chapter file is gone afterwards.
+TEST_F(Printing, WholeBookIsOneJobPerChapterInOrder)
+{
+    const QByteArray persian = corpusFile(QStringLiteral("gen-lo-fa-basic.rtf"));
+    const QByteArray notes = corpusFile(QStringLiteral("gen-lo-fa-notes.rtf"));
+    if (persian.isEmpty() || notes.isEmpty())
+        GTEST_SKIP() << "RTF corpus not found";
+    const std::vector<QByteArray> chapters{persian, numberedChapter(150), notes, numberedChapter(3)};
+    installBook(chapters);
+    content::EnsureScratchFolder();
+    richtext::RichEdit printDocument;
+
+    print::PrintBook(printDocument, int(chapters.size()));
+    EXPECT_FALSE(QFileInfo::exists(scratchChapter()));
+
+    const auto jobs = finishedJobs(chapters.size());
+    ASSERT_EQ(jobs.size(), chapters.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "chapter " << i + 1);
+        checkJob(jobs[i], chapterText(chapters[i]));
+    }
+    // Chapter 2 needs more than one page; chapter 4 does not.
+    EXPECT_GT(readPdf(sentDocument(jobs[1].id)).size(), 1u);
+    EXPECT_EQ(readPdf(sentDocument(jobs[3].id)).size(), 1u);
+}
+
+// A chapter that cannot be staged stops the book there: what was sent stays
+// sent, and the scratch file is left (empty, as staging a missing chapter
+// leaves it).
+TEST_F(Printing, MissingChapterStopsTheBook)
+{
+    installBook({numberedChapter(5), numberedChapter(6)});
+    content::EnsureScratchFolder();
+    richtext::RichEdit printDocument;
+
+    EXPECT_THROW(print::PrintBook(printDocument, 3), content::ResourceNotFound);
+    EXPECT_FALSE(print::printing());
+    ASSERT_TRUE(QFileInfo::exists(scratchChapter()));
+    EXPECT_EQ(QFileInfo(scratchChapter()).size(), 0);
+
+    const auto jobs = finishedJobs(2);
+    ASSERT_EQ(jobs.size(), 2u);
+    checkJob(jobs[0], chapterText(numberedChapter(5)));
+    checkJob(jobs[1], chapterText(numberedChapter(6)));
+}
+
+// While a print runs, window messages are dispatched; a print started from
+// one of them is refused before it stages a chapter or touches the document
+// it would print, and the running print goes on unchanged.
+TEST_F(Printing, SecondPrintWhileOneRunsIsRefused)
+{
+    installBook({numberedChapter(4), numberedChapter(4)});
+    content::EnsureScratchFolder();
+    richtext::RichEdit view;
+    view.loadFromBytes(numberedChapter(200));
+    richtext::RichEdit otherDocument;
+    otherDocument.loadFromBytes("{\\rtf1 untouched}");
+    const QString otherText = otherDocument.text();
+
+    bool ran = false, printingSeen = false;
+    std::optional<QString> chapterError, bookError;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        printingSeen = print::printing();
+        try {
+            print::PrintRichText(view);
+        } catch (const content::Failure &f) {
+            chapterError = f.message();
+        }
+        try {
+            print::PrintBook(otherDocument, 2);
+        } catch (const content::Failure &f) {
+            bookError = f.message();
+        }
+    });
+    print::PrintRichText(view);
+
+    ASSERT_TRUE(ran) << "no window message was dispatched while printing";
+    EXPECT_TRUE(printingSeen);
+    EXPECT_EQ(chapterError, QStringLiteral("Printing in progress"));
+    EXPECT_EQ(bookError, QStringLiteral("Printing in progress"));
+    EXPECT_EQ(otherDocument.text(), otherText);
+    EXPECT_FALSE(QFileInfo::exists(scratchChapter()));
+    EXPECT_FALSE(print::printing());
+
+    const auto jobs = finishedJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_GT(checkJob(jobs[0], view.text()), 2);
+
+    // After the refusal a print goes through again.
+    print::PrintBook(otherDocument, 2);
+    EXPECT_EQ(finishedJobs(3).size(), 3u);
+}
+
+// The same refusal from inside a whole-book print.
+TEST_F(Printing, ChapterPrintDuringBookPrintIsRefused)
+{
+    installBook({numberedChapter(80), numberedChapter(80), numberedChapter(80)});
+    content::EnsureScratchFolder();
+    richtext::RichEdit printDocument, view;
+    view.loadFromBytes(numberedChapter(2));
+
+    int refusals = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        try {
+            print::PrintRichText(view);
+        } catch (const content::Failure &f) {
+            if (f.message() == QStringLiteral("Printing in progress"))
+                ++refusals;
+        }
+    });
+    ticker.start();
+    print::PrintBook(printDocument, 3);
+    ticker.stop();
+
+    EXPECT_GT(refusals, 0);
+    const auto jobs = finishedJobs(3);
+    ASSERT_EQ(jobs.size(), 3u);
+    for (const Job &job : jobs)
+        checkJob(job, chapterText(numberedChapter(80)));
+}
+
+// The large test book, every chapter.
+TEST_F(Printing, LargeBook)
+{
+    const QString path = QStringLiteral(HAFEZ_BINARY_DIR "/largebook.pkg");
+    if (!QFileInfo::exists(path))
+        GTEST_SKIP() << "no " << path.toStdString() << " (ctest fixture largebook)";
+    content::installBookPackage(content::Package::fromPackageFile(path));
+    std::vector<QByteArray> chapters;
+    for (int n = 1;; ++n) {
+        const content::Entry *entry = content::bookPackage().find(QStringLiteral("trial%1").arg(n), u"rtf");
+        if (!entry)
+            break;
+        const QString file = content::ScratchFile(u"expected.rtf");
+        content::EnsureScratchFolder();
+        content::StageChapterTo(n, file);
+        QFile staged(file);
+        ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+        chapters.push_back(staged.readAll());
+    }
+    ASSERT_FALSE(chapters.empty());
+    richtext::RichEdit printDocument;
+
+    QElapsedTimer clock;
+    clock.start();
+    print::PrintBook(printDocument, int(chapters.size()));
+    const qint64 sentMs = clock.elapsed();
+    const auto jobs = finishedJobs(chapters.size());
+    std::printf("large book: %zu chapters sent in %lld ms, all printed after %lld ms\n", chapters.size(),
+                static_cast<long long>(sentMs), static_cast<long long>(clock.elapsed()));
+
+    ASSERT_EQ(jobs.size(), chapters.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "chapter " << i + 1);
+        checkJob(jobs[i], chapterText(chapters[i]));
+    }
+}

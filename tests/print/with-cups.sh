@@ -1,0 +1,28 @@
+#!/bin/bash
+# Runs COMMAND with the private print spooler of cups-sandbox.sh up and
+# CUPS_SERVER pointing at it, then stops the spooler and removes its folder.
+#   tests/print/with-cups.sh ctest --test-dir build --output-on-failure
+# Where the spooler cannot be started (not root, no cups-pdf, no mount
+# namespace) COMMAND still runs, without it: the print tests then skip.
+# Exits with COMMAND's status.
+
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -ge 1 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
+
+dir=$(mktemp -d /tmp/hfzcups.XXXXXX) || exit 1
+cleanup() {
+    "$here/cups-sandbox.sh" stop "$dir"
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+if "$here/cups-sandbox.sh" start "$dir"; then
+    # shellcheck disable=SC1091
+    . "$dir/env"
+    echo "with-cups: private spooler at $CUPS_SERVER" >&2
+else
+    echo "with-cups: running without a print spooler; print tests will skip" >&2
+fi
+
+"$@"
