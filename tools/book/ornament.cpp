@@ -471,6 +471,10 @@ void cartouche(QPainter &p, const QRectF &r, const QString &label, qreal pixelSi
     p.setBrush(goldLight());
     p.drawEllipse(QPointF(box.left() + inset * 2.2, cy), 1.1, 1.1);
     p.drawEllipse(QPointF(box.right() - inset * 2.2, cy), 1.1, 1.1);
+    if (label.isEmpty()) {
+        p.restore();
+        return;
+    }
     QRectF labelBox = box;
     labelBox.translate(0.8, 1.0);
     text(p, labelBox, label, amiri(pixelSize, true), QColor(0, 0, 0, 150));

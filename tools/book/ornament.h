@@ -59,7 +59,8 @@ void scrollBand(QPainter &p, const QRectF &r);
 // Plain centred lettering.
 void text(QPainter &p, const QRectF &r, const QString &text, const QFont &font, const QColor &colour);
 
-// A cartouche button exactly filling `r`, labelled in Persian.
+// A cartouche button exactly filling `r`, labelled in Persian (an empty
+// label leaves a bare plate).
 void cartouche(QPainter &p, const QRectF &r, const QString &label, qreal pixelSize);
 enum class Glyph { Close, Minimise };
 // A small framed button exactly filling `r` with a drawn glyph.

@@ -88,9 +88,13 @@ QImage mainMenu()
     const QRectF field = page.adjusted(22, 22, -22, -22);
     lachakToranjField(p, field, QRectF(72, 120, 340, 150), 72);
     goldText(p, QRectF(72, 128, 340, 118), divanTitle, amiri(70, true), 1.7);
+    // The opening couplet in an inscription panel.
+    const QRectF panel(66, 314, 352, 76);
+    p.fillRect(panel, QColor(0x0c, 0x16, 0x3d, 215));
+    doubleRule(p, panel.adjusted(3, 3, -3, -3), 3);
     text(p, QRectF(40, 318, 404, 32), QStringLiteral("الا یا ایها الساقی ادر کاسا و ناولها"), amiri(19, true),
          goldLight());
-    text(p, QRectF(40, 352, 404, 32), QStringLiteral("که عشق آسان نمود اول ولی افتاد مشکل‌ها"), amiri(19, true),
+    text(p, QRectF(40, 350, 404, 32), QStringLiteral("که عشق آسان نمود اول ولی افتاد مشکل‌ها"), amiri(19, true),
          goldLight());
 
     // The button column.
@@ -160,9 +164,8 @@ QImage reader()
     // Between the list and the chapter: title, find box, find button.
     const QRectF band(40, 180, 510, 56);
     scrollBand(p, QRectF(band.left(), band.center().y() - 4, band.width(), 8));
-    QRectF plate(band.center().x() - 95, band.top() + 3, 190, band.height() - 6);
-    p.fillRect(plate, lapisDeep());
-    doubleRule(p, plate.adjusted(3, 3, -3, -3), 2.5);
+    const QRectF plate(band.center().x() - 110, band.top() + 4, 220, band.height() - 8);
+    cartouche(p, plate, QString(), 0);
     goldText(p, plate, divanTitle, amiri(30, true), 1.1);
     shamseh(p, QPointF(band.left() + 14, band.center().y()), 11, 12);
     shamseh(p, QPointF(band.right() - 14, band.center().y()), 11, 12);
