@@ -78,19 +78,32 @@ qint64 inflateChapter(int n)
     return out.size();
 }
 
+// Time spent in each step of the road, summed over the chapters.
+struct Phases {
+    double stage = 0, load = 0, find = 0;
+};
+
 // The search road without the table's capacity: every hit of the book.
-int scanWholeBook(richtext::RichEdit &scratch, const QString &what, int chapters)
+int scanWholeBook(richtext::RichEdit &scratch, const QString &what, int chapters, Phases &phases)
 {
     content::EnsureScratchFolder();
     const QString file = content::ScratchFile(u"5.rtf");
     int hits = 0;
+    phases = {};
+    Clock clock;
     for (int n = 1; n <= chapters; ++n) {
+        clock.start();
         content::StageChapter(n);
+        phases.stage += clock.nsecsElapsed() / 1e6;
+        clock.start();
         scratch.loadFromFile(file);
+        phases.load += clock.nsecsElapsed() / 1e6;
+        clock.start();
         const int length = scratch.textLength();
         for (int p = scratch.find(what, 0, length); p >= 0;
              p = scratch.find(what, p + int(what.size()), length - p - int(what.size())))
             ++hits;
+        phases.find += clock.nsecsElapsed() / 1e6;
     }
     return hits;
 }
@@ -214,7 +227,12 @@ int main(int argc, char **argv)
             }
         });
         int wholeHits = 0;
-        const double wholeMs = bestOf(runs, [&] { wholeHits = scanWholeBook(scratch, word, chapters); });
+        Phases phases, best{1e300, 1e300, 1e300};
+        const double wholeMs = bestOf(runs, [&] {
+            wholeHits = scanWholeBook(scratch, word, chapters, phases);
+            best = {std::min(best.stage, phases.stage), std::min(best.load, phases.load),
+                    std::min(best.find, phases.find)};
+        });
         windows::BookSearchOutcome outcome;
         const double windowMs = bestOf(runs, [&] {
             outcome = windows::searchBook(scratch, word, chapters, [](const windows::Tser_table &) {});
@@ -224,6 +242,9 @@ int main(int argc, char **argv)
         std::printf("  find alone (in memory):      %8.2f ms  = %.2f\n", findMs, findMs / inflateAll);
         std::printf("  whole road, every hit:       %8.2f ms  = %.2f x inflate\n", wholeMs,
                     wholeMs / inflateAll);
+        std::printf("    of which StageChapter:     %8.2f ms  = %.2f\n", best.stage, best.stage / inflateAll);
+        std::printf("    of which loadFromFile:     %8.2f ms  = %.2f\n", best.load, best.load / inflateAll);
+        std::printf("    of which find loop:        %8.2f ms  = %.2f\n", best.find, best.find / inflateAll);
         std::printf("  search window (%4d stored%s): %8.2f ms  = %.2f x inflate of chapters 1-%d\n",
                     outcome.hits, outcome.cut ? ", cut" : "", windowMs,
                     windowMs / inflateUpTo(visited), visited);
