@@ -1,2 +1,6 @@
-#include <QApplication>
-int main(int argc, char **argv) { QApplication a(argc, argv); return 0; }
+#include "app/startup.h"
+
+int main(int argc, char **argv)
+{
+    return app::Run(argc, argv);
+}
