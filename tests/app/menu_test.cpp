@@ -125,6 +125,7 @@ private slots:
 
     void lifeCycleWithTheTimers();
     void clickOnTheSplashKeepsItVisible();
+    void closingTheSplashEndsTheRun();
 
 private:
     void restoreBook();
@@ -550,6 +551,18 @@ void MenuTest::clickOnTheSplashKeepsItVisible()
     QVERIFY(timersStopped);
     QVERIFY(endedByClick);
     QVERIFY(splashf->Timer2->isActive());  // the run ended before it fired
+}
+
+// The splash is the main window: closing it ends the run, before the menu.
+void MenuTest::closingTheSplashEndsTheRun()
+{
+    QObject context;
+    bool menuOpened = false;
+    connect(mainf, &app::SkinnedWindow::shown, &context, [&] { menuOpened = true; });
+    when(&context, [] { return splashf->isVisible(); }, [] { splashf->close(); });
+    QVERIFY(runUntilTerminated());
+    QVERIFY(!menuOpened);
+    QVERIFY(!splashf->isVisible());
 }
 
 int main(int argc, char **argv)
