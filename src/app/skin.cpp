@@ -113,10 +113,13 @@ void SkinnedWindow::ShowModal()
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     m_modalLoop = &loop;
+    const QPointer<SkinnedWindow> self(this);
     show();
     activateWindow();
     if (isVisible())
         loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return;  // deleted while shown; its destructor ended the loop
     m_modalLoop = nullptr;
     if (isHidden())
         setWindowModality(Qt::NonModal);
