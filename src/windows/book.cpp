@@ -9,6 +9,7 @@
 #include "windows/search.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -130,6 +131,11 @@ void Tbookf::connectHandlers()
     // the selection with signals blocked.
     connect(ListBox1, &QListWidget::currentRowChanged, this,
             [this](int) { app::guarded([this] { ListBox1Click(); }); });
+    ListBox1->viewport()->installEventFilter(this);
+    connect(ListBox1, &QListWidget::clicked, this, [this](const QModelIndex &index) {
+        if (index.row() == m_rowAtPress)
+            app::guarded([this] { ListBox1Click(); });
+    });
     connect(N1, &QAction::triggered, this, [this] { app::guarded([this] { N1Click(); }); });
     connect(Label4, &app::HotSpot::clicked, this, &Tbookf::Button2Click);
     connect(Label1, &app::HotSpot::clicked, this, &Tbookf::Label1Click);
@@ -142,6 +148,13 @@ void Tbookf::connectHandlers()
         connect(spot, &app::HotSpot::mouseMoved, this, &Tbookf::Label1MouseMove);
         connect(spot, &app::HotSpot::mouseLeft, this, &Tbookf::Label1MouseLeave);
     }
+}
+
+bool Tbookf::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_rowAtPress = ListBox1->currentRow();
+    return app::SkinnedWindow::eventFilter(watched, event);
 }
 
 void Tbookf::FormCreate()

@@ -48,10 +48,15 @@ public:
 protected:
     void FormShow() override;
     void FormKeyDown(int key) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
     void connectHandlers();
+
+    // The list's current row when the mouse went down on it: a click on the
+    // entry that is already current changes nothing, yet still loads it.
+    int m_rowAtPress = -1;
 };
 
 extern Tbookf *bookf;

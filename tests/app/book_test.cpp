@@ -167,6 +167,10 @@ TEST_F(ReaderTest, ALaterVisitReselectsTheOpenedHitsChapterWithoutReloading)
     EXPECT_EQ(selected(), QStringLiteral("chapt"));
     EXPECT_TRUE(bookf->Edit1->text().isEmpty());
     EXPECT_EQ(bookf->focusWidget(), bookf->RichEdit1);
+
+    // The entry is chosen, though its chapter is not loaded: a click on it loads it.
+    clickRow(1);
+    EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("ab xx ab\u2029yy ab"));
 }
 
 TEST_F(ReaderTest, CopyPutsTheSelectionOnTheClipboard)
