@@ -24,8 +24,8 @@ Thtmlf::Thtmlf(QWidget *parent)
     WebBrowser1 = new QTextBrowser(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(47, 66, 706, 481);
-    // The page is the book's own; links out of it are not followed inside.
-    WebBrowser1->setOpenLinks(false);
+    // The view cannot fetch from the network: web addresses go to the desktop's browser.
+    WebBrowser1->setOpenExternalLinks(true);
 
     Label1 = new app::HotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 29},
                               QStringLiteral("Close"));
