@@ -61,6 +61,24 @@ QString allText(const std::vector<PdfPage> &pages)
     return parts.join(u'\n');
 }
 
+namespace {
+
+// Latin ligature glyphs (fi, ffl, ...) have no character of their own in a
+// font's character map, so they too vanish from extracted text ("offer"
+// comes out as "o er"). Cutting words at these letter pairs on both sides
+// compares what is left.
+QStringList splitAtLigatures(const QStringList &words)
+{
+    static const QRegularExpression ligature(QStringLiteral("ffi|ffl|ff|fi|fl"));
+    QStringList pieces;
+    for (const QString &w : words)
+        for (const QString &piece : w.split(ligature, Qt::SkipEmptyParts))
+            pieces.append(piece);
+    return pieces;
+}
+
+} // namespace
+
 QStringList comparableWords(const QString &text)
 {
     const QString normal = text.normalized(QString::NormalizationForm_KC);
@@ -82,7 +100,7 @@ QStringList comparableWords(const QString &text)
     }
     if (!word.isEmpty())
         words.append(word);
-    return words;
+    return splitAtLigatures(words);
 }
 
 namespace {

@@ -30,7 +30,8 @@ QString allText(const std::vector<PdfPage> &pages);
 
 // Words for comparison: NFKC (Arabic presentation forms become letters), the
 // Arabic yeh and kaf taken as the Persian ones, joiners, tatweel and marks
-// dropped, case folded; runs of letters and digits.
+// dropped, case folded; runs of letters and digits, cut where Latin letters
+// are usually printed as one ligature glyph (see pdfcheck.cpp).
 QStringList comparableWords(const QString &text);
 
 // The printed text carries what was meant to be printed. Qt's PDFs map a
