@@ -233,6 +233,20 @@ int main(int argc, char **argv)
             best = {std::min(best.stage, phases.stage), std::min(best.load, phases.load),
                     std::min(best.find, phases.find)};
         });
+        // The same ratio from back-to-back pairs, so that load on the machine
+        // drifting between the measurements above cannot skew it.
+        std::vector<double> paired;
+        for (int run = 0; run < runs; ++run) {
+            Clock clock;
+            clock.start();
+            for (int n = 1; n <= chapters; ++n)
+                inflateChapter(n);
+            const double inflated = double(clock.nsecsElapsed());
+            clock.start();
+            scanWholeBook(scratch, word, chapters, phases);
+            paired.push_back(double(clock.nsecsElapsed()) / inflated);
+        }
+        std::sort(paired.begin(), paired.end());
         windows::BookSearchOutcome outcome;
         const double windowMs = bestOf(runs, [&] {
             outcome = windows::searchBook(scratch, word, chapters, [](const windows::Tser_table &) {});
@@ -242,6 +256,8 @@ int main(int argc, char **argv)
         std::printf("  find alone (in memory):      %8.2f ms  = %.2f\n", findMs, findMs / inflateAll);
         std::printf("  whole road, every hit:       %8.2f ms  = %.2f x inflate\n", wholeMs,
                     wholeMs / inflateAll);
+        std::printf("    paired with inflate:       median %.2f, best %.2f x inflate\n",
+                    paired[paired.size() / 2], paired.front());
         std::printf("    of which StageChapter:     %8.2f ms  = %.2f\n", best.stage, best.stage / inflateAll);
         std::printf("    of which loadFromFile:     %8.2f ms  = %.2f\n", best.load, best.load / inflateAll);
         std::printf("    of which find loop:        %8.2f ms  = %.2f\n", best.find, best.find / inflateAll);
