@@ -252,4 +252,22 @@ TEST_F(SearchTest, TheSearchBoxHasTheFocusFirstAndLaterTheControlUsedLast)
     EXPECT_EQ(searchf->focusWidget(), searchf->ListBox1);
 }
 
+TEST_F(SearchTest, TheBookItselfFindsAWordTypedOnAPersianKeyboard)
+{
+    if (!QFile::exists(QStringLiteral(HAFEZ_BOOK_PACKAGE)))
+        GTEST_SKIP() << "no book package at " HAFEZ_BOOK_PACKAGE;
+    openPackage(QStringLiteral(HAFEZ_BOOK_PACKAGE));
+    showSearch();
+    // Zuleikha, with the Farsi yeh the book's code page does not have.
+    search(QStringLiteral("زلیخا"));
+    EXPECT_TRUE(takeBoxes().empty());
+    ASSERT_GE(searchf->ListBox1->count(), 1);
+    EXPECT_EQ(SearchResults[1].Chapter, 3);
+    doubleClick(0);
+    ASSERT_TRUE(bookf->isVisible());
+    EXPECT_EQ(bookf->ListBox1->currentRow(), 2);
+    EXPECT_EQ(bookf->RichEdit1->text().mid(bookf->RichEdit1->selStart(), bookf->RichEdit1->selLength()),
+              QStringLiteral("زليخا"));
+}
+
 } // namespace

@@ -119,9 +119,20 @@ QString defaultTitle(int chapter)
 
 void WindowsTest::open(const Book &book)
 {
+    install(book);
+    createWindows();
+}
+
+void WindowsTest::openPackage(const QString &path)
+{
+    content::installBookPackage(content::Package::fromAnyFile(path));
+    createWindows();
+}
+
+void WindowsTest::createWindows()
+{
     // A scratch base of our own: never the user's, never another test's.
     content::scratch::setBaseForTesting(m_scratchBase.path() + QStringLiteral("/base"));
-    install(book);
     m_previousHook = app::setBoxHook([this](const app::Box &box) { m_boxes.push_back(box); });
     m_open = true;
     content::Form1 = new content::TForm1;

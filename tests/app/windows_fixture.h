@@ -56,6 +56,8 @@ protected:
 
     // Creates the windows over `book`; call once per test, first.
     void open(const Book &book);
+    // The same over a package file (the real book).
+    void openPackage(const QString &path);
 
     // Messages shown since the last call, and forgets them.
     std::vector<app::Box> takeBoxes();
@@ -63,6 +65,8 @@ protected:
     std::vector<app::Box> m_boxes;
 
 private:
+    void createWindows();
+
     QTemporaryDir m_scratchBase;
     app::BoxHook m_previousHook;
     bool m_open = false;
