@@ -14,6 +14,7 @@ namespace richtext {
 namespace {
 
 constexpr char16_t Replacement = 0xFFFD;
+constexpr int SymbolCodePage = 42; // Windows' CP_SYMBOL
 constexpr uint16_t NotEncodable = 0xFFFF;
 
 // The tables of one code page. Built once, never changed or freed afterwards:
@@ -30,13 +31,20 @@ struct Tables
 
 bool isDoubleByteNumber(int cp)
 {
-    return cp == 932 || cp == 936 || cp == 949 || cp == 950 || cp == 1361;
+    return cp == 932 || cp == 936 || cp == 949 || cp == 950 || cp == 1361 || cp == 10001 || cp == 10002
+        || cp == 10003 || cp == 10008;
 }
 
 QByteArray iconvName(int cp)
 {
     switch (cp) {
+    case SymbolCodePage: return "CP1252";
     case 10000: return "MACINTOSH";
+    // The Mac East Asian code pages are the Windows ones as far as text goes.
+    case 10001: return "CP932";
+    case 10002: return "CP950";
+    case 10003: return "CP949";
+    case 10008: return "CP936";
     case 1361: return "JOHAB";
     case 20127: return "ASCII";
     case 28591: return "ISO-8859-1";
@@ -68,6 +76,9 @@ std::unique_ptr<Tables> buildTables(int cp)
     auto t = std::make_unique<Tables>();
     t->number = cp;
     const bool dbcs = isDoubleByteNumber(cp);
+    // A lead byte standing alone is read as Windows-1252: writers meant the
+    // Western character (a lone \'a9 for the copyright sign).
+    iconv_t lone = dbcs ? iconv_open("UTF-16LE", "CP1252") : iconv_t(-1);
     if (dbcs)
         t->lead = std::make_unique<std::array<bool, 256>>();
     for (int b = 0; b < 256; ++b) {
@@ -80,6 +91,8 @@ std::unique_ptr<Tables> buildTables(int cp)
             t->single[b] = Replacement;
             if (n == -1 && dbcs)
                 (*t->lead)[b] = true;
+            if (n == -1 && dbcs && lone != iconv_t(-1) && convert(lone, &in, 1, out, 4) == 1)
+                t->single[b] = out[0];
         }
     }
     if (dbcs) {
@@ -96,6 +109,10 @@ std::unique_ptr<Tables> buildTables(int cp)
         }
     }
     iconv_close(cd);
+    if (lone != iconv_t(-1))
+        iconv_close(lone);
+    if (cp == SymbolCodePage)
+        t->single[0xB7] = 0x2022; // the list bullet, as symbol fonts draw it
     return t;
 }
 
@@ -177,9 +194,9 @@ void CodePage::decode(QByteArrayView bytes, QString &out) const
             if (!m_lead[b]) {
                 *dst++ = m_single[b];
             } else if (p == end || *p < 0x30) {
-                // A lead byte without a plausible trail: the trail is kept
+                // A lead byte without a plausible trail; the trail is kept
                 // as a character of its own.
-                *dst++ = Replacement;
+                *dst++ = m_single[b];
             } else {
                 *dst++ = m_pairs[(b << 8) | *p++];
             }
@@ -221,7 +238,13 @@ QByteArray encodeCodePage(QStringView text, int codePage)
 int codePageOfCharset(int charset)
 {
     switch (charset) {
+    case 0: return 1252;    // ANSI is Western, whatever \ansicpg says
+    case 2: return SymbolCodePage;
     case 77: return 10000;  // Mac Roman
+    case 78: return 10001;  // Mac Japanese
+    case 79: return 10003;  // Mac Korean
+    case 80: return 10008;  // Mac Simplified Chinese
+    case 81: return 10002;  // Mac Traditional Chinese
     case 128: return 932;   // Shift JIS
     case 129: return 949;   // Hangul
     case 130: return 1361;  // Johab
@@ -241,7 +264,7 @@ int codePageOfCharset(int charset)
     case 238: return 1250;  // Central European
     case 254: return 437;   // PC 437
     case 255: return 850;   // OEM
-    default: return 0;      // 0 ANSI, 1 default, 2 symbol and unknown: \ansicpg
+    default: return 0;      // 1 default and unknown: \ansicpg
     }
 }
 

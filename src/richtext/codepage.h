@@ -14,7 +14,10 @@ namespace richtext {
 QString decodeCodePage(QByteArrayView bytes, int codePage);
 // Encodes to a code page; characters outside it become '?'.
 QByteArray encodeCodePage(QStringView text, int codePage);
-// The code page of an RTF \fcharsetN value, or 0 for "use \ansicpg".
+// The code page of an RTF \fcharsetN value, or 0 for "use \ansicpg"
+// (\fcharset1, the default charset, and unknown values). \fcharset0 is
+// Windows-1252; \fcharset2 (symbol fonts) is 42, read as 1252 with the
+// list bullet.
 int codePageOfCharset(int charset);
 
 // A decoder for one code page, for callers that decode many small pieces
@@ -31,7 +34,8 @@ public:
     bool isDoubleByte() const { return m_pairs != nullptr; }
     // For a double-byte code page: true when `b` starts a two-byte character.
     bool isLeadByte(unsigned char b) const { return m_lead && m_lead[b]; }
-    // The character of a single byte (U+FFFD for a lead byte or an unmapped byte).
+    // The character of a single byte (U+FFFD for an unmapped byte; a lead
+    // byte standing alone reads as Windows-1252).
     char16_t single(unsigned char b) const { return m_single[b]; }
     // The character of a lead/trail pair (U+FFFD when the pair does not map).
     char16_t pair(unsigned char lead, unsigned char trail) const

@@ -234,10 +234,13 @@ void DocumentBuilder::beginTable(int rows, int columns, const TableFormat &forma
     m_table = m_cursor.insertTable(rows, columns, f);
 }
 
-void DocumentBuilder::beginCell(int row, int column)
+void DocumentBuilder::beginCell(int row, int column, int columnSpan)
 {
-    if (m_table)
-        m_cursor = m_table->cellAt(row, column).firstCursorPosition();
+    if (!m_table)
+        return;
+    if (columnSpan > 1)
+        m_table->mergeCells(row, column, 1, columnSpan);
+    m_cursor = m_table->cellAt(row, column).firstCursorPosition();
 }
 
 void DocumentBuilder::endTable()

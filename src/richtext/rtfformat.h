@@ -4,6 +4,7 @@
 // cells). The document builder and the plain-text builder are two sinks of
 // the same pass, so the character sequences they make cannot drift apart.
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
@@ -76,7 +77,6 @@ struct FontEntry
     int32_t charset = -1; // -1: not stated
     int32_t codePage = 0; // from \cpgN or the charset; 0: the document's code page
     char family = 0; // 'r'oman, 's'wiss, 'm'odern, 'n'il, ...
-    bool defined = false;
 };
 
 struct Rgb
@@ -89,7 +89,7 @@ struct Rgb
 // from any event on; they stay valid until the reader is destroyed.
 struct RtfTables
 {
-    std::vector<FontEntry> fonts; // indexed by font number
+    QHash<int, FontEntry> fonts; // by font number (Word's theme fonts are numbered 31500 and up)
     std::vector<Rgb> colors;
     std::vector<QString> links;   // hyperlink targets, by CharFormat::link
     int defaultFont = 0;
@@ -97,9 +97,8 @@ struct RtfTables
 
     const FontEntry *font(int number) const
     {
-        return number >= 0 && size_t(number) < fonts.size() && fonts[size_t(number)].defined
-            ? &fonts[size_t(number)]
-            : nullptr;
+        const auto it = fonts.constFind(number);
+        return it != fonts.cend() ? &*it : nullptr;
     }
 };
 
@@ -117,10 +116,11 @@ public:
     // Ends the current block; a new empty block follows.
     virtual void newBlock() = 0;
     // A table of rows x columns right after the current block, which it ends.
-    // Cells are entered in order with beginCell(); endTable() leaves the
-    // table for the empty block that follows it.
+    // Cells are entered in order with beginCell(); a cell spanning several
+    // columns covers the cells after it in its row, which are not entered.
+    // endTable() leaves the table for the empty block that follows it.
     virtual void beginTable(int rows, int columns, const TableFormat &format) = 0;
-    virtual void beginCell(int row, int column) = 0;
+    virtual void beginCell(int row, int column, int columnSpan) = 0;
     virtual void endTable() = 0;
 };
 
@@ -134,7 +134,7 @@ public:
     void blockFormat(const BlockFormat &format) override;
     void newBlock() override;
     void beginTable(int rows, int columns, const TableFormat &format) override;
-    void beginCell(int row, int column) override;
+    void beginCell(int row, int column, int columnSpan) override;
     void endTable() override;
 
     void replay(RtfSink &sink) const;
@@ -146,7 +146,7 @@ private:
     struct Event
     {
         Type type;
-        int32_t a, b, c; // text: offset, length, format; table: rows, columns, rtl; cell: row, column
+        int32_t a, b, c; // text: offset, length, format; table: rows, columns, rtl; cell: row, column, span
     };
     std::vector<Event> m_events;
     std::vector<CharFormat> m_charFormats;

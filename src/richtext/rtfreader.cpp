@@ -23,7 +23,7 @@ using rtf::Kw;
 // Limits with reasons. The input is untrusted (a chapter may be damaged or
 // made up); none of these is reached by documents word processors write.
 constexpr size_t MaxDepth = 512;        // each open group keeps a copy of the state
-constexpr int MaxFontNumber = 4096;     // the font table is a vector indexed by number
+constexpr qsizetype MaxFonts = 1024;   // font table entries; later ones are unknown fonts
 constexpr size_t MaxColors = 1024;
 constexpr size_t MaxFields = 16;        // nested fields; deeper ones show their result unmarked
 constexpr qsizetype MaxInstruction = 4096; // a field instruction (a URL, a bookmark)
@@ -198,7 +198,7 @@ public:
     void run()
     {
         m_sink.begin(m_tables);
-        while (m_p < m_end) {
+        while (m_p < m_end && !m_ended) {
             if (m_st.dest == Dest::Skip) {
                 skipGroup();
                 continue;
@@ -208,6 +208,7 @@ public:
                 const unsigned char *s = m_p;
                 while (m_p < m_end && !Special[*m_p])
                     ++m_p;
+                m_groupStart = false;
                 textSpan(s, size_t(m_p - s));
                 continue;
             }
@@ -297,6 +298,7 @@ private:
         return cp ? cp : m_tables.codePage;
     }
 
+
     const CodePage &codePage()
     {
         const int n = codePageNumber();
@@ -323,8 +325,7 @@ private:
     {
         if (m_bytes.empty())
             return;
-        if (m_high)
-            put(0xFFFD);
+        dropHigh();
         prepareRun();
         codePage().decode(QByteArrayView(m_bytes.data(), qsizetype(m_bytes.size())), m_run);
         m_bytes.clear();
@@ -348,12 +349,19 @@ private:
         emitRun();
     }
 
+    // A high surrogate that no low one follows.
+    void dropHigh()
+    {
+        if (m_high) {
+            m_high = 0;
+            prepareRun();
+            m_run += QChar(0xFFFD);
+        }
+    }
+
     void put(char16_t c)
     {
-        const char16_t high = m_high;
-        m_high = 0;
-        if (high)
-            put(0xFFFD);
+        dropHigh();
         prepareRun();
         m_run += QChar(c);
     }
@@ -364,8 +372,7 @@ private:
             return;
         flushBytes();
         if (QChar::isHighSurrogate(c)) {
-            if (m_high)
-                put(0xFFFD);
+            dropHigh();
             m_high = c;
             return;
         }
@@ -421,6 +428,15 @@ private:
         m_st.story->pageBreak(m_st.bf, inTable());
     }
 
+    // A section ends the paragraph it stands in, unless a \par already did.
+    void sectionBreak()
+    {
+        if (!textShown())
+            return;
+        flushText();
+        m_st.story->sectionBreak(m_st.bf, inTable());
+    }
+
     void cell(bool nested)
     {
         if (m_st.dest != Dest::Text)
@@ -429,7 +445,7 @@ private:
         if (nested)
             m_st.story->nestedCell(m_st.bf);
         else
-            m_st.story->cell(m_st.bf);
+            m_st.story->cell(m_st.bf, inTable());
     }
 
     void row()
@@ -437,7 +453,7 @@ private:
         if (m_st.dest != Dest::Text)
             return;
         flushText();
-        m_st.story->row(m_rowFormat);
+        m_st.story->row(m_rowFormat, m_cellEdges);
     }
 
     // ---- groups -----------------------------------------------------------
@@ -447,6 +463,7 @@ private:
         flushBytes();
         m_skip = 0;
         m_star = false;
+        m_groupStart = true;
         if (m_stack.size() >= MaxDepth) {
             ++m_overflow;
             return;
@@ -474,8 +491,11 @@ private:
             finishNote(m_st.note, m_st.bf);
         if (m_fields.size() > parent.fields)
             m_fields.resize(parent.fields);
-        if (m_stack.size() == 1)
+        if (m_stack.size() == 1) {
+            // The document's group is closed: what follows is not part of it.
             m_finalFormat = m_st.bf;
+            m_ended = true;
+        }
         m_st = parent;
         m_stack.pop_back();
     }
@@ -536,11 +556,20 @@ private:
 
     void control()
     {
+        const bool groupStart = m_groupStart;
+        m_groupStart = false;
         if (m_p >= m_end)
             return;
         const unsigned char c = *m_p;
         if (!isLetter(c)) {
             ++m_p;
+            // \* marks a destination only where one begins; elsewhere it is
+            // noise that some writers leave.
+            if (c == '*') {
+                m_star = groupStart;
+                m_skip = 0;
+                return;
+            }
             symbol(c);
             return;
         }
@@ -559,14 +588,15 @@ private:
     void symbol(unsigned char c)
     {
         if (c == '\'') {
-            int v = -1;
-            if (m_p < m_end && hexValue(*m_p) >= 0) {
-                v = hexValue(*m_p++);
-                if (m_p < m_end && hexValue(*m_p) >= 0)
-                    v = v * 16 + hexValue(*m_p++);
-            }
-            if (v >= 0)
-                byte(static_cast<unsigned char>(v));
+            // Two characters follow, hex digits or not (a broken escape is
+            // dropped whole, and still counts as a fallback character).
+            const int hi = m_p < m_end ? hexValue(*m_p) : -1;
+            const int lo = m_p + 1 < m_end ? hexValue(m_p[1]) : -1;
+            m_p += std::min<ptrdiff_t>(2, m_end - m_p);
+            if (hi >= 0 && lo >= 0)
+                byte(static_cast<unsigned char>(hi * 16 + lo));
+            else if (m_skip > 0)
+                --m_skip;
             return;
         }
         flushBytes();
@@ -584,10 +614,6 @@ private:
         case '~': ch = 0x00A0; break;
         case '-': ch = 0x00AD; break;
         case '_': ch = 0x2011; break;
-        case '*':
-            m_star = true;
-            m_skip = 0;
-            return;
         case '\r':
         case '\n':
             m_skip = 0;
@@ -792,8 +818,8 @@ private:
             bf = BlockFormat{};
             m_st.itap = 0;
             break;
-        case Kw::Par:
-        case Kw::Sect: paragraph(); break;
+        case Kw::Par: paragraph(); break;
+        case Kw::Sect: sectionBreak(); break;
         case Kw::RtlPar: bf.rightToLeft = true; break;
         case Kw::LtrPar: bf.rightToLeft = false; break;
         case Kw::Ql: bf.alignment = BlockFormat::Left; break;
@@ -819,7 +845,14 @@ private:
         case Kw::Cell: cell(false); break;
         case Kw::NestCell: cell(true); break;
         case Kw::Row: row(); break;
-        case Kw::TRowD: m_rowFormat = {}; break;
+        case Kw::TRowD:
+            m_rowFormat = {};
+            m_cellEdges.clear();
+            break;
+        case Kw::CellX:
+            if (m_cellEdges.size() < size_t(Story::MaxColumns))
+                m_cellEdges.push_back(param);
+            break;
         case Kw::RtlRow: m_rowFormat.rightToLeft = true; break;
         case Kw::LtrRow: m_rowFormat.rightToLeft = false; break;
         case Kw::ChFtn: noteMark(); break;
@@ -856,20 +889,19 @@ private:
     {
         if (m_st.dest != Dest::FontTable || m_fontEntry < 0)
             return nullptr;
-        return &m_tables.fonts[size_t(m_fontEntry)];
+        const auto it = m_tables.fonts.find(m_fontEntry);
+        return it != m_tables.fonts.end() ? &*it : nullptr;
     }
 
     void beginFont(int number)
     {
         endFont();
-        m_fontEntry = number >= 0 && number < MaxFontNumber ? number : -1;
         m_fontCpgSet = false;
-        if (m_fontEntry < 0)
+        m_fontEntry = -1;
+        if (number < 0 || (m_tables.fonts.size() >= MaxFonts && !m_tables.fonts.contains(number)))
             return;
-        if (size_t(m_fontEntry) >= m_tables.fonts.size())
-            m_tables.fonts.resize(size_t(m_fontEntry) + 1);
-        m_tables.fonts[size_t(m_fontEntry)] = FontEntry{};
-        m_tables.fonts[size_t(m_fontEntry)].defined = true;
+        m_fontEntry = number;
+        m_tables.fonts.insert(number, FontEntry{});
     }
 
     void setFamily(char family)
@@ -1066,6 +1098,8 @@ private:
     char16_t m_high = 0; // a high surrogate waiting for its low half
     int m_skip = 0;      // \uc fallback characters still to skip
     bool m_star = false;
+    bool m_groupStart = false; // nothing read yet since the last '{'
+    bool m_ended = false;
     CodePage m_codePage{1252};
     int m_codePageNumber = 1252;
 
@@ -1075,13 +1109,14 @@ private:
     Rgb m_color;
     bool m_colorStarted = false;
     TableFormat m_rowFormat;
+    std::vector<int32_t> m_cellEdges; // \cellx of the row being defined
 
     std::vector<Field> m_fields;
     std::vector<Note> m_notes;
     int m_noteCount[2] = {0, 0}; // footnotes, endnotes
     bool m_anchorPending[2] = {false, false};
     NumberStyle m_footnoteStyle = NumberStyle::Arabic;
-    NumberStyle m_endnoteStyle = NumberStyle::Arabic;
+    NumberStyle m_endnoteStyle = NumberStyle::RomanLower; // as word processors number endnotes
 };
 
 // Characters QTextDocument keeps apart from text are turned into structure

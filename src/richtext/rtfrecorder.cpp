@@ -27,9 +27,9 @@ void RtfRecorder::beginTable(int rows, int columns, const TableFormat &format)
     m_events.push_back({Table, rows, columns, format.rightToLeft ? 1 : 0});
 }
 
-void RtfRecorder::beginCell(int row, int column)
+void RtfRecorder::beginCell(int row, int column, int columnSpan)
 {
-    m_events.push_back({Cell, row, column, 0});
+    m_events.push_back({Cell, row, column, columnSpan});
 }
 
 void RtfRecorder::endTable()
@@ -51,7 +51,7 @@ void RtfRecorder::replay(RtfSink &sink) const
             sink.beginTable(e.a, e.b, f);
             break;
         }
-        case Cell: sink.beginCell(e.a, e.b); break;
+        case Cell: sink.beginCell(e.a, e.b, e.c); break;
         case EndTable: sink.endTable(); break;
         }
     }

@@ -81,22 +81,85 @@ void Story::closeCell(const BlockFormat &format)
     m_row.push_back(std::move(m_cellRecorder));
     ++m_cells;
     if (int(m_row.size()) >= MaxColumns)
-        closeRow();
+        closeRow(true);
 }
 
-void Story::closeRow()
+void Story::closeRow(bool wrapped)
 {
     if (m_row.empty())
         return;
     m_columns = std::max(m_columns, int(m_row.size()));
-    m_rows.push_back(std::move(m_row));
+    Row row;
+    row.cells = std::move(m_row);
+    if (!wrapped)
+        row.edges = std::move(m_edges);
+    m_rows.push_back(std::move(row));
     m_row.clear();
+    m_edges.clear();
     if (int64_t(m_rows.size()) * m_columns > MaxCells)
         emitTable();
 }
 
-void Story::cell(const BlockFormat &format)
+std::vector<std::vector<int>> Story::layout(int &columns) const
 {
+    // The grid: every right edge any row states, where the edges make sense.
+    auto usable = [](const Row &r) {
+        return r.edges.size() == r.cells.size() && std::is_sorted(r.edges.begin(), r.edges.end())
+            && std::adjacent_find(r.edges.begin(), r.edges.end()) == r.edges.end();
+    };
+    std::vector<int32_t> grid;
+    for (const Row &r : m_rows) {
+        if (usable(r))
+            grid.insert(grid.end(), r.edges.begin(), r.edges.end());
+    }
+    std::sort(grid.begin(), grid.end());
+    grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
+    const bool useGrid = !grid.empty() && int(grid.size()) <= MaxColumns;
+    columns = useGrid ? std::max(m_columns, int(grid.size())) : m_columns;
+    std::vector<std::vector<int>> spans;
+    spans.reserve(m_rows.size());
+    for (const Row &r : m_rows) {
+        std::vector<int> s(r.cells.size(), 1);
+        if (useGrid && usable(r)) {
+            int previous = -1;
+            for (size_t c = 0; c < r.cells.size(); ++c) {
+                const int at = int(std::lower_bound(grid.begin(), grid.end(), r.edges[c]) - grid.begin());
+                s[c] = std::max(1, at - previous);
+                previous = at;
+            }
+        }
+        // The row's cells fill the grid: the last cell takes what is left.
+        int used = 0;
+        for (int v : s)
+            used += v;
+        if (used > columns) {
+            std::fill(s.begin(), s.end(), 1);
+            used = int(s.size());
+        }
+        s.back() += columns - used;
+        spans.push_back(std::move(s));
+    }
+    return spans;
+}
+
+void Story::sectionBreak(const BlockFormat &format, bool inTable)
+{
+    if (!m_isCell && inTable) {
+        cellStory().sectionBreak(format, false);
+        return;
+    }
+    // An empty paragraph holding only a page break is still a paragraph, and
+    // so is the one that ends a section right after a table.
+    if (m_blockHasText || m_pageBreak || hasTable())
+        paragraph(format, false);
+}
+
+void Story::cell(const BlockFormat &format, bool inTable)
+{
+    // A cell mark outside a table paragraph with nothing gathered for it is
+    // a stray one.
+    if (!m_isCell && !inTable && !m_cell)
+        return;
     if (m_isCell) {
         // A cell mark inside a cell: nested tables are shown as paragraphs.
         paragraph(format, false);
@@ -113,11 +176,12 @@ void Story::nestedCell(const BlockFormat &format)
         cellStory().paragraph(format, false);
 }
 
-void Story::row(const TableFormat &format)
+void Story::row(const TableFormat &format, const std::vector<int32_t> &cellRightEdges)
 {
     if (m_isCell)
         return;
     m_tableFormat = format;
+    m_edges = cellRightEdges;
     // Content after the last \cell of a row belongs to a cell of its own.
     if (m_cell)
         closeCell(m_lastFormat);
@@ -135,12 +199,15 @@ void Story::emitTable()
     // \par or not.
     m_out.blockFormat(m_pending ? m_pendingFormat : m_lastFormat);
     m_pending = false;
-    m_out.beginTable(int(m_rows.size()), m_columns, m_tableFormat);
+    int columns = 0;
+    const std::vector<std::vector<int>> spans = layout(columns);
+    m_out.beginTable(int(m_rows.size()), columns, m_tableFormat);
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        for (int c = 0; c < m_columns; ++c) {
-            m_out.beginCell(int(r), c);
-            if (size_t(c) < m_rows[r].size())
-                m_rows[r][size_t(c)]->replay(m_out);
+        int column = 0;
+        for (size_t c = 0; c < m_rows[r].cells.size(); ++c) {
+            m_out.beginCell(int(r), column, spans[r][c]);
+            m_rows[r].cells[c]->replay(m_out);
+            column += spans[r][c];
         }
     }
     m_out.endTable();
@@ -154,6 +221,11 @@ void Story::finish(const BlockFormat &format)
 {
     if (hasTable())
         emitTable();
+    // \cell ends the cell's last paragraph itself: a \par before it leaves
+    // an empty paragraph in the cell. (The document's own last \par makes
+    // no empty paragraph.)
+    if (m_isCell)
+        flushPending();
     BlockFormat f = m_pending ? m_pendingFormat : format;
     if (!m_pending)
         f.pageBreakBefore |= m_pageBreak;

@@ -28,9 +28,13 @@ public:
     void paragraph(const BlockFormat &format, bool inTable);
     // \page: the next block starts a new page.
     void pageBreak(const BlockFormat &format, bool inTable);
-    void cell(const BlockFormat &format);
+    // \sect: ends the paragraph unless it is empty.
+    void sectionBreak(const BlockFormat &format, bool inTable);
+    void cell(const BlockFormat &format, bool inTable);
     void nestedCell(const BlockFormat &format);
-    void row(const TableFormat &format);
+    // `cellRightEdges`: the row's \cellx values, which line cells up with
+    // those of other rows (a cell over two columns of another row spans them).
+    void row(const TableFormat &format, const std::vector<int32_t> &cellRightEdges);
     // Ends the flow; `format` is the format of the paragraph still open.
     void finish(const BlockFormat &format);
     // Ends the flow and starts a new block after it (for the gathered notes).
@@ -47,7 +51,7 @@ private:
     void emitTable();
     Story &cellStory();
     void closeCell(const BlockFormat &format);
-    void closeRow();
+    void closeRow(bool wrapped = false);
     bool hasTable() const { return !m_rows.empty() || !m_row.empty() || m_cell; }
 
     RtfSink &m_out;
@@ -59,9 +63,17 @@ private:
     BlockFormat m_lastFormat;
 
     // The table being gathered.
-    using Row = std::vector<std::unique_ptr<RtfRecorder>>;
+    using Cells = std::vector<std::unique_ptr<RtfRecorder>>;
+    struct Row
+    {
+        Cells cells;
+        std::vector<int32_t> edges;
+    };
+    // Column spans of each row's cells on one grid for the whole table.
+    std::vector<std::vector<int>> layout(int &columns) const;
     std::vector<Row> m_rows;
-    Row m_row;
+    Cells m_row;
+    std::vector<int32_t> m_edges;
     std::unique_ptr<RtfRecorder> m_cellRecorder;
     std::unique_ptr<Story> m_cell;
     TableFormat m_tableFormat;
