@@ -130,19 +130,23 @@ int openForWriting(const QString &path)
     if (!problem.isEmpty())
         throw CannotCreateFile(path, problem);
 
-    // O_NONBLOCK so that a planted FIFO cannot block us; it is refused below.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        const int err = errno;
-        throw CannotCreateFile(path, err == ELOOP ? QStringLiteral("It is a link") : systemReason(err));
-    }
+    // Replace the file rather than truncate it in place: ext4 flushes a file
+    // that was truncated and rewritten when it is closed, which would make every
+    // staging wait for the disk. Whatever is found at the name must be a
+    // regular file of ours; a link or anything else planted there is refused.
+    const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw CannotCreateFile(path, QStringLiteral("It is not a regular file"));
+    if (::lstat(name.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            throw CannotCreateFile(path, QStringLiteral("It is a link"));
+        if (!S_ISREG(st.st_mode))
+            throw CannotCreateFile(path, QStringLiteral("It is not a regular file"));
+        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+            throw CannotCreateFile(path, systemReason(errno));
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw CannotCreateFile(path, systemReason(errno));
     return fd;
 }
 

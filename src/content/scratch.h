@@ -19,8 +19,9 @@ QString folderPath();
 // Creates the slot folder if it is missing. Returns false with the reason when
 // the folder is missing afterwards or is not private.
 bool ensureFolder(QString *why = nullptr);
-// Opens a file inside the slot folder for writing, emptying it: never through
-// a link, never anything but a regular file. Throws CannotCreateFile.
+// Creates a file inside the slot folder for writing, in place of any regular
+// file of that name; a link or other planted entry there is refused. Throws
+// CannotCreateFile.
 int openForWriting(const QString &path);
 
 // Tests: use another base folder; the next use picks a slot afresh.
