@@ -89,40 +89,53 @@ constexpr size_t TableSize = 1024; // a power of two, well above twice the entri
 
 constexpr uint32_t hash(std::string_view s)
 {
-    uint32_t h = 2166136261u;
+    uint32_t h = HashSeed;
     for (char c : s)
-        h = (h ^ uint8_t(c)) * 16777619u;
+        h = hashStep(h, uint8_t(c));
     return h;
 }
 
+struct Slot
+{
+    const Entry *entry = nullptr;
+    uint32_t hash = 0;
+};
+
 struct Table
 {
-    std::array<const Entry *, TableSize> slots{};
+    std::array<Slot, TableSize> slots{};
     Table()
     {
         for (const Entry &e : Entries) {
-            size_t i = hash(e.word) & (TableSize - 1);
-            while (slots[i])
+            const uint32_t h = hash(e.word);
+            size_t i = h & (TableSize - 1);
+            while (slots[i].entry)
                 i = (i + 1) & (TableSize - 1);
-            slots[i] = &e;
+            slots[i] = {&e, h};
         }
     }
 };
 
 static_assert(std::size(Entries) * 2 < TableSize);
 
+const Table table;
+
 } // namespace
 
-Kw lookup(std::string_view word)
+Kw lookup(std::string_view word, uint32_t h)
 {
-    static const Table table;
-    size_t i = hash(word) & (TableSize - 1);
-    while (const Entry *e = table.slots[i]) {
-        if (e->word == word)
+    size_t i = h & (TableSize - 1);
+    while (const Entry *e = table.slots[i].entry) {
+        if (table.slots[i].hash == h && e->word == word)
             return e->kw;
         i = (i + 1) & (TableSize - 1);
     }
     return Kw::Unknown;
+}
+
+Kw lookup(std::string_view word)
+{
+    return lookup(word, hash(word));
 }
 
 } // namespace richtext::rtf

@@ -35,6 +35,15 @@ enum class Kw : uint16_t {
     AftnNar, AftnNalc, AftnNauc, AftnNrlc, AftnNruc, AftnNchi,
 };
 
+// FNV-1a, which the reader computes while it scans a word.
+constexpr uint32_t HashSeed = 2166136261u;
+constexpr uint32_t hashStep(uint32_t h, unsigned char c)
+{
+    return (h ^ c) * 16777619u;
+}
+
 Kw lookup(std::string_view word);
+// The same, with hashStep() over the word already done.
+Kw lookup(std::string_view word, uint32_t hash);
 
 } // namespace richtext::rtf

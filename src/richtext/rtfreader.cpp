@@ -80,6 +80,21 @@ constexpr std::array<bool, 256> specialBytes()
 }
 constexpr std::array<bool, 256> Special = specialBytes();
 
+// Hex digit values; -16 marks a non-digit so that a pair with one holds a
+// negative value.
+constexpr std::array<int8_t, 256> hexValues()
+{
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = -16;
+    for (int c = 0; c < 10; ++c)
+        t[size_t('0' + c)] = int8_t(c);
+    for (int c = 0; c < 6; ++c)
+        t[size_t('a' + c)] = t[size_t('A' + c)] = int8_t(10 + c);
+    return t;
+}
+constexpr std::array<int8_t, 256> HexValues = hexValues();
+
 inline int hexValue(unsigned char c)
 {
     if (c >= '0' && c <= '9')
@@ -204,6 +219,8 @@ public:
                 continue;
             }
             const unsigned char c = *m_p;
+            if ((!Special[c] || (c == '\\' && m_p + 1 < m_end && m_p[1] == '\'')) && fastText())
+                continue;
             if (!Special[c]) {
                 const unsigned char *s = m_p;
                 while (m_p < m_end && !Special[*m_p])
@@ -226,6 +243,50 @@ public:
 
 private:
     // ---- text -------------------------------------------------------------
+
+    // The common case in one tight loop: shown text in a single-byte code
+    // page, raw or as \'hh escapes, decoded straight through the code page
+    // table. Returns false (having read nothing) when the general path must
+    // take the next bytes.
+    bool fastText()
+    {
+        if (m_skip > 0 || !textShown() || !m_bytes.empty())
+            return false;
+        const CodePage &cp = codePage();
+        if (cp.isDoubleByte())
+            return false;
+        const unsigned char *p = m_p;
+        char16_t buffer[1024];
+        char16_t *o = buffer;
+        char16_t *const full = buffer + std::size(buffer);
+        while (p < m_end && o < full) {
+            const unsigned char c = *p;
+            if (!Special[c]) {
+                *o++ = cp.single(c);
+                ++p;
+            } else if (c == '\\' && m_end - p >= 4 && p[1] == '\'') {
+                const int v = (HexValues[p[2]] * 16) | HexValues[p[3]];
+                if (v < 0x20) // a bad escape (negative) or a control byte
+                    break;
+                *o++ = cp.single(static_cast<unsigned char>(v));
+                p += 4;
+            } else if (c == '\r' || c == '\n') {
+                ++p;
+            } else {
+                break;
+            }
+        }
+        if (p == m_p)
+            return false;
+        m_p = p;
+        m_groupStart = false;
+        if (o > buffer) {
+            dropHigh();
+            prepareRun();
+            m_run.append(reinterpret_cast<const QChar *>(buffer), o - buffer);
+        }
+        return true;
+    }
 
     bool textShown() const
     {
@@ -574,14 +635,15 @@ private:
             return;
         }
         const unsigned char *w = m_p;
+        uint32_t hash = rtf::HashSeed;
         while (m_p < m_end && isLetter(*m_p))
-            ++m_p;
+            hash = rtf::hashStep(hash, *m_p++);
         const size_t len = size_t(m_p - w);
         bool has = false;
         const int32_t param = parameter(has);
         if (!has && m_p < m_end && *m_p == ' ')
             ++m_p;
-        const Kw kw = len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}) : Kw::Unknown;
+        const Kw kw = len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}, hash) : Kw::Unknown;
         keyword(kw, has, param);
     }
 
