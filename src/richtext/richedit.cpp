@@ -165,6 +165,13 @@ void RichEdit::scrollCaret()
         return;
     }
     ensureBuilt();
+    // A caret out of view is brought to the upper third rather than the very
+    // edge, so a found word shows with the lines around it.
+    const QRect caret = cursorRect();
+    if (!viewport()->rect().contains(caret)) {
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(bar->value() + caret.center().y() - viewport()->height() / 3);
+    }
     ensureCursorVisible();
 }
 
