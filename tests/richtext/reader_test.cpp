@@ -1,0 +1,270 @@
+// What the reader makes of RTF as word processors write it, and of damaged
+// or hostile input. Each case is checked on the character sequence
+// (loadText) and, through the sequence test's invariant, holds for the
+// document too; the document's formatting is checked separately below.
+#include "richtext/bookfont.h"
+#include "richtext/codepage.h"
+#include "richtext/rtfload.h"
+#include "richtext/rtfreader.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace richtext;
+
+// The sequence written readably: | block separator, / soft line break,
+// < cell start (U+FDD0), > table end (U+FDD1).
+QString readable(const QString &s)
+{
+    QString out = s;
+    out.replace(QChar::ParagraphSeparator, u'|');
+    out.replace(QChar::LineSeparator, u'/');
+    out.replace(QChar(0xFDD0), u'<');
+    out.replace(QChar(0xFDD1), u'>');
+    return out;
+}
+
+struct Case
+{
+    const char *name;
+    const char *rtf;
+    const char16_t *text;
+};
+
+class Sequence : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(Sequence, Reads)
+{
+    const Case &c = GetParam();
+    const QByteArray bytes(c.rtf);
+    EXPECT_EQ(readable(loadText(bytes)).toStdU16String(), std::u16string(c.text));
+    // The document holds the same sequence (the invariant the search relies on).
+    const auto doc = loadDocument(bytes);
+    EXPECT_EQ(doc->toRawText(), loadText(bytes));
+}
+
+const Case Cases[] = {
+    // Code pages.
+    {"ArabicCharsetFont", R"({\rtf1\ansi\ansicpg1256{\fonttbl{\f1\fcharset178 B Zar;}}\f1 \'d3\'e1\'c7\'e3 \'81\'8e\'90\'98})",
+     u"سلام پژگک"},
+    {"AnsiCodePageForDefaultCharset", R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset1 Arial;}}\f0 \'cf\'f0\'e8)", u"При"},
+    {"AnsiCharsetIsWestern", R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset0 Times;}}\f0 \'93x\'94})", u"“x”"},
+    {"RightToLeftRunUsesAssociatedFont",
+     R"({\rtf1\ansicpg1252{\fonttbl{\f0\fcharset0 Times;}{\f1\fcharset178 Zar;}}\f0\af1\rtlch \'c7\ltrch \'e9})", u"اé"},
+    {"DoubleByteLeadAndTrail", R"({\rtf1\ansi\ansicpg932 \'82\'a0\'82\'a2 abc\'b1})", u"あい abcｱ"},
+    {"LoneLeadByteIsWestern", R"({\rtf1\ansi\ansicpg950 Copyright \'a9 2004})", u"Copyright © 2004"},
+    {"SymbolFontBullet", R"({\rtf1{\fonttbl{\f3\fcharset2 Symbol;}}{\f3 \'b7}\tab A})", u"•\tA"},
+    // Unicode and fallbacks.
+    {"UnicodeWithFallback", R"({\rtf1 \u1587\'3f\u1604?\u1575 ?})", u"سلا"},
+    {"UcZeroHasNoFallback", R"({\rtf1\uc0 \u1587 x})", u"سx"},
+    {"UcTwoSkipsTwoEscapes", R"({\rtf1\uc2 \u12354\'82\'a0x})", u"あx"},
+    {"UcIsScopedToItsGroup", R"({\rtf1 {\uc2 \u8220\'81\'82}\u8221?x})", u"“”x"},
+    {"NegativeUnicodeAndSurrogatePair", R"({\rtf1 \u-10179?\u-8704?\u-4?})", u"😀\uFFFC"},
+    {"LoneSurrogate", R"({\rtf1 a\u-10240?b})", u"a\uFFFDb"},
+    {"FrameMarkersAreNotText", R"({\rtf1 a\u-560?b})", u"a\uFFFDb"},
+    {"BrokenHexEscapeIsDropped", R"({\rtf1 x\u345\'3?x})", u"xřx"},
+    // Groups and destinations.
+    {"UnknownStarredDestination", R"({\rtf1 a{\*\unknownthing b{c}}d})", u"ad"},
+    {"StarInsideAGroupIsNoise", R"({\rtf1 {\b\*\cs7 text}})", u"text"},
+    {"LeftOutDestinations",
+     R"({\rtf1{\info{\title T}}{\header H}{\footer F}{\pict 0102}{\object{\objdata 00}{\result R}}{\*\shppict S}a})", u"a"},
+    {"BinSkipsBraces", R"({\rtf1 a{\pict\bin4 }}{x}b})", u"ab"},
+    {"EscapedBracesAndBackslash", R"({\rtf1 \{a\}\\})", u"{a}\\"},
+    {"SpecialCharacters", R"({\rtf1 \emdash\endash\lquote\rquote\ldblquote\rdblquote\bullet\~\_})",
+     u"—–‘’“”•\u00A0\u2011"},
+    {"HiddenTextLeftOut", R"({\rtf1 a{\v hidden}b\v c\v0 d})", u"abd"},
+    {"ListTextShown", R"({\rtf1{\listtext 1.\tab}Item\par{\pntext \'b7\tab}Next})", u"1.\tItem|·\tNext"},
+    {"NothingAfterTheDocument", R"({\rtf1 a} junk)", u"a"},
+    // Paragraphs and breaks.
+    {"LastParMakesNoEmptyBlock", R"({\rtf1 a\par b\par})", u"a|b"},
+    {"EmptyParagraphsKept", R"({\rtf1 a\par\par b})", u"a||b"},
+    {"LineBreak", R"({\rtf1 a\line b})", u"a/b"},
+    {"EscapedLineEndIsParagraph", "{\\rtf1 a\\\nb}", u"a|b"},
+    {"HexCrLfAreParagraphs", R"({\rtf1 a\'0d\'0ab})", u"a||b"},
+    {"RawLineEndsAreNothing", "{\\rtf1 a\r\nb}", u"ab"},
+    {"PageBreakInsideParagraph", R"({\rtf1 a\page b})", u"a|b"},
+    {"PageBreakAtParagraphStart", R"({\rtf1 a\par {\page}b})", u"a|b"},
+    {"SectionAfterParIsNoParagraph", R"({\rtf1 a\par\sect b})", u"a|b"},
+    // Notes: marks in the text, the texts after the body under a separator.
+    {"FootnotesGathered",
+     R"({\rtf1 a{\super\chftn}{\footnote\pard{\super\chftn} one}b{\super\chftn}{\footnote\pard\chftn  two}c\par})",
+     u"a1b2c||1 one|2 two"},
+    {"EndnotesAfterFootnotes",
+     R"({\rtf1\aftnnrlc a\chftn{\footnote\ftnalt\chftn E}b\chftn{\footnote\chftn F}})", u"aib1||1F|iE"},
+    {"WordStyleFootnoteInsideAnchorGroup",
+     R"({\rtf1 x{\super\chftn{\footnote\pard\plain{\super\chftn} note\par}}y})", u"x1y||1 note"},
+    // Fields: the result is shown, the instruction is not.
+    {"FieldResultShown", R"({\rtf1 {\field{\*\fldinst HYPERLINK "http://a.b/"}{\fldrslt link}} and {\field{\*\fldinst PAGE}{\fldrslt 3}}})",
+     u"link and 3"},
+    // Tables: QTextDocument's grid, a marker before each cell, one after the table.
+    {"Table",
+     R"({\rtf1 before\par\trowd\cellx100\cellx200\intbl A\cell B\cell\row\trowd\cellx100\cellx200\intbl C\cell D\cell\row\pard after})",
+     u"before<A<B<C<D>after"},
+    {"TableAtDocumentStart", R"({\rtf1\trowd\cellx100\intbl A\cell\row})", u"<A>"},
+    {"ShortRowSpansByCellEdges",
+     R"({\rtf1\trowd\cellx100\cellx200\cellx300\intbl A\cell B\cell C\cell\row\trowd\cellx200\cellx300\intbl W\cell E\cell\row\pard x})",
+     u"<A<B<C<W<E>x"},
+    {"RowWithoutEdgesGetsEmptyCellsFilled",
+     R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell\row\pard x})", u"<A<B<C>x"},
+    {"ParBeforeCellLeavesEmptyParagraph", R"({\rtf1\intbl A\par\cell\row})", u"<A|>"},
+    {"NestedTableFlattened",
+     R"({\rtf1\intbl outer\par\itap2 n1\nestcell n2\nestcell{\*\nesttableprops\trowd\cellx1\cellx2\nestrow}{\nonesttables\par}\itap1\cell\row})",
+     u"<outer|n1|n2|>"}, // a cell never ends with its nested table: a paragraph follows it
+    {"StrayCellMarkIgnored", R"({\rtf1\cell x\intbl})", u"x"},
+    // Damaged and hostile input: whatever can be read, nothing more.
+    {"Truncated", R"({\rtf1 {\b bold)", u"bold"},
+    {"ExtraClosingBrace", R"({\rtf1 a}}b)", u"a"},
+    {"TruncatedInsideFootnote", R"({\rtf1 a\chftn{\footnote\chftn note)", u"a1||1note"},
+    {"HugeParameters", R"({\rtf1\uc99999999999 \fs-99999999999\li2147483648\f99999999 a\u99999 b\bin99999999999)",
+     u"a\uFFFD"},
+    {"OverlongControlWord",
+     "{\\rtf1 a\\abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz b}", u"ab"},
+    {"EmptyInput", "", u""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rtf, Sequence, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+TEST(Sequence, DeepNestingIsReadFlat)
+{
+    QByteArray rtf = "{\\rtf1 ";
+    rtf += QByteArray(200000, '{') + "deep" + QByteArray(200000, '}') + " after}";
+    EXPECT_EQ(loadText(rtf), QStringLiteral("deep after"));
+}
+
+TEST(Sequence, PlainTextIsOneBlockPerLine)
+{
+    EXPECT_EQ(readable(loadText("first\r\nsecond\nthird\rfourth")), QStringLiteral("first|second|third|fourth"));
+    // Not UTF-8: the book's code page.
+    EXPECT_EQ(loadText("\xd3\xe1\xc7\xe3"), QStringLiteral("سلام"));
+    EXPECT_EQ(loadText("\xEF\xBB\xBFsal\xC3\xA2m"), QStringLiteral("salâm"));
+    EXPECT_FALSE(isRtf("x{\\rtf1 a}"));
+    EXPECT_TRUE(isRtf(" \r\n{\\rtf1 a}"));
+}
+
+TEST(Sequence, ReaderOptions)
+{
+    const QByteArray rtf = R"({\rtf1 a{\v b}c\chftn{\footnote\chftn note}})";
+    RtfOptions reference;
+    reference.showHidden = true;
+    reference.gatherNotes = false;
+    EXPECT_EQ(loadText(rtf, reference), QStringLiteral("abc1"));
+    EXPECT_EQ(readable(loadText(rtf)), QStringLiteral("ac1||1note"));
+}
+
+TEST(CodePage, DecodesAndEncodes)
+{
+    EXPECT_EQ(decodeCodePage("\xc7\xe1\xdd", 1256), QStringLiteral("الف"));
+    EXPECT_EQ(decodeCodePage("caf\xe9 \x80", 1252), QStringLiteral("café €"));
+    EXPECT_EQ(decodeCodePage("\xc4\xe3\xba\xc3", 936), QStringLiteral("你好"));
+    EXPECT_EQ(decodeCodePage("\x81", 1252), QStringLiteral("\uFFFD"));      // unmapped
+    EXPECT_EQ(decodeCodePage("abc", 123456), QStringLiteral("abc"));        // unknown: 1252
+    EXPECT_EQ(encodeCodePage(u"سلام ی", 1256), QByteArray("\xd3\xe1\xc7\xe3 ?")); // Farsi yeh is not in 1256
+    EXPECT_EQ(encodeCodePage(u"あ", 932), QByteArray("\x82\xa0"));
+    EXPECT_EQ(codePageOfCharset(178), 1256);
+    EXPECT_EQ(codePageOfCharset(1), 0);
+}
+
+// ---- the document ---------------------------------------------------------
+
+const QByteArray Persian = R"({\rtf1\ansi\ansicpg1256\deff0
+{\fonttbl{\f0\froman\fcharset0 Times New Roman;}{\f1\fnil\fcharset178 B Zar;}}
+{\colortbl;\red0\green0\blue0;\red0\green0\blue255;}
+\pard\rtlpar\qj \ltrch\f0\fs24 \rtlch\af1\afs32 \'d3\'e1\'c7\'e3 Hafez\par
+\pard\ltrpar\qc\sb240 centred\par
+\pard\rtlpar\ql {\field{\*\fldinst HYPERLINK "https://ganjoor.net/hafez"}{\fldrslt {\ul\cf2 \'ed\'c7\'d1}}}\par
+\pard\rtlpar\qr\li720 end})";
+
+TEST(Document, RightToLeftParagraphsKeepAlignment)
+{
+    const auto doc = loadDocument(Persian);
+    QTextBlock b = doc->begin();
+    EXPECT_EQ(b.blockFormat().layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+    b = b.next();
+    EXPECT_EQ(b.blockFormat().layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_DOUBLE_EQ(b.blockFormat().topMargin(), 16.0); // 240 twips at 96 dpi
+    b = b.next().next();
+    // \ql and \qr name the leading and trailing edges; Qt mirrors them in a
+    // right-to-left block.
+    EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_FALSE(b.blockFormat().alignment() & Qt::AlignAbsolute);
+    EXPECT_DOUBLE_EQ(b.blockFormat().leftMargin(), 48.0);
+}
+
+TEST(Document, RightToLeftScriptTakesAssociatedProperties)
+{
+    const auto doc = loadDocument(Persian);
+    const QTextBlock b = doc->begin();
+    QList<QTextFragment> fragments;
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+        fragments.append(it.fragment());
+    ASSERT_EQ(fragments.size(), 2);
+    // The Persian word (and the space after it) in the book's font at \afs;
+    // the Latin word at \fs.
+    EXPECT_EQ(fragments[0].text(), QStringLiteral("سلام "));
+    EXPECT_EQ(fragments[0].charFormat().fontFamilies().toStringList().value(0), bookFontFamily());
+    EXPECT_DOUBLE_EQ(fragments[0].charFormat().fontPointSize(), 16.0);
+    EXPECT_EQ(fragments[1].text(), QStringLiteral("Hafez"));
+    EXPECT_DOUBLE_EQ(fragments[1].charFormat().fontPointSize(), 12.0);
+}
+
+TEST(Document, BookFontIsEmbedded)
+{
+    EXPECT_EQ(bookFontFamily(), QStringLiteral("Amiri"));
+}
+
+TEST(Document, HyperlinkResultIsALink)
+{
+    const auto doc = loadDocument(Persian);
+    const QTextBlock b = doc->findBlockByNumber(2);
+    const QTextFragment f = b.begin().fragment();
+    EXPECT_EQ(f.text(), QStringLiteral("يار"));
+    EXPECT_TRUE(f.charFormat().isAnchor());
+    EXPECT_EQ(f.charFormat().anchorHref(), QStringLiteral("https://ganjoor.net/hafez"));
+    EXPECT_EQ(f.charFormat().foreground().color(), QColor(0, 0, 255));
+}
+
+TEST(Document, NotesFollowARuleWithSuperscriptMarks)
+{
+    const auto doc = loadDocument(R"({\rtf1 text{\super\chftn}{\footnote\pard\plain{\super\chftn} the note}\par})");
+    QTextBlock b = doc->begin();
+    const QTextFragment mark = (++b.begin()).fragment();
+    EXPECT_EQ(mark.text(), QStringLiteral("1"));
+    EXPECT_EQ(mark.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    b = b.next();
+    EXPECT_TRUE(b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
+    EXPECT_EQ(b.next().text(), QStringLiteral("1 the note"));
+}
+
+TEST(Document, MergedCellSpansColumns)
+{
+    const auto doc = loadDocument(
+        R"({\rtf1\trowd\cellx100\cellx200\cellx300\intbl A\cell B\cell C\cell\row\trowd\cellx200\cellx300\intbl W\cell E\cell\row})");
+    QTextCursor c(doc.get());
+    c.movePosition(QTextCursor::NextCharacter);
+    QTextTable *table = c.currentTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 2);
+    EXPECT_EQ(table->cellAt(1, 2).firstCursorPosition().block().text(), QStringLiteral("E"));
+}
+
+TEST(Document, PageBreakBeforeNextBlock)
+{
+    const auto doc = loadDocument(R"({\rtf1 a\par{\page}b})");
+    EXPECT_EQ(doc->findBlockByNumber(1).blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_EQ(doc->findBlockByNumber(0).blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+}
+
+} // namespace
