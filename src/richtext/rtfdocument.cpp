@@ -94,13 +94,20 @@ QTextBlockFormat qtBlockFormat(const BlockFormat &bf)
 
 DocumentBuilder::DocumentBuilder(QTextDocument &document)
     : m_document(document)
+    , m_editBlock(&document)
     , m_cursor(&document)
     , m_bookFamily(bookFontFamily())
 {
     m_document.setUndoRedoEnabled(false);
+    m_editBlock.beginEditBlock();
     QFont base(m_bookFamily);
     base.setPointSizeF(12);
     m_document.setDefaultFont(base);
+}
+
+DocumentBuilder::~DocumentBuilder()
+{
+    m_editBlock.endEditBlock();
 }
 
 void DocumentBuilder::begin(const RtfTables &tables)

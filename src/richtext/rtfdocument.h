@@ -17,6 +17,7 @@ class DocumentBuilder final : public RtfSink
 public:
     // Builds into `document`, which should be empty.
     explicit DocumentBuilder(QTextDocument &document);
+    ~DocumentBuilder() override;
 
     void begin(const RtfTables &tables) override;
     void text(QStringView text, const CharFormat &format) override;
@@ -34,6 +35,10 @@ private:
     static bool sameForBothScripts(const CharFormat &format);
 
     QTextDocument &m_document;
+    // The whole build is one edit block: outside one, every insertion makes
+    // the cursor lay out its block again to find its x position, which is
+    // quadratic in the length of a paragraph.
+    QTextCursor m_editBlock;
     QTextCursor m_cursor;
     QTextTable *m_table = nullptr;
     const RtfTables *m_tables = nullptr;
