@@ -12,14 +12,20 @@ namespace print {
 inline constexpr QRect kPageRect{QPoint(100, 100), QPoint(4300 - 1, 6400 - 1)};
 
 // Prints the control's whole content as one job titled "print" on the default
-// printer. Throws content::Failure for no default printer, a printer that is
-// not valid, or a print already in progress (nothing sent for that job).
-// Window messages keep being dispatched while the job spools.
+// printer, laid out in kPageRect (at 600 printer pixels to the inch, see
+// print.cpp) on a copy, so the control's own layout is left alone. Throws
+// content::Failure for no default printer ("There is no default printer
+// currently selected"), a printer that is not valid ("Printer selected is not
+// valid"), or a print already in progress ("Printing in progress"); nothing is
+// sent for that job. Window messages keep being dispatched between pages.
 void PrintRichText(richtext::RichEdit &control);
 
-// The whole book: for chapter 1..chapterCount stage it into 5.rtf, load it
-// into `printDocument`, print it, delete 5.rtf. A failure stops the run and
-// leaves 5.rtf on disk; what was sent stays sent.
+// The whole book: refused at once while a print runs (nothing staged, the
+// document untouched); otherwise for chapter 1..chapterCount stage it into
+// 5.rtf, load it into `printDocument`, print it, delete 5.rtf. The printer is
+// looked up when the first job starts and kept for the rest of the book. A
+// failure (printer or staging) stops the run and leaves 5.rtf on disk; what
+// was sent stays sent.
 void PrintBook(richtext::RichEdit &printDocument, int chapterCount);
 
 // True while a print job is being sent.

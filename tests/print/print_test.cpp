@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cups/ipp.h>
+#include <functional>
 #include <optional>
 
 using namespace printtest;
@@ -29,6 +30,31 @@ namespace {
 int idleTimeout(size_t jobs)
 {
     return 60 + int(jobs) * 2;
+}
+
+// One job as the user would find it: titled "print" on the sandbox queue,
+// finished, its document carrying every word of `expectedText`, and the
+// PDF out of the queue with as many pages as the document sent.
+int checkJob(const Job &job, const QString &expectedText)
+{
+    EXPECT_EQ(job.title, QStringLiteral("print"));
+    EXPECT_EQ(job.printer, Sandbox::queue());
+    EXPECT_EQ(job.state, int(IPP_JSTATE_COMPLETED)) << "job " << job.id;
+    const auto sent = readPdf(sentDocument(job.id));
+    EXPECT_FALSE(sent.empty()) << "no document kept for job " << job.id;
+    QStringList missing;
+    EXPECT_TRUE(printedAllWords(expectedText, allText(sent), &missing))
+        << "job " << job.id << " misses " << missing.join(u' ').toStdString();
+    const auto printed = readPdf(printedPdf(job.id));
+    EXPECT_EQ(printed.size(), sent.size()) << "pages out of the queue for job " << job.id;
+    return int(sent.size());
+}
+
+QString chapterText(const QByteArray &rtf)
+{
+    richtext::RichEdit view;
+    view.loadFromBytes(rtf);
+    return view.text();
 }
 
 class Printing : public ::testing::Test {
@@ -51,31 +77,6 @@ protected:
     {
         EXPECT_TRUE(waitUntilIdle(Sandbox::server(), idleTimeout(expected)));
         return jobsAfter(Sandbox::server(), m_before);
-    }
-
-    // One job as the user would find it: titled "print" on the sandbox queue,
-    // finished, its document carrying every word of `expectedText`, and the
-    // PDF out of the queue with as many pages as the document sent.
-    static int checkJob(const Job &job, const QString &expectedText)
-    {
-        EXPECT_EQ(job.title, QStringLiteral("print"));
-        EXPECT_EQ(job.printer, Sandbox::queue());
-        EXPECT_EQ(job.state, int(IPP_JSTATE_COMPLETED)) << "job " << job.id;
-        const auto sent = readPdf(sentDocument(job.id));
-        EXPECT_FALSE(sent.empty()) << "no document kept for job " << job.id;
-        QStringList missing;
-        EXPECT_TRUE(printedAllWords(expectedText, allText(sent), &missing))
-            << "job " << job.id << " misses " << missing.join(u' ').toStdString();
-        const auto printed = readPdf(printedPdf(job.id));
-        EXPECT_EQ(printed.size(), sent.size()) << "pages out of the queue for job " << job.id;
-        return int(sent.size());
-    }
-
-    static QString chapterText(const QByteArray &rtf)
-    {
-        richtext::RichEdit view;
-        view.loadFromBytes(rtf);
-        return view.text();
     }
 
     static QString scratchChapter() { return content::ScratchFile(u"5.rtf"); }
@@ -251,20 +252,17 @@ TEST_F(Printing, ChapterPrintDuringBookPrintIsRefused)
         checkJob(job, chapterText(numberedChapter(80)));
 }
 
-// The large test book, every chapter.
-TEST_F(Printing, LargeBook)
+namespace {
+
+// A whole book from a package file, every chapter checked; prints how long
+// sending took and how long until the spooler had printed everything.
+void printWholePackage(const QString &path, const char *name, const std::function<std::vector<Job>(size_t)> &finished)
 {
-    const QString path = QStringLiteral(HAFEZ_BINARY_DIR "/largebook.pkg");
-    if (!QFileInfo::exists(path))
-        GTEST_SKIP() << "no " << path.toStdString() << " (ctest fixture largebook)";
     content::installBookPackage(content::Package::fromPackageFile(path));
     std::vector<QByteArray> chapters;
-    for (int n = 1;; ++n) {
-        const content::Entry *entry = content::bookPackage().find(QStringLiteral("trial%1").arg(n), u"rtf");
-        if (!entry)
-            break;
-        const QString file = content::ScratchFile(u"expected.rtf");
-        content::EnsureScratchFolder();
+    content::EnsureScratchFolder();
+    const QString file = content::ScratchFile(u"expected.rtf");
+    for (int n = 1; content::bookPackage().find(QStringLiteral("trial%1").arg(n), u"rtf"); ++n) {
         content::StageChapterTo(n, file);
         QFile staged(file);
         ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
@@ -277,8 +275,8 @@ TEST_F(Printing, LargeBook)
     clock.start();
     print::PrintBook(printDocument, int(chapters.size()));
     const qint64 sentMs = clock.elapsed();
-    const auto jobs = finishedJobs(chapters.size());
-    std::printf("large book: %zu chapters sent in %lld ms, all printed after %lld ms\n", chapters.size(),
+    const auto jobs = finished(chapters.size());
+    std::printf("%s: %zu chapters sent in %lld ms, all printed after %lld ms\n", name, chapters.size(),
                 static_cast<long long>(sentMs), static_cast<long long>(clock.elapsed()));
 
     ASSERT_EQ(jobs.size(), chapters.size());
@@ -286,4 +284,24 @@ TEST_F(Printing, LargeBook)
         SCOPED_TRACE(testing::Message() << "chapter " << i + 1);
         checkJob(jobs[i], chapterText(chapters[i]));
     }
+}
+
+} // namespace
+
+// The large test book (made by the largebook fixture).
+TEST_F(Printing, LargeBook)
+{
+    const QString path = QStringLiteral(HAFEZ_BINARY_DIR "/largebook.pkg");
+    if (!QFileInfo::exists(path))
+        GTEST_SKIP() << "no " << path.toStdString() << " (ctest fixture largebook)";
+    printWholePackage(path, "large book", [this](size_t n) { return finishedJobs(n); });
+}
+
+// The book this program carries.
+TEST_F(Printing, Divan)
+{
+    const QString path = QStringLiteral(HAFEZ_BOOK_PACKAGE);
+    if (!QFileInfo::exists(path))
+        GTEST_SKIP() << "no " << path.toStdString() << " (built with the program)";
+    printWholePackage(path, "Divan", [this](size_t n) { return finishedJobs(n); });
 }
