@@ -241,12 +241,12 @@ void DocumentBuilder::beginTable(int rows, int columns, const TableFormat &forma
     m_table = m_cursor.insertTable(rows, columns, f);
 }
 
-void DocumentBuilder::beginCell(int row, int column, int columnSpan)
+void DocumentBuilder::beginCell(int row, int column, int rowSpan, int columnSpan)
 {
     if (!m_table)
         return;
-    if (columnSpan > 1)
-        m_table->mergeCells(row, column, 1, columnSpan);
+    if (columnSpan > 1 || rowSpan > 1)
+        m_table->mergeCells(row, column, rowSpan, columnSpan);
     m_cursor = m_table->cellAt(row, column).firstCursorPosition();
 }
 

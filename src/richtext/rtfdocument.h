@@ -24,7 +24,7 @@ public:
     void blockFormat(const BlockFormat &format) override;
     void newBlock() override;
     void beginTable(int rows, int columns, const TableFormat &format) override;
-    void beginCell(int row, int column, int columnSpan) override;
+    void beginCell(int row, int column, int rowSpan, int columnSpan) override;
     void endTable() override;
 
 private:

@@ -117,10 +117,11 @@ public:
     virtual void newBlock() = 0;
     // A table of rows x columns right after the current block, which it ends.
     // Cells are entered in order with beginCell(); a cell spanning several
-    // columns covers the cells after it in its row, which are not entered.
+    // columns or rows covers the cells to its left or below, which are not
+    // entered.
     // endTable() leaves the table for the empty block that follows it.
     virtual void beginTable(int rows, int columns, const TableFormat &format) = 0;
-    virtual void beginCell(int row, int column, int columnSpan) = 0;
+    virtual void beginCell(int row, int column, int rowSpan, int columnSpan) = 0;
     virtual void endTable() = 0;
 };
 
@@ -134,7 +135,7 @@ public:
     void blockFormat(const BlockFormat &format) override;
     void newBlock() override;
     void beginTable(int rows, int columns, const TableFormat &format) override;
-    void beginCell(int row, int column, int columnSpan) override;
+    void beginCell(int row, int column, int rowSpan, int columnSpan) override;
     void endTable() override;
 
     void replay(RtfSink &sink) const;
@@ -146,7 +147,7 @@ private:
     struct Event
     {
         Type type;
-        int32_t a, b, c; // text: offset, length, format; table: rows, columns, rtl; cell: row, column, span
+        int32_t a, b, c, d; // text: offset, length, format; table: rows, columns, rtl; cell: row, column, spans
     };
     std::vector<Event> m_events;
     std::vector<CharFormat> m_charFormats;

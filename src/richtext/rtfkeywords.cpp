@@ -73,7 +73,7 @@ constexpr Entry Entries[] = {
     {"pagebb", Kw::PageBb}, {"intbl", Kw::InTbl}, {"itap", Kw::Itap},
     {"tab", Kw::Tab}, {"line", Kw::Line}, {"page", Kw::Page}, {"cell", Kw::Cell},
     {"row", Kw::Row}, {"nestcell", Kw::NestCell}, {"trowd", Kw::TRowD}, {"rtlrow", Kw::RtlRow},
-    {"ltrrow", Kw::LtrRow}, {"cellx", Kw::CellX}, {"emdash", Kw::EmDash}, {"endash", Kw::EnDash},
+    {"ltrrow", Kw::LtrRow}, {"cellx", Kw::CellX}, {"clvmgf", Kw::ClVmgf}, {"clvmrg", Kw::ClVmrg}, {"emdash", Kw::EmDash}, {"endash", Kw::EnDash},
     {"emspace", Kw::EmSpace}, {"enspace", Kw::EnSpace}, {"qmspace", Kw::QmSpace},
     {"bullet", Kw::Bullet}, {"lquote", Kw::LQuote}, {"rquote", Kw::RQuote},
     {"ldblquote", Kw::LDblQuote}, {"rdblquote", Kw::RDblQuote}, {"zwj", Kw::Zwj},

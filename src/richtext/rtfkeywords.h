@@ -26,7 +26,7 @@ enum class Kw : uint16_t {
     Pard, Par, Sect, RtlPar, LtrPar, Ql, Qr, Qc, Qj, Li, Ri, Fi, Lin, Rin, Sb, Sa, Sl, SlMult,
     PageBb, InTbl, Itap,
     // Breaks and special characters.
-    Tab, Line, Page, Cell, Row, NestCell, TRowD, RtlRow, LtrRow, CellX,
+    Tab, Line, Page, Cell, Row, NestCell, TRowD, RtlRow, LtrRow, CellX, ClVmgf, ClVmrg,
     EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote,
     Zwj, Zwnj, LtrMark, RtlMark,
     // Notes.

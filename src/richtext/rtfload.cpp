@@ -23,7 +23,7 @@ public:
     void beginTable(int, int, const TableFormat &) override {}
     // QTextDocument starts every cell with a frame marker and ends the
     // table with another; each ends the block before it.
-    void beginCell(int, int, int) override { m_out.append(QChar(0xFDD0)); }
+    void beginCell(int, int, int, int) override { m_out.append(QChar(0xFDD0)); }
     void endTable() override { m_out.append(QChar(0xFDD1)); }
 
 private:

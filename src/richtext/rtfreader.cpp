@@ -514,7 +514,7 @@ private:
         if (m_st.dest != Dest::Text)
             return;
         flushText();
-        m_st.story->row(m_rowFormat, m_cellEdges);
+        m_st.story->row(m_rowFormat, m_cellEdges, m_cellContinues);
     }
 
     // ---- groups -----------------------------------------------------------
@@ -910,11 +910,18 @@ private:
         case Kw::TRowD:
             m_rowFormat = {};
             m_cellEdges.clear();
+            m_cellContinues.clear();
+            m_nextCellContinues = false;
             break;
         case Kw::CellX:
-            if (m_cellEdges.size() < size_t(Story::MaxColumns))
+            if (m_cellEdges.size() < size_t(Story::MaxColumns)) {
                 m_cellEdges.push_back(param);
+                m_cellContinues.push_back(m_nextCellContinues);
+            }
+            m_nextCellContinues = false;
             break;
+        case Kw::ClVmgf: m_nextCellContinues = false; break;
+        case Kw::ClVmrg: m_nextCellContinues = true; break;
         case Kw::RtlRow: m_rowFormat.rightToLeft = true; break;
         case Kw::LtrRow: m_rowFormat.rightToLeft = false; break;
         case Kw::ChFtn: noteMark(); break;
@@ -1172,6 +1179,8 @@ private:
     bool m_colorStarted = false;
     TableFormat m_rowFormat;
     std::vector<int32_t> m_cellEdges; // \cellx of the row being defined
+    std::vector<bool> m_cellContinues; // \clvmrg before each \cellx
+    bool m_nextCellContinues = false;
 
     std::vector<Field> m_fields;
     std::vector<Note> m_notes;

@@ -6,7 +6,7 @@ void RtfRecorder::text(QStringView text, const CharFormat &format)
 {
     if (m_charFormats.empty() || !(m_charFormats.back() == format))
         m_charFormats.push_back(format);
-    m_events.push_back({Text, int32_t(m_chars.size()), int32_t(text.size()), int32_t(m_charFormats.size() - 1)});
+    m_events.push_back({Text, int32_t(m_chars.size()), int32_t(text.size()), int32_t(m_charFormats.size() - 1), 0});
     m_chars.append(text);
 }
 
@@ -14,27 +14,27 @@ void RtfRecorder::blockFormat(const BlockFormat &format)
 {
     if (m_blockFormats.empty() || !(m_blockFormats.back() == format))
         m_blockFormats.push_back(format);
-    m_events.push_back({Format, int32_t(m_blockFormats.size() - 1), 0, 0});
+    m_events.push_back({Format, int32_t(m_blockFormats.size() - 1), 0, 0, 0});
 }
 
 void RtfRecorder::newBlock()
 {
-    m_events.push_back({Block, 0, 0, 0});
+    m_events.push_back({Block, 0, 0, 0, 0});
 }
 
 void RtfRecorder::beginTable(int rows, int columns, const TableFormat &format)
 {
-    m_events.push_back({Table, rows, columns, format.rightToLeft ? 1 : 0});
+    m_events.push_back({Table, rows, columns, format.rightToLeft ? 1 : 0, 0});
 }
 
-void RtfRecorder::beginCell(int row, int column, int columnSpan)
+void RtfRecorder::beginCell(int row, int column, int rowSpan, int columnSpan)
 {
-    m_events.push_back({Cell, row, column, columnSpan});
+    m_events.push_back({Cell, row, column, rowSpan, columnSpan});
 }
 
 void RtfRecorder::endTable()
 {
-    m_events.push_back({EndTable, 0, 0, 0});
+    m_events.push_back({EndTable, 0, 0, 0, 0});
 }
 
 void RtfRecorder::replay(RtfSink &sink) const
@@ -51,7 +51,7 @@ void RtfRecorder::replay(RtfSink &sink) const
             sink.beginTable(e.a, e.b, f);
             break;
         }
-        case Cell: sink.beginCell(e.a, e.b, e.c); break;
+        case Cell: sink.beginCell(e.a, e.b, e.c, e.d); break;
         case EndTable: sink.endTable(); break;
         }
     }

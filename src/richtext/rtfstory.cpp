@@ -91,11 +91,14 @@ void Story::closeRow(bool wrapped)
     m_columns = std::max(m_columns, int(m_row.size()));
     Row row;
     row.cells = std::move(m_row);
-    if (!wrapped)
+    if (!wrapped) {
         row.edges = std::move(m_edges);
+        row.continues = std::move(m_continues);
+    }
     m_rows.push_back(std::move(row));
     m_row.clear();
     m_edges.clear();
+    m_continues.clear();
     if (int64_t(m_rows.size()) * m_columns > MaxCells)
         emitTable();
 }
@@ -154,6 +157,39 @@ void Story::sectionBreak(const BlockFormat &format, bool inTable)
         paragraph(format, false);
 }
 
+std::vector<std::vector<Story::Placed>> Story::place(const std::vector<std::vector<int>> &spans) const
+{
+    std::vector<std::vector<Placed>> placed(m_rows.size());
+    // For a covered cell, the cell it belongs to: row, index in that row.
+    std::vector<std::vector<std::pair<size_t, size_t>>> owner(m_rows.size());
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const size_t n = m_rows[r].cells.size();
+        placed[r].resize(n);
+        owner[r].resize(n);
+        int column = 0;
+        for (size_t c = 0; c < n; ++c) {
+            placed[r][c].column = column;
+            placed[r][c].columnSpan = spans[r][c];
+            column += spans[r][c];
+            owner[r][c] = {r, c};
+            const bool continues = c < m_rows[r].continues.size() && m_rows[r].continues[c];
+            if (!continues || r == 0)
+                continue;
+            // Covered when the row above has a cell in exactly the same columns.
+            for (size_t a = 0; a < placed[r - 1].size(); ++a) {
+                const Placed &above = placed[r - 1][a];
+                if (above.column == placed[r][c].column && above.columnSpan == placed[r][c].columnSpan) {
+                    owner[r][c] = owner[r - 1][a];
+                    placed[r][c].covered = true;
+                    ++placed[owner[r][c].first][owner[r][c].second].rowSpan;
+                    break;
+                }
+            }
+        }
+    }
+    return placed;
+}
+
 void Story::cell(const BlockFormat &format, bool inTable)
 {
     // A cell mark outside a table paragraph with nothing gathered for it is
@@ -176,12 +212,14 @@ void Story::nestedCell(const BlockFormat &format)
         cellStory().paragraph(format, false);
 }
 
-void Story::row(const TableFormat &format, const std::vector<int32_t> &cellRightEdges)
+void Story::row(const TableFormat &format, const std::vector<int32_t> &cellRightEdges,
+                const std::vector<bool> &continues)
 {
     if (m_isCell)
         return;
     m_tableFormat = format;
     m_edges = cellRightEdges;
+    m_continues = continues;
     // Content after the last \cell of a row belongs to a cell of its own.
     if (m_cell)
         closeCell(m_lastFormat);
@@ -200,14 +238,15 @@ void Story::emitTable()
     m_out.blockFormat(m_pending ? m_pendingFormat : m_lastFormat);
     m_pending = false;
     int columns = 0;
-    const std::vector<std::vector<int>> spans = layout(columns);
+    const std::vector<std::vector<Placed>> cells = place(layout(columns));
     m_out.beginTable(int(m_rows.size()), columns, m_tableFormat);
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        int column = 0;
         for (size_t c = 0; c < m_rows[r].cells.size(); ++c) {
-            m_out.beginCell(int(r), column, spans[r][c]);
+            const Placed &p = cells[r][c];
+            if (p.covered)
+                continue; // its content, if any, is not shown
+            m_out.beginCell(int(r), p.column, p.rowSpan, p.columnSpan);
             m_rows[r].cells[c]->replay(m_out);
-            column += spans[r][c];
         }
     }
     m_out.endTable();

@@ -34,7 +34,8 @@ public:
     void nestedCell(const BlockFormat &format);
     // `cellRightEdges`: the row's \cellx values, which line cells up with
     // those of other rows (a cell over two columns of another row spans them).
-    void row(const TableFormat &format, const std::vector<int32_t> &cellRightEdges);
+    // `continues`: per cell, \clvmrg (the cell is covered by the one above).
+    void row(const TableFormat &format, const std::vector<int32_t> &cellRightEdges, const std::vector<bool> &continues);
     // Ends the flow; `format` is the format of the paragraph still open.
     void finish(const BlockFormat &format);
     // Ends the flow and starts a new block after it (for the gathered notes).
@@ -68,12 +69,21 @@ private:
     {
         Cells cells;
         std::vector<int32_t> edges;
+        std::vector<bool> continues;
     };
+    struct Placed
+    {
+        int column = 0, columnSpan = 1, rowSpan = 1;
+        bool covered = false;
+    };
+    // Vertical merges on top of the column spans.
+    std::vector<std::vector<Placed>> place(const std::vector<std::vector<int>> &spans) const;
     // Column spans of each row's cells on one grid for the whole table.
     std::vector<std::vector<int>> layout(int &columns) const;
     std::vector<Row> m_rows;
     Cells m_row;
     std::vector<int32_t> m_edges;
+    std::vector<bool> m_continues;
     std::unique_ptr<RtfRecorder> m_cellRecorder;
     std::unique_ptr<Story> m_cell;
     TableFormat m_tableFormat;

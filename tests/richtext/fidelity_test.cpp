@@ -59,7 +59,7 @@ public:
         out += u'\n';
     }
     void beginTable(int, int, const TableFormat &) override {}
-    void beginCell(int, int, int) override
+    void beginCell(int, int, int, int) override
     {
         if (started)
             out += u'\n';
@@ -123,7 +123,8 @@ const QMap<QString, QString> &knownCauses()
         {"rtfpipe-rtf2xml-toc", "fields: LibreOffice makes a table of contents a section of its own"},
         {"rtfpipe-phprtflite-footnotes", "notes: LibreOffice numbers the notes in table cells 0"},
         {"pandoc-table_nested_malformed_itap", "tables: LibreOffice shows nothing of a table whose nesting skips levels"},
-        {"rtfpipe-Issue50-1", "tables: vertically merged cells (\\clvmrg), which LibreOffice leaves out"},
+        {"rtfpipe-Issue50-1", "tables: vertically merged cells (\\clvmrg), whose covered parts LibreOffice writes as empty lines"},
+        {"rtfpipe-RtfTestDocument", "tables: vertically merged cells (\\clvmrg), whose covered parts LibreOffice writes as empty lines"},
         {"tika-testRTFHyperlinkAndStyles", "code pages: LibreOffice cannot decode bytes of a \\fcharset1 font (U+FFFD)"},
         {"tika-testRTFInvalidUnicode", "lone surrogates: U+FFFD here, '?' in LibreOffice"},
         {"pandoc-list_complex", "list labels: LibreOffice rebuilds them from the list table"},

@@ -113,6 +113,9 @@ const Case Cases[] = {
     {"ShortRowSpansByCellEdges",
      R"({\rtf1\trowd\cellx100\cellx200\cellx300\intbl A\cell B\cell C\cell\row\trowd\cellx200\cellx300\intbl W\cell E\cell\row\pard x})",
      u"<A<B<C<W<E>x"},
+    {"VerticallyMergedCellCoversTheOneBelow",
+     R"({\rtf1\trowd\clvmgf\cellx100\cellx200\intbl A\cell B\cell\row\trowd\clvmrg\cellx100\cellx200\intbl\cell C\cell\row})",
+     u"<A<B<C>"},
     {"RowWithoutEdgesGetsEmptyCellsFilled",
      R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell\row\pard x})", u"<A<B<C>x"},
     {"ParBeforeCellLeavesEmptyParagraph", R"({\rtf1\intbl A\par\cell\row})", u"<A|>"},
@@ -258,6 +261,18 @@ TEST(Document, MergedCellSpansColumns)
     EXPECT_EQ(table->columns(), 3);
     EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 2);
     EXPECT_EQ(table->cellAt(1, 2).firstCursorPosition().block().text(), QStringLiteral("E"));
+}
+
+TEST(Document, VerticalMergeSpansRows)
+{
+    const auto doc = loadDocument(
+        R"({\rtf1\trowd\clvmgf\cellx100\cellx200\intbl A\cell B\cell\row\trowd\clvmrg\cellx100\cellx200\intbl\cell C\cell\row})");
+    QTextCursor c(doc.get());
+    c.movePosition(QTextCursor::NextCharacter);
+    QTextTable *table = c.currentTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cellAt(0, 0).rowSpan(), 2);
+    EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().block().text(), QStringLiteral("C"));
 }
 
 TEST(Document, PageBreakBeforeNextBlock)
