@@ -109,7 +109,8 @@ class RtfSink
 public:
     virtual ~RtfSink() = default;
     virtual void begin(const RtfTables &tables) { (void)tables; }
-    // Text for the current block. Never holds block separators or frame markers.
+    // Text for the current block. Never holds block separators or frame
+    // markers. The view is valid only during the call.
     virtual void text(QStringView text, const CharFormat &format) = 0;
     // Gives the current block its format (it is complete).
     virtual void blockFormat(const BlockFormat &format) = 0;

@@ -2,10 +2,9 @@
 
 #include "codepage.h"
 #include "rtfkeywords.h"
+#include "rtfmarks.h"
 #include "rtfstory.h"
 
-#include <QStringDecoder>
-#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +18,7 @@ namespace richtext {
 namespace {
 
 using rtf::Kw;
+using rtf::NumberStyle;
 
 // Limits with reasons. The input is untrusted (a chapter may be damaged or
 // made up); none of these is reached by documents word processors write.
@@ -38,7 +38,6 @@ constexpr size_t NoteLookahead = 512;   // bytes searched after an anchor for it
 
 enum class Dest : uint8_t { Text, Skip, FontTable, ColorTable, FieldInst, Upr };
 
-enum class NumberStyle : uint8_t { Arabic, AlphaLower, AlphaUpper, RomanLower, RomanUpper, Chicago };
 
 struct State
 {
@@ -113,85 +112,6 @@ inline bool isLetter(unsigned char c)
 int32_t clampTwips(int32_t v)
 {
     return std::clamp(v, -MaxTwips, MaxTwips);
-}
-
-QString romanNumber(int n, bool upper)
-{
-    static constexpr std::pair<int, const char *> Parts[] = {
-        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
-        {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
-    QString s;
-    n = std::min(n, 3999);
-    for (const auto &[value, text] : Parts) {
-        while (n >= value) {
-            s += QLatin1StringView(text);
-            n -= value;
-        }
-    }
-    return upper ? s.toUpper() : s;
-}
-
-QString markText(int n, NumberStyle style)
-{
-    n = std::max(n, 1);
-    switch (style) {
-    case NumberStyle::Arabic: return QString::number(n);
-    case NumberStyle::RomanLower: return romanNumber(n, false);
-    case NumberStyle::RomanUpper: return romanNumber(n, true);
-    case NumberStyle::AlphaLower:
-    case NumberStyle::AlphaUpper: {
-        const QChar c(char16_t((style == NumberStyle::AlphaLower ? 'a' : 'A') + (n - 1) % 26));
-        return QString(std::min((n - 1) / 26 + 1, 16), c);
-    }
-    case NumberStyle::Chicago: {
-        static constexpr char16_t Signs[] = {u'*', u'\u2020', u'\u2021', u'\u00A7'};
-        return QString(std::min((n - 1) / 4 + 1, 16), QChar(Signs[(n - 1) % 4]));
-    }
-    }
-    return QString::number(n);
-}
-
-// HYPERLINK "target" [\l "bookmark"] [\o "tip"] ...: the link target, or empty.
-QString hyperlinkTarget(const QString &instruction)
-{
-    QStringList tokens;
-    const QStringView s(instruction);
-    qsizetype i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && s[i].isSpace())
-            ++i;
-        if (i >= s.size())
-            break;
-        QString token;
-        if (s[i] == u'"') {
-            ++i;
-            while (i < s.size() && s[i] != u'"')
-                token += s[i++];
-            ++i;
-        } else {
-            while (i < s.size() && !s[i].isSpace())
-                token += s[i++];
-        }
-        tokens.append(token);
-    }
-    if (tokens.isEmpty() || tokens.front().compare(u"HYPERLINK", Qt::CaseInsensitive) != 0)
-        return {};
-    QString target, bookmark;
-    for (qsizetype t = 1; t < tokens.size(); ++t) {
-        const QString &tok = tokens[t];
-        if (tok.startsWith(u'\\')) {
-            const QString sw = tok.mid(1).toLower();
-            if (sw == u"l" && t + 1 < tokens.size())
-                bookmark = tokens[++t];
-            else if ((sw == u"o" || sw == u"t") && t + 1 < tokens.size())
-                ++t;
-        } else if (target.isEmpty()) {
-            target = tok;
-        }
-    }
-    if (!bookmark.isEmpty())
-        target += u'#' + bookmark;
-    return target;
 }
 
 class Reader
@@ -1024,7 +944,7 @@ private:
         Field &f = m_fields[m_st.fields - 1];
         if (!f.parsed) {
             f.parsed = true;
-            const QString target = hyperlinkTarget(decodeCodePage(f.instruction, m_tables.codePage));
+            const QString target = rtf::hyperlinkTarget(decodeCodePage(f.instruction, m_tables.codePage));
             if (!target.isEmpty() && m_tables.links.size() < MaxLinks) {
                 f.link = int(m_tables.links.size());
                 m_tables.links.push_back(target);
@@ -1069,7 +989,7 @@ private:
             number = ++m_noteCount[endnote];
             m_anchorPending[endnote] = true;
         }
-        const QString mark = markText(number, endnote ? m_endnoteStyle : m_footnoteStyle);
+        const QString mark = rtf::markText(number, endnote ? m_endnoteStyle : m_footnoteStyle);
         const CharFormat saved = m_st.cf;
         m_st.cf.set(CharFormat::Superscript, true);
         m_st.cf.set(CharFormat::Subscript, false);
@@ -1134,14 +1054,11 @@ private:
         separator.noteSeparator = true;
         separator.rightToLeft = last.rightToLeft;
         m_sink.blockFormat(separator);
-        bool first = true;
         for (bool endnotes : {false, true}) {
             for (const Note &n : m_notes) {
                 if (n.endnote != endnotes)
                     continue;
                 m_sink.newBlock();
-                (void)first;
-                first = false;
                 n.recorder->replay(m_sink);
             }
         }
@@ -1190,56 +1107,11 @@ private:
     NumberStyle m_endnoteStyle = NumberStyle::RomanLower; // as word processors number endnotes
 };
 
-// Characters QTextDocument keeps apart from text are turned into structure
-// or replaced, the same way as in RTF text.
-void plainLine(QStringView line, RtfSink &sink, QString &scratch)
-{
-    scratch.resize(0);
-    for (QChar c : line) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 && u != '\t')
-            continue;
-        scratch += (u == 0xFDD0 || u == 0xFDD1) ? QChar(0xFFFD) : c;
-    }
-    if (!scratch.isEmpty())
-        sink.text(scratch, CharFormat{});
-}
-
 } // namespace
 
 void readRtf(QByteArrayView bytes, RtfSink &sink, const RtfOptions &options)
 {
     Reader(bytes, sink, options).run();
-}
-
-void readPlainText(QByteArrayView bytes, RtfSink &sink)
-{
-    RtfTables tables;
-    sink.begin(tables);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = decodeCodePage(bytes, 1256);
-    BlockFormat format;
-    format.autoDirection = true;
-    QString scratch;
-    qsizetype start = 0;
-    const QStringView all(text);
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const char16_t u = all[i].unicode();
-        if (u != '\n' && u != '\r' && u != 0x2029)
-            continue;
-        plainLine(all.sliced(start, i - start), sink, scratch);
-        sink.blockFormat(format);
-        sink.newBlock();
-        if (u == '\r' && i + 1 < all.size() && all[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    plainLine(all.sliced(start), sink, scratch);
-    sink.blockFormat(format);
 }
 
 } // namespace richtext
