@@ -116,6 +116,31 @@ std::unique_ptr<Tables> buildTables(int cp)
     return t;
 }
 
+// Characters that are structure, not text, to QTextDocument and the reader.
+bool isStructure(char16_t c)
+{
+    return c < 0x20 || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+// A text code page keeps every byte from 0x20 up (and every pair) clear of
+// control characters and separators. EBCDIC code pages do not (0x25 is a
+// line feed there); no RTF writer uses them, and reading them would let
+// bytes of text turn into paragraph breaks.
+bool isTextCodePage(const Tables &t)
+{
+    for (int b = 0x20; b < 256; ++b) {
+        if (isStructure(t.single[size_t(b)]))
+            return false;
+    }
+    if (t.pairs) {
+        for (char16_t c : *t.pairs) {
+            if (isStructure(c))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Code page number -> tables. Unknown numbers are remembered as 1252 so a
 // hostile document naming thousands of code pages costs one failed
 // iconv_open each and no memory beyond the map entry.
@@ -134,7 +159,7 @@ const Tables &tablesFor(int cp)
         if (auto it = built.find(number); it != built.end())
             return it->second.get();
         auto t = buildTables(number);
-        if (!t)
+        if (!t || !isTextCodePage(*t))
             return nullptr;
         const Tables *p = t.get();
         built.emplace(number, std::move(t));

@@ -10,7 +10,8 @@
 namespace richtext {
 
 // Decodes bytes of Windows code page `codePage` (1256, 1252, 932, ...).
-// Unknown code pages fall back to 1252. Bytes that do not map give U+FFFD.
+// Unknown code pages, and those that are not ASCII-based (EBCDIC), fall back
+// to 1252. Bytes that do not map give U+FFFD.
 QString decodeCodePage(QByteArrayView bytes, int codePage);
 // Encodes to a code page; characters outside it become '?'.
 QByteArray encodeCodePage(QStringView text, int codePage);

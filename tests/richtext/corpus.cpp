@@ -29,6 +29,11 @@ QStringList chapterFiles()
     return rtfFiles(QStringLiteral(HAFEZ_SOURCE_DIR "/resources/chapters"));
 }
 
+QStringList regressionFiles()
+{
+    return rtfFiles(QStringLiteral(HAFEZ_SOURCE_DIR "/tests/richtext/regressions"));
+}
+
 QStringList corpusFiles()
 {
     return rtfFiles(corpusDir() + QStringLiteral("/files"));

@@ -11,6 +11,8 @@ namespace richtext::test {
 // Absolute paths, sorted; empty when the directory is absent.
 QStringList chapterFiles();
 QStringList corpusFiles();
+// Inputs the fuzzer found faults with (tests/richtext/regressions).
+QStringList regressionFiles();
 QString corpusDir();
 QByteArray readFile(const QString &path);
 // A readable name for a gtest parameter.

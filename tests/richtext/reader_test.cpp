@@ -175,6 +175,11 @@ TEST(CodePage, DecodesAndEncodes)
     EXPECT_EQ(encodeCodePage(u"あ", 932), QByteArray("\x82\xa0"));
     EXPECT_EQ(codePageOfCharset(178), 1256);
     EXPECT_EQ(codePageOfCharset(1), 0);
+    // Every code page a charset names decodes as itself.
+    for (int cp : {437, 850, 874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 10000})
+        EXPECT_EQ(CodePage(cp).number(), cp) << cp;
+    // EBCDIC would turn text bytes into line feeds: not a text code page.
+    EXPECT_EQ(CodePage(933).number(), 1252);
 }
 
 // ---- the document ---------------------------------------------------------

@@ -49,6 +49,7 @@ QStringList allFiles()
 {
     QStringList files = chapterFiles();
     files += corpusFiles();
+    files += regressionFiles();
     if (files.isEmpty())
         files.append(QString()); // keeps the suite instantiated; skipped below
     return files;
