@@ -314,10 +314,7 @@ private:
 
     void emitRun()
     {
-        if (m_high) {
-            m_high = 0;
-            m_run += QChar(0xFFFD);
-        }
+        dropHigh();
         if (m_run.isEmpty())
             return;
         m_runStory->text(m_run, m_runFormat, m_runInTable);

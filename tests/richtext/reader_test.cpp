@@ -70,6 +70,7 @@ const Case Cases[] = {
     {"UcIsScopedToItsGroup", R"({\rtf1 {\uc2 \u8220\'81\'82}\u8221?x})", u"“”x"},
     {"NegativeUnicodeAndSurrogatePair", R"({\rtf1 \u-10179?\u-8704?\u-4?})", u"😀\uFFFC"},
     {"LoneSurrogate", R"({\rtf1 a\u-10240?b})", u"a\uFFFDb"},
+    {"LoneSurrogateIsTheOnlyText", R"({\rtf1 \u-10240?})", u"\uFFFD"},
     {"FrameMarkersAreNotText", R"({\rtf1 a\u-560?b})", u"a\uFFFDb"},
     {"BrokenHexEscapeIsDropped", R"({\rtf1 x\u345\'3?x})", u"xřx"},
     // Groups and destinations.
