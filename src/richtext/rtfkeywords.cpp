@@ -126,8 +126,14 @@ Kw lookup(std::string_view word, uint32_t h)
 {
     size_t i = h & (TableSize - 1);
     while (const Entry *e = table.slots[i].entry) {
-        if (table.slots[i].hash == h && e->word == word)
-            return e->kw;
+        // Words are short: a plain loop beats a call to memcmp.
+        if (table.slots[i].hash == h && e->word.size() == word.size()) {
+            size_t k = 0;
+            while (k < word.size() && e->word[k] == word[k])
+                ++k;
+            if (k == word.size())
+                return e->kw;
+        }
         i = (i + 1) & (TableSize - 1);
     }
     return Kw::Unknown;

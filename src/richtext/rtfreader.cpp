@@ -79,6 +79,14 @@ constexpr std::array<bool, 256> specialBytes()
 }
 constexpr std::array<bool, 256> Special = specialBytes();
 
+constexpr std::array<bool, 256> skipStops()
+{
+    std::array<bool, 256> t{};
+    t['\\'] = t['{'] = t['}'] = true;
+    return t;
+}
+constexpr std::array<bool, 256> SkipStops = skipStops();
+
 // Hex digit values; -16 marks a non-digit so that a pair with one holds a
 // negative value.
 constexpr std::array<int8_t, 256> hexValues()
@@ -483,6 +491,10 @@ private:
     {
         int depth = 0;
         while (m_p < m_end) {
+            if (!SkipStops[*m_p]) {
+                ++m_p;
+                continue;
+            }
             const unsigned char c = *m_p++;
             if (c == '{') {
                 ++depth;
