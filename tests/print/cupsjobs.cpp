@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <cups/cups.h>
 
 namespace printtest {
@@ -37,19 +39,81 @@ private:
     http_t *m_http;
 };
 
-std::vector<Job> fetchJobs(const QString &server, int which)
+QString lastPathPart(const char *uri)
+{
+    const QString s = QString::fromUtf8(uri ? uri : "");
+    return s.mid(s.lastIndexOf(u'/') + 1);
+}
+
+// One Get-Jobs request for jobs from `firstId` on. The spooler answers with
+// at most 500 jobs at a time (its Get-Jobs limit), oldest first.
+std::vector<Job> fetchPage(http_t *http, const char *which, int firstId)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, which);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "first-job-id", firstId);
+    // cupsd keeps only some attributes of a finished job in memory and leaves
+    // job-name out of its answer unless the request makes it load the job from
+    // disk; asking for this set (the one the CUPS library's own job listing
+    // asks for) does.
+    static const char *const wanted[] = {"document-format", "job-id", "job-k-octets", "job-name",
+                                         "job-originating-user-name", "job-printer-uri", "job-priority",
+                                         "job-state", "time-at-completed", "time-at-creation",
+                                         "time-at-processing"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
+                  nullptr, wanted);
+    ipp_t *response = cupsDoRequest(http, request, "/");
+    std::vector<Job> jobs;
+    Job job;
+    auto flush = [&] {
+        if (job.id > 0)
+            jobs.push_back(job);
+        job = Job{};
+    };
+    for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        const char *name = ippGetName(a);
+        if (!name) {  // a separator between two jobs
+            flush();
+            continue;
+        }
+        if (ippGetGroupTag(a) != IPP_TAG_JOB)
+            continue;
+        const std::string n = name;
+        if (n == "job-id")
+            job.id = ippGetInteger(a, 0);
+        else if (n == "job-name")
+            job.title = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        else if (n == "job-state")
+            job.state = ippGetInteger(a, 0);
+        else if (n == "job-printer-uri")
+            job.printer = lastPathPart(ippGetString(a, 0, nullptr));
+    }
+    flush();
+    ippDelete(response);
+    return jobs;
+}
+
+std::vector<Job> fetchJobs(const QString &server, const char *which, int firstId = 1)
 {
     Connection http(server);
     std::vector<Job> result;
     if (!http.get())
         return result;
-    cups_job_t *jobs = nullptr;
-    const int count = cupsGetJobs2(http.get(), &jobs, nullptr, 0, which);
-    for (int i = 0; i < count; ++i)
-        result.push_back({jobs[i].id, QString::fromUtf8(jobs[i].title), QString::fromUtf8(jobs[i].dest),
-                          int(jobs[i].state)});
-    cupsFreeJobs(count, jobs);
+    for (;;) {
+        const std::vector<Job> page = fetchPage(http.get(), which, firstId);
+        if (page.empty())
+            break;
+        result.insert(result.end(), page.begin(), page.end());
+        int last = firstId;
+        for (const Job &j : page)
+            last = std::max(last, j.id);
+        firstId = last + 1;
+    }
     std::sort(result.begin(), result.end(), [](const Job &a, const Job &b) { return a.id < b.id; });
+    result.erase(std::unique(result.begin(), result.end(), [](const Job &a, const Job &b) { return a.id == b.id; }),
+                 result.end());
     return result;
 }
 
@@ -82,7 +146,7 @@ QString Sandbox::spoolDir()
 
 std::vector<Job> allJobs(const QString &server)
 {
-    return fetchJobs(server, CUPS_WHICHJOBS_ALL);
+    return fetchJobs(server, "all");
 }
 
 int lastJobId(const QString &server)
@@ -93,10 +157,7 @@ int lastJobId(const QString &server)
 
 std::vector<Job> jobsAfter(const QString &server, int afterId)
 {
-    auto jobs = allJobs(server);
-    jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [afterId](const Job &j) { return j.id <= afterId; }),
-               jobs.end());
-    return jobs;
+    return fetchJobs(server, "all", afterId + 1);
 }
 
 bool waitUntilIdle(const QString &server, int timeoutSeconds)
@@ -104,7 +165,7 @@ bool waitUntilIdle(const QString &server, int timeoutSeconds)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < qint64(timeoutSeconds) * 1000) {
-        if (fetchJobs(server, CUPS_WHICHJOBS_ACTIVE).empty())
+        if (fetchJobs(server, "not-completed").empty())
             return true;
         QThread::msleep(100);
     }

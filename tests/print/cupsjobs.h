@@ -11,7 +11,7 @@ struct Job {
     int id = 0;
     QString title;  // job-name
     QString printer;
-    int state = 0;  // ipp_jstate_t
+    int state = 0;  // ipp_jstate_t (IPP_JSTATE_COMPLETED once printed)
 };
 
 // The sandbox's settings from the environment; present() is false outside

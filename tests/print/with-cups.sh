@@ -4,7 +4,9 @@
 #   tests/print/with-cups.sh ctest --test-dir build --output-on-failure
 # Where the spooler cannot be started (not root, no cups-pdf, no mount
 # namespace) COMMAND still runs, without it: the print tests then skip.
-# Exits with COMMAND's status.
+# A "Default" line in the user's ~/.cups/lpoptions still overrides the
+# spooler's default printer for COMMAND; the spooler tests then stop with a
+# message saying so. Exits with COMMAND's status.
 
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
