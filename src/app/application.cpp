@@ -3,6 +3,7 @@
 #include "app/errorbox.h"
 #include "app/skin.h"
 #include "content/failure.h"
+#include "richtext/bookfont.h"
 
 #include <QKeyEvent>
 
@@ -11,6 +12,7 @@ namespace app {
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
+    richtext::bookFontFamily();  // before any window resolves its fonts
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

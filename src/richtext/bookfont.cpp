@@ -24,6 +24,8 @@ QString bookFontFamily()
         }
         if (family.isEmpty())
             family = QStringLiteral("serif"); // the resource is missing: the system's serif
+        // The windows name the body font as the book's word processor did.
+        QFont::insertSubstitution(QStringLiteral("B Zar"), family);
     });
     return family;
 }

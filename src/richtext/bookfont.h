@@ -9,7 +9,8 @@
 namespace richtext {
 
 // The family name to use for the book's text (and for lists showing it).
-// Registers the embedded fonts on first use; needs a QGuiApplication.
+// Registers the embedded fonts on first use, and makes "B Zar", the body font
+// the book's word processor names, resolve to them; needs a QGuiApplication.
 QString bookFontFamily();
 
 // bookFontFamily() at the given point size.

@@ -165,10 +165,10 @@ void RichEdit::scrollCaret()
         return;
     }
     ensureBuilt();
-    // A caret out of view is brought to the upper third rather than the very
-    // edge, so a found word shows with the lines around it.
+    // A caret out of view, or at the bottom edge, is brought to the upper
+    // third, so a found word shows with the lines around it.
     const QRect caret = cursorRect();
-    if (!viewport()->rect().contains(caret)) {
+    if (caret.top() < 0 || caret.bottom() > viewport()->height() * 2 / 3) {
         QScrollBar *bar = verticalScrollBar();
         bar->setValue(bar->value() + caret.center().y() - viewport()->height() / 3);
     }
@@ -242,8 +242,8 @@ void RichEdit::showEvent(QShowEvent *event)
     if (m_scrollPending) {
         m_scrollPending = false;
         // After the show the viewport has its final size.
-        QTimer::singleShot(0, this, [this] { ensureCursorVisible(); });
-        ensureCursorVisible();
+        QTimer::singleShot(0, this, [this] { scrollCaret(); });
+        scrollCaret();
     }
 }
 
