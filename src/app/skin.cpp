@@ -41,19 +41,29 @@ void Picture::loadFile(const QString &path)
         resize(pixmap().size());
 }
 
-void Picture::mousePressEvent(QMouseEvent *event)
+void ClickTracker::press(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
 }
 
-void Picture::mouseReleaseEvent(QMouseEvent *event)
+bool ClickTracker::release(const QWidget *control, QMouseEvent *event)
 {
     const bool click = m_pressed && event->button() == Qt::LeftButton
-                       && rect().contains(event->position().toPoint());
+                       && control->rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
-    if (click)
+    return click;
+}
+
+void Picture::mousePressEvent(QMouseEvent *event)
+{
+    m_click.press(event);
+}
+
+void Picture::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_click.release(this, event))
         guarded([this] { emit clicked(); });
 }
 
@@ -271,17 +281,12 @@ void HotSpot::press()
 
 void HotSpot::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_click.press(event);
 }
 
 void HotSpot::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton
-                       && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (click)
+    if (m_click.release(this, event))
         guarded([this] { emit clicked(); });
 }
 

@@ -27,6 +27,17 @@ struct WindowSpec {
     Qt::LayoutDirection direction = Qt::LeftToRight;
 };
 
+// A left-button press followed by its release inside the control: a click.
+class ClickTracker {
+public:
+    void press(QMouseEvent *event);
+    // True when this release completes a click on `control`.
+    bool release(const QWidget *control, QMouseEvent *event);
+
+private:
+    bool m_pressed = false;
+};
+
 // The picture control. Loads a picture file with the decoder its extension
 // names; a click on it is reported through `clicked` under the error boundary.
 class Picture : public QLabel {
@@ -46,7 +57,7 @@ protected:
 
 private:
     bool m_autoSize = false;
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 class SkinnedWindow : public QWidget {
@@ -135,7 +146,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 // Timers as the windows use them: enabling a running timer leaves it running.

@@ -1,5 +1,6 @@
 #include "content/work.h"
 
+#include "app/controls.h"
 #include "content/failure.h"
 #include "content/staging.h"
 #include "richtext/codepage.h"
@@ -39,12 +40,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     PrintDocument->setLayoutDirection(Qt::RightToLeft);
     PrintDocument->setReadOnly(true);
     PrintDocument->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette paper = PrintDocument->palette();
-    paper.setColor(QPalette::Base, QColor(255, 255, 236));
-    PrintDocument->setPalette(paper);
-    QFont font(QStringLiteral("B Zar"));
-    font.setPixelSize(13);
-    PrintDocument->setFont(font);
+    app::paintPaper(PrintDocument);
+    PrintDocument->setFont(app::bodyFont());
 }
 
 void TForm1::LoadContents(const QString &scratchFile)

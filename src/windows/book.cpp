@@ -1,6 +1,7 @@
 #include "windows/book.h"
 
 #include "app/application.h"
+#include "app/controls.h"
 #include "app/errorbox.h"
 #include "content/staging.h"
 #include "content/work.h"
@@ -14,43 +15,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 
 namespace windows {
 
 Tbookf *bookf = nullptr;
 
 namespace {
-
-const QColor kPaper(255, 255, 236);
-
-// The list's declared item height, whatever the font.
-class FixedRowHeight : public QStyledItemDelegate {
-public:
-    FixedRowHeight(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) {}
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
-    }
-
-private:
-    int m_height;
-};
-
-QFont bookFont(bool bold)
-{
-    QFont font(QStringLiteral("B Zar"));
-    font.setPixelSize(13);
-    font.setBold(bold);
-    return font;
-}
-
-void paintPaper(QWidget *control)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, kPaper);
-    control->setPalette(palette);
-}
 
 } // namespace
 
@@ -80,11 +50,11 @@ void Tbookf::createControls()
     ListBox1->setLayoutDirection(Qt::RightToLeft);
     ListBox1->setFrameShape(QFrame::Box);
     ListBox1->setFrameShadow(QFrame::Plain);
-    ListBox1->setFont(bookFont(true));
+    ListBox1->setFont(app::bodyFont(true));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setItemDelegate(new FixedRowHeight(21, ListBox1));
+    app::setItemHeight(ListBox1, 21);
     ListBox1->setUniformItemSizes(true);
-    paintPaper(ListBox1);
+    app::paintPaper(ListBox1);
 
     RichEdit1 = new richtext::RichEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
@@ -94,15 +64,15 @@ void Tbookf::createControls()
     RichEdit1->setFrameShadow(QFrame::Plain);
     RichEdit1->setReadOnly(true);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setFont(bookFont(false));
-    paintPaper(RichEdit1);
+    RichEdit1->setFont(app::bodyFont());
+    app::paintPaper(RichEdit1);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(569, 194, 141, 25);
     Edit1->setFixedHeight(25);
     Edit1->setLayoutDirection(Qt::RightToLeft);
-    paintPaper(Edit1);
+    app::paintPaper(Edit1);
 
     Label4 = new app::HotSpot(this, QStringLiteral("Label4"), {720, 192, 73, 33},
                               QStringLiteral("Find next"));

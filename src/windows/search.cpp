@@ -1,6 +1,7 @@
 #include "windows/search.h"
 
 #include "app/application.h"
+#include "app/controls.h"
 #include "app/errorbox.h"
 #include "content/staging.h"
 #include "content/work.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QStyledItemDelegate>
 
 namespace windows {
 
@@ -20,19 +20,6 @@ ChapterTitleTable ChapterTitles;
 
 namespace {
 
-// The list's declared item height, whatever the font.
-class FixedRowHeight : public QStyledItemDelegate {
-public:
-    FixedRowHeight(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) {}
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
-    }
-
-private:
-    int m_height;
-};
-
 // The search runs to completion on the GUI thread; the cursor says so.
 class BusyCursor {
 public:
@@ -41,13 +28,6 @@ public:
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
-
-QFont bookFont()
-{
-    QFont font(QStringLiteral("B Zar"));
-    font.setPixelSize(13);
-    return font;
-}
 
 const QString kNoResult = QStringLiteral("نتيجه اي يافت نشد");
 // Between the search text and the contents line of every result line.
@@ -143,16 +123,16 @@ void Tsearchf::createControls()
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(20, 74, 601, 142);
     ListBox1->setLayoutDirection(Qt::RightToLeft);
-    ListBox1->setFont(bookFont());
+    ListBox1->setFont(app::bodyFont());
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setItemDelegate(new FixedRowHeight(22, ListBox1));
+    app::setItemHeight(ListBox1, 22);
     ListBox1->setUniformItemSizes(true);
 
     // Chapters are loaded here for searching only; it is never shown.
     RichEdit1 = new richtext::RichEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setGeometry(8, 0, 185, 49);
-    RichEdit1->setFont(bookFont());
+    RichEdit1->setFont(app::bodyFont());
     RichEdit1->setReadOnly(true);
     RichEdit1->setVisible(false);
 

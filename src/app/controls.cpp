@@ -1,0 +1,44 @@
+#include "app/controls.h"
+
+#include <QListWidget>
+#include <QStyledItemDelegate>
+
+namespace app {
+
+namespace {
+
+class FixedRowHeight : public QStyledItemDelegate {
+public:
+    FixedRowHeight(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
+    }
+
+private:
+    int m_height;
+};
+
+} // namespace
+
+QFont bodyFont(bool bold)
+{
+    QFont font(QStringLiteral("B Zar"));
+    font.setPixelSize(13);
+    font.setBold(bold);
+    return font;
+}
+
+void paintPaper(QWidget *control)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, kPaper);
+    control->setPalette(palette);
+}
+
+void setItemHeight(QListWidget *list, int height)
+{
+    list->setItemDelegate(new FixedRowHeight(height, list));
+}
+
+} // namespace app

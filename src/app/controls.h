@@ -1,0 +1,22 @@
+#pragma once
+// Looks shared by the text controls of the skinned windows.
+
+#include <QColor>
+#include <QFont>
+
+class QListWidget;
+class QWidget;
+
+namespace app {
+
+// The paper colour of the lists, the chapter view and the find box.
+inline const QColor kPaper(255, 255, 236);
+
+// The book's body font as the windows declare it: "B Zar", 13 pixels high,
+// which resolves to the embedded Naskh face.
+QFont bodyFont(bool bold = false);
+void paintPaper(QWidget *control);
+// Every item of the list is `height` pixels high, whatever its font.
+void setItemHeight(QListWidget *list, int height);
+
+} // namespace app
