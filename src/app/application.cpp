@@ -22,7 +22,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
         // inside QApplication::notify, so this point sees each press once.
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
             auto *window = qobject_cast<SkinnedWindow *>(static_cast<QWidget *>(receiver)->window());
-            if (window && window->spec().keyPreview)
+            if (window && window->traits().keyPreview)
                 window->previewKey(static_cast<QKeyEvent *>(event)->key());
         }
         return QApplication::notify(receiver, event);

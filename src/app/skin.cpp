@@ -69,28 +69,28 @@ void Picture::mouseReleaseEvent(QMouseEvent *event)
 
 // ---------------------------------------------------------------- SkinnedWindow
 
-SkinnedWindow::SkinnedWindow(const WindowSpec &spec, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_spec(spec)
+SkinnedWindow::SkinnedWindow(const WindowTraits &traits, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_traits(traits)
 {
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-    if (spec.stayOnTop)
+    if (traits.stayOnTop)
         flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
-    setLayoutDirection(spec.direction);
+    setLayoutDirection(traits.direction);
 
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
 
-    resize(spec.clientSize);
+    resize(traits.clientSize);
 
     Image1 = new Picture(this);
-    if (spec.pictureRect.isNull()) {
+    if (traits.pictureRect.isNull()) {
         Image1->setGeometry(rect());
         Image1->setScaledContents(false);
     } else {
-        Image1->setGeometry(spec.pictureRect);
+        Image1->setGeometry(traits.pictureRect);
         Image1->setAutoSize(true);
     }
     Image1->lower();
@@ -138,8 +138,8 @@ void SkinnedWindow::ShowModal()
 void SkinnedWindow::LoadBackground()
 {
     content::EnsureScratchFolder();
-    const QString file = content::ScratchFile(m_spec.scratchName);
-    content::StageResource(m_spec.picture, u"jpg", file);
+    const QString file = content::ScratchFile(m_traits.scratchName);
+    content::StageResource(m_traits.picture, u"jpg", file);
     try {
         Image1->loadFile(file);
     } catch (...) {
@@ -179,8 +179,8 @@ void SkinnedWindow::showEvent(QShowEvent *event)
     // A restore from minimised is a spontaneous show; it is not a new show.
     if (event->spontaneous())
         return;
-    if (m_spec.sizeAtShow.isValid())
-        resize(m_spec.sizeAtShow);
+    if (m_traits.sizeAtShow.isValid())
+        resize(m_traits.sizeAtShow);
     guarded([this] { FormShow(); });
     if (!m_placed) {
         centreOnScreen();
@@ -208,7 +208,7 @@ void SkinnedWindow::closeEvent(QCloseEvent *event)
 void SkinnedWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_spec.pictureRect.isNull())
+    if (m_traits.pictureRect.isNull())
         Image1->setGeometry(rect());
 }
 

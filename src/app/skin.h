@@ -15,7 +15,7 @@ class QTimer;
 namespace app {
 
 // The declared properties of one skinned window.
-struct WindowSpec {
+struct WindowTraits {
     QSize clientSize{};        // size as declared
     QSize sizeAtShow{};        // set at every show; invalid keeps the size
     bool stayOnTop = false;
@@ -63,10 +63,10 @@ private:
 class SkinnedWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit SkinnedWindow(const WindowSpec &spec, QWidget *parent = nullptr);
+    explicit SkinnedWindow(const WindowTraits &traits, QWidget *parent = nullptr);
     ~SkinnedWindow() override;
 
-    const WindowSpec &spec() const { return m_spec; }
+    const WindowTraits &traits() const { return m_traits; }
 
     // Shows the window non-modally. While a modal window is up the window is
     // put above it in the modal order, so it takes input (the search window
@@ -115,7 +115,7 @@ protected:
 private:
     void centreOnScreen();
 
-    WindowSpec m_spec;
+    WindowTraits m_traits;
     bool m_placed = false;
     QEventLoop *m_modalLoop = nullptr;
 };

@@ -200,15 +200,15 @@ void MenuTest::windowsAfterShow()
         if (top->objectName() == name)
             w = qobject_cast<app::SkinnedWindow *>(top);
     QVERIFY(w);
-    if (w->spec().sizeAtShow.isValid())
+    if (w->traits().sizeAtShow.isValid())
         w->resize(300, 200);  // whatever size it had before
     w->Show();
     QVERIFY(w->isVisible());
     QCOMPARE(w->size(), size);
     QCOMPARE(bool(w->windowFlags() & Qt::FramelessWindowHint), true);
     QCOMPARE(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), stayOnTop);
-    QCOMPARE(w->spec().keyPreview, keyPreview);
-    QCOMPARE(w->spec().picture, picture);
+    QCOMPARE(w->traits().keyPreview, keyPreview);
+    QCOMPARE(w->traits().picture, picture);
     QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::black));
     const QRect area = w->screen()->availableGeometry();
     QVERIFY(qAbs(w->geometry().center().x() - area.center().x()) <= 1);
@@ -221,7 +221,7 @@ void MenuTest::windowsAfterShow()
     } else {
         QVERIFY(m_boxes->texts().contains(QStringLiteral("Resource %1 not found.").arg(picture)));
     }
-    QVERIFY(!QFile::exists(content::ScratchFile(w->spec().scratchName)));
+    QVERIFY(!QFile::exists(content::ScratchFile(w->traits().scratchName)));
 }
 
 void MenuTest::workWindowIsNeverShown()

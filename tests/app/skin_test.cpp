@@ -24,7 +24,7 @@ namespace {
 
 class TestWindow : public app::SkinnedWindow {
 public:
-    explicit TestWindow(const app::WindowSpec &spec) : SkinnedWindow(spec) {}
+    explicit TestWindow(const app::WindowTraits &traits) : SkinnedWindow(traits) {}
     int shows = 0, closes = 0;
     QList<int> keys;
     QSize sizeSeenByShowHandler;
@@ -40,7 +40,7 @@ protected:
     void FormClose() override { ++closes; }
 };
 
-app::WindowSpec readerLike()
+app::WindowTraits readerLike()
 {
     return {.clientSize = {792, 578},
             .sizeAtShow = {800, 600},
@@ -51,7 +51,7 @@ app::WindowSpec readerLike()
             .pictureRect = {0, 0, 800, 600}};
 }
 
-app::WindowSpec menuLike()
+app::WindowTraits menuLike()
 {
     return {.clientSize = {640, 480},
             .stayOnTop = true,
@@ -157,9 +157,9 @@ void SkinTest::pictureFillsTheClientArea()
 void SkinTest::failingShowHandlerStillShows()
 {
     BoxRecorder boxes;
-    app::WindowSpec spec = menuLike();
-    spec.picture = QStringLiteral("image9");
-    TestWindow w(spec);
+    app::WindowTraits traits = menuLike();
+    traits.picture = QStringLiteral("image9");
+    TestWindow w(traits);
     w.Show();
     QVERIFY(w.isVisible());
     QCOMPARE(w.size(), QSize(640, 480));
