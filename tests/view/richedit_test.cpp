@@ -67,6 +67,8 @@ protected:
 TEST_F(RichEditTest, RealRtfTextIsTheDocumentsSequence)
 {
     requirePersianFile();
+    if (IsSkipped())
+        return;
     const QByteArray bytes = readFile(PersianFile);
     view.loadFromFile(PersianFile);
     EXPECT_EQ(view.text(), richtext::loadText(bytes));
@@ -81,6 +83,8 @@ TEST_F(RichEditTest, RealRtfTextIsTheDocumentsSequence)
 TEST_F(RichEditTest, SelectionBeforeAndAfterBuildMatchesCursor)
 {
     requirePersianFile();
+    if (IsSkipped())
+        return;
     view.loadFromFile(PersianFile);
     const int n = view.textLength();
     ASSERT_GT(n, 40);
@@ -172,6 +176,8 @@ TEST_F(RichEditTest, CopyPutsPlainAndRichText)
 TEST_F(RichEditTest, CopyOfRealRtfHasNoParagraphSeparators)
 {
     requirePersianFile();
+    if (IsSkipped())
+        return;
     view.loadFromFile(PersianFile);
     view.setSelStart(0);
     view.setSelLength(view.textLength());
@@ -215,6 +221,8 @@ TEST_F(RichEditTest, ScrollWhileHiddenTakesEffectOnShow)
 TEST_F(RichEditTest, HiddenControlNeverBuildsItsDocument)
 {
     requirePersianFile();
+    if (IsSkipped())
+        return;
     view.formattedDocument(); // even after an earlier build
     for (int i = 0; i < 3; ++i) {
         view.loadFromFile(PersianFile);
