@@ -1,7 +1,6 @@
 #include "rtfkeywords.h"
 
 #include <array>
-#include <cstring>
 
 namespace richtext::rtf {
 

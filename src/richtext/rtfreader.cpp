@@ -5,10 +5,8 @@
 #include "rtfmarks.h"
 #include "rtfstory.h"
 
-
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +35,6 @@ constexpr qsizetype MaxFontName = 256;
 constexpr size_t NoteLookahead = 512;   // bytes searched after an anchor for its note
 
 enum class Dest : uint8_t { Text, Skip, FontTable, ColorTable, FieldInst, Upr };
-
 
 struct State
 {
@@ -286,7 +283,6 @@ private:
         const int cp = fe ? fe->codePage : 0;
         return cp ? cp : m_tables.codePage;
     }
-
 
     const CodePage &codePage()
     {
