@@ -99,16 +99,6 @@ constexpr std::array<int8_t, 256> hexValues()
 }
 constexpr std::array<int8_t, 256> HexValues = hexValues();
 
-inline int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c |= 0x20;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 inline bool isLetter(unsigned char c)
 {
     return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
@@ -577,8 +567,8 @@ private:
         if (c == '\'') {
             // Two characters follow, hex digits or not (a broken escape is
             // dropped whole, and still counts as a fallback character).
-            const int hi = m_p < m_end ? hexValue(*m_p) : -1;
-            const int lo = m_p + 1 < m_end ? hexValue(m_p[1]) : -1;
+            const int hi = m_p < m_end ? HexValues[*m_p] : -1;
+            const int lo = m_p + 1 < m_end ? HexValues[m_p[1]] : -1;
             m_p += std::min<ptrdiff_t>(2, m_end - m_p);
             if (hi >= 0 && lo >= 0)
                 byte(static_cast<unsigned char>(hi * 16 + lo));
