@@ -645,8 +645,6 @@ private:
                 --m_skip;
                 return;
             }
-            if (kw == Kw::Line && !textShown())
-                return;
             appendChar(ch);
             return;
         }
