@@ -22,14 +22,21 @@ void Story::flushPending()
     }
 }
 
-void Story::text(QStringView text, const CharFormat &format, bool inTable)
+Story *Story::cellFor(bool inTable)
 {
-    if (!m_isCell && inTable) {
-        cellStory().text(text, format, false);
-        return;
-    }
+    if (!m_isCell && inTable)
+        return &cellStory();
     if (hasTable())
         emitTable();
+    return nullptr;
+}
+
+void Story::text(QStringView text, const CharFormat &format, bool inTable)
+{
+    if (Story *cell = cellFor(inTable)) {
+        cell->text(text, format, false);
+        return;
+    }
     flushPending();
     m_out.text(text, format);
     m_blockHasText = true;
@@ -37,12 +44,10 @@ void Story::text(QStringView text, const CharFormat &format, bool inTable)
 
 void Story::paragraph(const BlockFormat &format, bool inTable)
 {
-    if (!m_isCell && inTable) {
-        cellStory().paragraph(format, false);
+    if (Story *cell = cellFor(inTable)) {
+        cell->paragraph(format, false);
         return;
     }
-    if (hasTable())
-        emitTable();
     flushPending();
     m_pending = true;
     m_pendingFormat = format;
@@ -54,12 +59,10 @@ void Story::paragraph(const BlockFormat &format, bool inTable)
 
 void Story::pageBreak(const BlockFormat &format, bool inTable)
 {
-    if (!m_isCell && inTable) {
-        cellStory().paragraph(format, false);
+    if (Story *cell = cellFor(inTable)) {
+        cell->paragraph(format, false);
         return;
     }
-    if (hasTable())
-        emitTable();
     if (m_blockHasText)
         paragraph(format, false);
     m_pageBreak = true;
@@ -79,7 +82,6 @@ void Story::closeCell(const BlockFormat &format)
     cellStory().finish(format);
     m_cell.reset();
     m_row.push_back(std::move(m_cellRecorder));
-    ++m_cells;
     if (int(m_row.size()) >= MaxColumns)
         closeRow(true);
 }
@@ -252,7 +254,6 @@ void Story::emitTable()
     m_out.endTable();
     m_rows.clear();
     m_columns = 0;
-    m_cells = 0;
     m_blockHasText = false;
 }
 

@@ -49,6 +49,9 @@ public:
 
 private:
     void flushPending();
+    // Where content goes: the cell being gathered for a table paragraph
+    // (returned), else this flow, once any table gathered before is shown.
+    Story *cellFor(bool inTable);
     void emitTable();
     Story &cellStory();
     void closeCell(const BlockFormat &format);
@@ -88,7 +91,6 @@ private:
     std::unique_ptr<Story> m_cell;
     TableFormat m_tableFormat;
     int m_columns = 0;
-    int m_cells = 0;
 };
 
 } // namespace richtext
