@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <cstdio>
 #include <map>
-#include <zlib.h>
 
 namespace {
 
@@ -37,18 +36,6 @@ void writeAll(const QString &path, const QByteArray &bytes, QFileDevice::Permiss
         f.setPermissions(perms);
 }
 
-// A complete zlib stream at maximum compression (header 78 DA).
-QByteArray deflateMax(const QByteArray &bytes)
-{
-    uLongf size = compressBound(uLong(bytes.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(bytes.constData()),
-                  uLong(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
-        throw Failure(QStringLiteral("cannot compress"));
-    out.resize(qsizetype(size));
-    return out;
-}
-
 std::vector<content::NewEntry> collectBook(const QString &bookDir)
 {
     const QDir dir(bookDir);
@@ -58,16 +45,18 @@ std::vector<content::NewEntry> collectBook(const QString &bookDir)
 
     // Chapters in numeric order; names without leading zeros, as readers ask for them.
     static const QRegularExpression chapterName(QStringLiteral("^([1-9][0-9]*)\\.rtf$"));
-    std::map<qint64, QString> chapters;
+    std::map<int, QString> chapters;
     const QDir chapterDir(dir.filePath(QStringLiteral("chapters")));
     for (const QString &f : chapterDir.entryList(QDir::Files)) {
         const auto m = chapterName.match(f);
-        if (!m.hasMatch())
+        bool isNumber = false;
+        const int n = m.hasMatch() ? m.captured(1).toInt(&isNumber) : 0;
+        if (!isNumber)
             throw Failure(QStringLiteral("unexpected chapter file name: chapters/%1").arg(f));
-        chapters[m.captured(1).toLongLong()] = chapterDir.filePath(f);
+        chapters[n] = chapterDir.filePath(f);
     }
     for (const auto &[n, path] : chapters)
-        entries.push_back({QStringLiteral("RTF"), QStringLiteral("TRIAL%1").arg(n), 1025, deflateMax(readAll(path))});
+        entries.push_back(content::chapterEntry(n, readAll(path)));
 
     if (!dir.exists(QStringLiteral("contents.txt")))
         throw Failure(QStringLiteral("%1 has no contents.txt").arg(bookDir));

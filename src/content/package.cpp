@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
+#include <zlib.h>
 
 namespace content {
 
@@ -222,6 +223,18 @@ std::unique_ptr<QIODevice> Package::open(QStringView name, QStringView type) con
     buffer->setData(QByteArray::fromRawData(e->bytes.data(), e->bytes.size()));
     buffer->open(QIODevice::ReadOnly);
     return buffer;
+}
+
+NewEntry chapterEntry(int n, const QByteArray &rtf)
+{
+    uLongf size = compressBound(uLong(rtf.size()));
+    QByteArray stream(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(stream.data()), &size, reinterpret_cast<const Bytef *>(rtf.constData()),
+                  uLong(rtf.size()), Z_BEST_COMPRESSION)
+        != Z_OK)
+        throw Failure(QStringLiteral("cannot compress chapter %1").arg(n));
+    stream.resize(qsizetype(size));
+    return {QStringLiteral("RTF"), QStringLiteral("TRIAL%1").arg(n), 1025, stream};
 }
 
 QByteArray serialize(const std::vector<NewEntry> &entries)

@@ -60,6 +60,9 @@ struct NewEntry {
     quint16 language = 1025;
     QByteArray bytes;
 };
+// Chapter n as the package stores it: resource "TRIAL<n>" of type "RTF", the
+// RTF as one zlib stream at maximum compression (header 78 DA). Throws Failure.
+NewEntry chapterEntry(int n, const QByteArray &rtf);
 QByteArray serialize(const std::vector<NewEntry> &entries);
 // Bytes of `program` without any package it carries.
 QByteArrayView stripPackage(QByteArrayView program);

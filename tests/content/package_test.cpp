@@ -1,6 +1,5 @@
 #include "content/failure.h"
 #include "content/package.h"
-#include "testbook.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -31,6 +30,8 @@ TEST(Package, RoundTripKeepsBytesAndStoresUpperCase)
     EXPECT_EQ(p.entries()[0].name, "TRIAL7");
     EXPECT_EQ(p.entries()[0].language, 1025);
     EXPECT_EQ(p.entries()[0].bytes.first(2), QByteArray("\x78\xda"));
+    EXPECT_EQ(p.entries()[1].type, "TXT");
+    EXPECT_EQ(p.entries()[1].name, "TEXT1");
     EXPECT_EQ(p.find(u"text1", u"txt")->bytes, QByteArray("1.\tone\r\n2.\ttwo"));
     EXPECT_EQ(p.find(u"empty", u"txt")->bytes.size(), 0);
 }

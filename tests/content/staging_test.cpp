@@ -2,7 +2,6 @@
 #include "content/package.h"
 #include "content/scratch.h"
 #include "content/staging.h"
-#include "testbook.h"
 
 #include <QDir>
 #include <QFile>
