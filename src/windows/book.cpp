@@ -20,10 +20,6 @@ namespace windows {
 
 Tbookf *bookf = nullptr;
 
-namespace {
-
-} // namespace
-
 Tbookf::Tbookf(QWidget *parent)
     : app::SkinnedWindow({.clientSize = {792, 578},
                           .sizeAtShow = {800, 600},
@@ -53,7 +49,6 @@ void Tbookf::createControls()
     ListBox1->setFont(app::bodyFont(true));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     app::setItemHeight(ListBox1, 21);
-    ListBox1->setUniformItemSizes(true);
     app::paintPaper(ListBox1);
 
     RichEdit1 = new richtext::RichEdit(this);
