@@ -39,6 +39,7 @@ void paintPaper(QWidget *control)
 void setItemHeight(QListWidget *list, int height)
 {
     list->setItemDelegate(new FixedRowHeight(height, list));
+    list->setUniformItemSizes(true);
 }
 
 } // namespace app

@@ -16,7 +16,8 @@ inline const QColor kPaper(255, 255, 236);
 // which resolves to the embedded Naskh face.
 QFont bodyFont(bool bold = false);
 void paintPaper(QWidget *control);
-// Every item of the list is `height` pixels high, whatever its font.
+// Every item of the list is `height` pixels high, whatever its font; the list
+// then need not measure each item to lay them out.
 void setItemHeight(QListWidget *list, int height);
 
 } // namespace app

@@ -126,7 +126,6 @@ void Tsearchf::createControls()
     ListBox1->setFont(app::bodyFont());
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     app::setItemHeight(ListBox1, 22);
-    ListBox1->setUniformItemSizes(true);
 
     // Chapters are loaded here for searching only; it is never shown.
     RichEdit1 = new richtext::RichEdit(this);
