@@ -89,10 +89,11 @@ std::unique_ptr<Tables> buildTables(int cp)
             t->single[b] = out[0];
         } else {
             t->single[b] = Replacement;
-            if (n == -1 && dbcs)
+            if (n == -1 && dbcs) {
                 (*t->lead)[b] = true;
-            if (n == -1 && dbcs && lone != iconv_t(-1) && convert(lone, &in, 1, out, 4) == 1)
-                t->single[b] = out[0];
+                if (lone != iconv_t(-1) && convert(lone, &in, 1, out, 4) == 1)
+                    t->single[b] = out[0];
+            }
         }
     }
     if (dbcs) {
@@ -216,15 +217,12 @@ void CodePage::decode(QByteArrayView bytes, QString &out) const
     } else {
         while (p < end) {
             const unsigned char b = *p++;
-            if (!m_lead[b]) {
+            // A lead byte without a plausible trail reads alone; the trail
+            // is kept as a character of its own.
+            if (!m_lead[b] || p == end || *p < 0x30)
                 *dst++ = m_single[b];
-            } else if (p == end || *p < 0x30) {
-                // A lead byte without a plausible trail; the trail is kept
-                // as a character of its own.
-                *dst++ = m_single[b];
-            } else {
+            else
                 *dst++ = m_pairs[(b << 8) | *p++];
-            }
         }
     }
     out.resize(start + (dst - begin));

@@ -33,16 +33,9 @@ public:
 
     int number() const { return m_number; }
     bool isDoubleByte() const { return m_pairs != nullptr; }
-    // For a double-byte code page: true when `b` starts a two-byte character.
-    bool isLeadByte(unsigned char b) const { return m_lead && m_lead[b]; }
     // The character of a single byte (U+FFFD for an unmapped byte; a lead
     // byte standing alone reads as Windows-1252).
     char16_t single(unsigned char b) const { return m_single[b]; }
-    // The character of a lead/trail pair (U+FFFD when the pair does not map).
-    char16_t pair(unsigned char lead, unsigned char trail) const
-    {
-        return m_pairs ? m_pairs[(lead << 8) | trail] : char16_t(0xFFFD);
-    }
     // Appends the decoded bytes to `out`.
     void decode(QByteArrayView bytes, QString &out) const;
 
