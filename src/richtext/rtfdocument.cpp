@@ -100,9 +100,7 @@ DocumentBuilder::DocumentBuilder(QTextDocument &document)
 {
     m_document.setUndoRedoEnabled(false);
     m_editBlock.beginEditBlock();
-    QFont base(m_bookFamily);
-    base.setPointSizeF(12);
-    m_document.setDefaultFont(base);
+    m_document.setDefaultFont(bookFont(12));
 }
 
 DocumentBuilder::~DocumentBuilder()
@@ -142,6 +140,17 @@ bool DocumentBuilder::sameForBothScripts(const CharFormat &f)
         && f.has(CharFormat::Italic) == f.has(CharFormat::AssocItalic);
 }
 
+std::optional<QColor> DocumentBuilder::color(int index) const
+{
+    // Index 0 and an entry without components are the automatic colour.
+    if (!m_tables || index <= 0 || size_t(index) >= m_tables->colors.size())
+        return std::nullopt;
+    const Rgb &c = m_tables->colors[size_t(index)];
+    if (c.automatic)
+        return std::nullopt;
+    return QColor(c.r, c.g, c.b);
+}
+
 const QTextCharFormat &DocumentBuilder::charFormat(const CharFormat &cf, bool rtl)
 {
     const int side = rtl ? 1 : 0;
@@ -164,24 +173,16 @@ const QTextCharFormat &DocumentBuilder::charFormat(const CharFormat &cf, bool rt
         q.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (cf.has(CharFormat::Subscript))
         q.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    bool colored = false;
-    if (m_tables && cf.color > 0 && size_t(cf.color) < m_tables->colors.size()) {
-        const Rgb &c = m_tables->colors[size_t(cf.color)];
-        if (!c.automatic) {
-            q.setForeground(QColor(c.r, c.g, c.b));
-            colored = true;
-        }
-    }
-    if (m_tables && cf.highlight > 0 && size_t(cf.highlight) < m_tables->colors.size()) {
-        const Rgb &c = m_tables->colors[size_t(cf.highlight)];
-        if (!c.automatic)
-            q.setBackground(QColor(c.r, c.g, c.b));
-    }
+    const std::optional<QColor> foreground = color(cf.color);
+    if (foreground)
+        q.setForeground(*foreground);
+    if (const std::optional<QColor> background = color(cf.highlight))
+        q.setBackground(*background);
     if (m_tables && cf.link >= 0 && size_t(cf.link) < m_tables->links.size()) {
         q.setAnchor(true);
         q.setAnchorHref(m_tables->links[size_t(cf.link)]);
         q.setFontUnderline(true);
-        if (!colored)
+        if (!foreground)
             q.setForeground(QColor(0, 0, 238));
     }
     m_lastFormat[side] = cf;

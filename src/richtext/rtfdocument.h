@@ -7,6 +7,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <optional>
+
 class QTextDocument;
 class QTextTable;
 
@@ -32,6 +34,8 @@ private:
     // script its own font, size, bold and italic (\af, \afs, \ab, \ai).
     const QTextCharFormat &charFormat(const CharFormat &format, bool rtlScript);
     QString family(int font, bool rtlScript);
+    // A colour table entry, or nothing for the automatic colour.
+    std::optional<QColor> color(int index) const;
     static bool sameForBothScripts(const CharFormat &format);
 
     QTextDocument &m_document;
