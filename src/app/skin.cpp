@@ -304,6 +304,16 @@ void HotSpot::leaveEvent(QEvent *event)
 
 // ---------------------------------------------------------------- timers
 
+QTimer *makeTimer(QObject *owner, const char *name, int interval, std::function<void()> handler)
+{
+    auto *timer = new QTimer(owner);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval);
+    QObject::connect(timer, &QTimer::timeout, owner,
+                     [handler = std::move(handler)] { guarded(handler); });
+    return timer;
+}
+
 void enable(QTimer *timer)
 {
     if (!timer->isActive())

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QEventLoop;
 class QTimer;
@@ -149,6 +150,9 @@ private:
     ClickTracker m_click;
 };
 
+// A window's timer, named and with its interval, not started. `handler` runs
+// under the error boundary at every timeout.
+QTimer *makeTimer(QObject *owner, const char *name, int interval, std::function<void()> handler);
 // Timers as the windows use them: enabling a running timer leaves it running.
 void enable(QTimer *timer);
 void disable(QTimer *timer);

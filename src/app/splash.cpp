@@ -7,18 +7,6 @@ namespace app {
 
 Tsplashf *splashf = nullptr;
 
-namespace {
-
-QTimer *makeTimer(QObject *owner, const char *name, int interval)
-{
-    auto *timer = new QTimer(owner);
-    timer->setObjectName(QString::fromLatin1(name));
-    timer->setInterval(interval);
-    return timer;
-}
-
-} // namespace
-
 Tsplashf::Tsplashf(QWidget *parent)
     : SkinnedWindow({.clientSize = {552, 316},
                      .picture = QStringLiteral("image1"),
@@ -27,10 +15,8 @@ Tsplashf::Tsplashf(QWidget *parent)
                     parent)
 {
     setObjectName(QStringLiteral("splashf"));
-    Timer1 = makeTimer(this, "Timer1", 3000);
-    Timer2 = makeTimer(this, "Timer2", 1500);
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
-    connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
+    Timer1 = makeTimer(this, "Timer1", 3000, [this] { Timer1Timer(); });
+    Timer2 = makeTimer(this, "Timer2", 1500, [this] { Timer2Timer(); });
     connect(Image1, &Picture::clicked, this, &Tsplashf::Image1Click);
 }
 

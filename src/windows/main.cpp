@@ -1,6 +1,5 @@
 #include "windows/main.h"
 
-#include "app/application.h"
 #include "app/splash.h"
 #include "content/staging.h"
 #include "content/work.h"
@@ -37,10 +36,7 @@ Tmainf::Tmainf(QWidget *parent)
 {
     setObjectName(QStringLiteral("mainf"));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, [this] { app::guarded([this] { Timer1Timer(); }); });
+    Timer1 = app::makeTimer(this, "Timer1", 100, [this] { Timer1Timer(); });
 
     // The rectangles sit on the buttons painted in the background picture;
     // each name says what its painted button says (the two sites by name, as
