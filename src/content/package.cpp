@@ -199,9 +199,8 @@ Package Package::fromAnyFile(const QString &path)
 {
     QFile file(path);
     openForReading(file);
-    if (trailerOf(file))
-        return fromProgramFile(path);
-    return fromPackageFile(path);
+    const std::optional<Trailer> t = trailerOf(file);
+    return t ? fromBytes(readFileRange(file, t->offset, t->size)) : fromBytes(readFileRange(file, 0, quint64(file.size())));
 }
 
 const Entry *Package::find(QStringView name, QStringView type) const
@@ -239,14 +238,19 @@ NewEntry chapterEntry(int n, const QByteArray &rtf)
 
 QByteArray serialize(const std::vector<NewEntry> &entries)
 {
+    // Names are encoded once, so the table's size and its contents agree even
+    // where upper-casing changes a name's length.
+    std::vector<std::pair<QByteArray, QByteArray>> names;
+    qsizetype tableSize = 12;
+    for (const NewEntry &e : entries) {
+        names.emplace_back(e.type.toUpper().toLatin1(), e.name.toUpper().toLatin1());
+        tableSize += kEntryFixedSize + names.back().first.size() + names.back().second.size();
+    }
     QByteArray table;
     QByteArray data;
-    qsizetype tableSize = 12;
-    for (const NewEntry &e : entries)
-        tableSize += kEntryFixedSize + e.type.toLatin1().size() + e.name.toLatin1().size();
-    for (const NewEntry &e : entries) {
-        const QByteArray type = e.type.toUpper().toLatin1();
-        const QByteArray name = e.name.toUpper().toLatin1();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const NewEntry &e = entries[i];
+        const auto &[type, name] = names[i];
         putUint(table, quint64(type.size()), 2);
         putUint(table, quint64(name.size()), 2);
         putUint(table, e.language, 2);

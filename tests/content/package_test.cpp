@@ -36,6 +36,16 @@ TEST(Package, RoundTripKeepsBytesAndStoresUpperCase)
     EXPECT_EQ(p.find(u"empty", u"txt")->bytes.size(), 0);
 }
 
+TEST(Package, NameThatGrowsWhenUpperCasedKeepsTheOffsets)
+{
+    const Package p = Package::fromBytes(serialize({{QStringLiteral("txt"), QStringLiteral("stra\u00dfe"), 1025, "street"},
+                                                    {QStringLiteral("txt"), QStringLiteral("next"), 1025, "after"}}));
+    ASSERT_EQ(p.entries().size(), 2u);
+    EXPECT_EQ(p.entries()[0].name, "STRASSE");
+    EXPECT_EQ(p.entries()[0].bytes, QByteArray("street"));
+    EXPECT_EQ(p.entries()[1].bytes, QByteArray("after"));
+}
+
 TEST(Package, LookupIgnoresCase)
 {
     const Package p = sample();
