@@ -18,13 +18,6 @@
 
 namespace richtext {
 
-namespace {
-
-// The chapter view's paper colour (15532031 in the window description).
-const QColor PaperColour(255, 255, 236);
-
-} // namespace
-
 RichEdit::RichEdit(QWidget *parent)
     : QTextEdit(parent)
 {
@@ -36,10 +29,10 @@ RichEdit::RichEdit(QWidget *parent)
     setLineWrapMode(QTextEdit::WidgetWidth);
     setAcceptRichText(true);
 
+    // The paper colour is the window's to give (app::paintPaper). A found
+    // word is selected while the focus is elsewhere (the find box, the search
+    // window): keep the selection as visible as with the focus.
     QPalette pal = palette();
-    pal.setColor(QPalette::Base, PaperColour);
-    // A found word is selected while the focus is elsewhere (the find box, the
-    // search window): keep the selection as visible as with the focus.
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
         pal.setBrush(QPalette::Inactive, role, pal.brush(QPalette::Active, role));
     setPalette(pal);
