@@ -16,7 +16,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 namespace app {
 
@@ -88,7 +87,6 @@ SkinnedWindow::SkinnedWindow(const WindowTraits &traits, QWidget *parent)
     Image1 = new Picture(this);
     if (traits.pictureRect.isNull()) {
         Image1->setGeometry(rect());
-        Image1->setScaledContents(false);
     } else {
         Image1->setGeometry(traits.pictureRect);
         Image1->setAutoSize(true);
