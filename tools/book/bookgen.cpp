@@ -3,30 +3,18 @@
 //
 //   bookgen DIVAN.tsv RESOURCES_DIR
 
+#include "bookfiles.h"
 #include "credits.h"
 #include "divan.h"
 #include "rtfwriter.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <cstdio>
 #include <stdexcept>
 
 namespace {
 
 using namespace book;
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
-}
-
-QString poemTitle(const Poem &poem)
-{
-    return QStringLiteral("غزل %1").arg(poem.number);
-}
 
 QByteArray poemChapter(const Poem &poem, bool opensSection)
 {
@@ -38,16 +26,8 @@ QByteArray poemChapter(const Poem &poem, bool opensSection)
     rtf.title(poemTitle(poem), opensSection);
     for (const Couplet &c : poem.couplets)
         rtf.couplet(c.fa1, c.fa2, c.en1, c.en2);
-    rtf.link(QStringLiteral("https://ganjoor.net/hafez/ghazal/sh%1").arg(poem.number),
-             QStringLiteral("این غزل در گنجور"));
+    linkToPoem(rtf, poem);
     return rtf.finish();
-}
-
-// One line per chapter: "k.", TAB, the title, a trailing space; CR LF
-// between lines and none after the last.
-QByteArray contentsLine(int chapter, const QString &title)
-{
-    return QByteArray::number(chapter) + ".\t" + toCp1256(title) + ' ';
 }
 
 void run(const QString &tsv, const QString &outDir)

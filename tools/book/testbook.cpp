@@ -11,12 +11,12 @@
 // and commentary paragraphs made of its hemistichs, mixed so that the common
 // two-letter word "در" occurs about 7,900 times in the book.
 
+#include "bookfiles.h"
 #include "divan.h"
 #include "rtfwriter.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -115,7 +115,7 @@ public:
                 if (m_verse.atPoemStart()) {
                     // The page break goes before the second poem of its chapter.
                     const bool breakHere = pageBreakDue && poemsHere > 0;
-                    next->title(QStringLiteral("غزل %1").arg(m_verse.poem().number), breakHere);
+                    next->title(poemTitle(m_verse.poem()), breakHere);
                     pageBreakDue = pageBreakDue && !breakHere;
                 }
                 const Couplet &c = m_verse.couplet();
@@ -136,10 +136,9 @@ public:
             }
         }
         if (pageBreakDue) // too short for a second poem: break before the next title
-            rtf.title(QStringLiteral("غزل %1").arg(m_verse.poem().number), true);
+            rtf.title(poemTitle(m_verse.poem()), true);
         if (withLink) {
-            rtf.link(QStringLiteral("https://ganjoor.net/hafez/ghazal/sh%1").arg(m_verse.poem().number),
-                     QStringLiteral("این غزل در گنجور"));
+            linkToPoem(rtf, m_verse.poem());
             m_hits += 1;
         }
         if (title.isEmpty())
@@ -171,13 +170,6 @@ private:
     double m_hits = 0, m_bytes = 0;
 };
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
-}
-
 void run(const QString &outDir, const QString &divan, const QString &pictures)
 {
     const QList<Poem> poems = readDivan(divan);
@@ -190,7 +182,7 @@ void run(const QString &outDir, const QString &divan, const QString &pictures)
     for (int n = 1; n <= chapterCount; ++n) {
         QString title;
         writeFile(out.filePath(QStringLiteral("chapters/%1.rtf").arg(n)), gen.chapter(n, sizes[n - 1], title));
-        contents.append(QByteArray::number(n) + ".\t" + toCp1256(title) + ' ');
+        contents.append(contentsLine(n, title));
     }
     writeFile(out.filePath(QStringLiteral("contents.txt")), contents.join("\r\n"));
     for (int i = 1; i <= 4; ++i) {
