@@ -41,12 +41,6 @@ class RichEditTest : public ::testing::Test {
 protected:
     void SetUp() override { view.resize(300, 200); }
 
-    void requirePersianFile()
-    {
-        if (!QFile::exists(PersianFile))
-            GTEST_SKIP() << "no RTF corpus at " << PersianFile.toStdString();
-    }
-
     void showAndWait()
     {
         view.show();
@@ -62,13 +56,21 @@ protected:
     RichEdit view;
 };
 
+// The tests that read a real RTF chapter from the shared corpus.
+class RichEditRtfTest : public RichEditTest {
+protected:
+    void SetUp() override
+    {
+        RichEditTest::SetUp();
+        if (!QFile::exists(PersianFile))
+            GTEST_SKIP() << "no RTF corpus at " << PersianFile.toStdString();
+    }
+};
+
 } // namespace
 
-TEST_F(RichEditTest, RealRtfTextIsTheDocumentsSequence)
+TEST_F(RichEditRtfTest, RealRtfTextIsTheDocumentsSequence)
 {
-    requirePersianFile();
-    if (IsSkipped())
-        return;
     const QByteArray bytes = readFile(PersianFile);
     view.loadFromFile(PersianFile);
     EXPECT_EQ(view.text(), richtext::loadText(bytes));
@@ -80,11 +82,8 @@ TEST_F(RichEditTest, RealRtfTextIsTheDocumentsSequence)
         ASSERT_EQ(doc->characterAt(p), view.text().at(p)) << "position " << p;
 }
 
-TEST_F(RichEditTest, SelectionBeforeAndAfterBuildMatchesCursor)
+TEST_F(RichEditRtfTest, SelectionBeforeAndAfterBuildMatchesCursor)
 {
-    requirePersianFile();
-    if (IsSkipped())
-        return;
     view.loadFromFile(PersianFile);
     const int n = view.textLength();
     ASSERT_GT(n, 40);
@@ -173,11 +172,8 @@ TEST_F(RichEditTest, CopyPutsPlainAndRichText)
     EXPECT_FALSE(mime->html().contains(QStringLiteral("first")));
 }
 
-TEST_F(RichEditTest, CopyOfRealRtfHasNoParagraphSeparators)
+TEST_F(RichEditRtfTest, CopyOfRealRtfHasNoParagraphSeparators)
 {
-    requirePersianFile();
-    if (IsSkipped())
-        return;
     view.loadFromFile(PersianFile);
     view.setSelStart(0);
     view.setSelLength(view.textLength());
@@ -218,11 +214,8 @@ TEST_F(RichEditTest, ScrollWhileHiddenTakesEffectOnShow)
     EXPECT_TRUE(caretInViewport());
 }
 
-TEST_F(RichEditTest, HiddenControlNeverBuildsItsDocument)
+TEST_F(RichEditRtfTest, HiddenControlNeverBuildsItsDocument)
 {
-    requirePersianFile();
-    if (IsSkipped())
-        return;
     view.formattedDocument(); // even after an earlier build
     for (int i = 0; i < 3; ++i) {
         view.loadFromFile(PersianFile);
