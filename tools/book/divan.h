@@ -11,7 +11,6 @@ struct Couplet {
     int number = 0;
     QString fa1, fa2; // the two hemistichs
     QString en1, en2; // the translation; both empty where it has none
-    bool hasTranslation() const { return !en1.isEmpty() || !en2.isEmpty(); }
 };
 
 struct Poem {

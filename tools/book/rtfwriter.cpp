@@ -183,11 +183,9 @@ void RtfWriter::text(const QString &s)
     }
 }
 
-void RtfWriter::paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl, int style)
+void RtfWriter::paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl)
 {
     QByteArray p = rtl ? "\\pard\\plain \\rtlpar" : "\\pard\\plain \\ltrpar";
-    if (style)
-        p += "\\s" + QByteArray::number(style);
     p += alignment;
     p += " \\li0\\ri0\\sb" + QByteArray::number(spaceBefore) + "\\sa" + QByteArray::number(spaceAfter);
     p += "\\widctlpar\\wrapdefault\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 ";
@@ -264,7 +262,6 @@ void RtfWriter::couplet(const QString &fa1, const QString &fa2, const QString &n
 
 void RtfWriter::footnote(const QString &note1, const QString &note2)
 {
-    ++m_notes;
     raw("{\\ltrch\\fcs0 \\cs17\\super\\f1\\fs28 \\rtlch\\fcs1 \\af1\\afs28 \\chftn {\\footnote \\ltrpar \\pard\\plain "
         "\\ltrpar\\s15\\ql \\li0\\ri0\\widctlpar\\wrapdefault\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 "
         "\\rtlch\\fcs1 \\af0\\afs20\\alang1025 \\ltrch\\fcs0 \\f0\\fs20\\lang1033\\langfe1033\\cgrid\\langnp1033\\langfenp1033 "

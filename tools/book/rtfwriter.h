@@ -45,7 +45,7 @@ public:
 private:
     enum class Dir { Rtl, Ltr };
     void raw(const QByteArray &bytes);
-    void paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl, int style = 0);
+    void paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl);
     void run(const QString &text, Dir dir, int halfPoints, bool bold = false);
     void runs(const QString &text, Dir base, int halfPoints, bool bold = false);
     void text(const QString &text);
@@ -54,7 +54,6 @@ private:
 
     QByteArray m_out;
     qsizetype m_lineStart = 0;
-    int m_notes = 0;
 };
 
 } // namespace book
