@@ -256,13 +256,20 @@ TEST(Document, NotesFollowARuleWithSuperscriptMarks)
     EXPECT_EQ(b.next().text(), QStringLiteral("1 the note"));
 }
 
+// The table of a document that starts with one (after QTextDocument's empty
+// first block).
+QTextTable *tableAtStart(QTextDocument &doc)
+{
+    QTextCursor c(&doc);
+    c.movePosition(QTextCursor::NextCharacter);
+    return c.currentTable();
+}
+
 TEST(Document, MergedCellSpansColumns)
 {
     const auto doc = loadDocument(
         R"({\rtf1\trowd\cellx100\cellx200\cellx300\intbl A\cell B\cell C\cell\row\trowd\cellx200\cellx300\intbl W\cell E\cell\row})");
-    QTextCursor c(doc.get());
-    c.movePosition(QTextCursor::NextCharacter);
-    QTextTable *table = c.currentTable();
+    QTextTable *table = tableAtStart(*doc);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->columns(), 3);
     EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 2);
@@ -273,9 +280,7 @@ TEST(Document, VerticalMergeSpansRows)
 {
     const auto doc = loadDocument(
         R"({\rtf1\trowd\clvmgf\cellx100\cellx200\intbl A\cell B\cell\row\trowd\clvmrg\cellx100\cellx200\intbl\cell C\cell\row})");
-    QTextCursor c(doc.get());
-    c.movePosition(QTextCursor::NextCharacter);
-    QTextTable *table = c.currentTable();
+    QTextTable *table = tableAtStart(*doc);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->cellAt(0, 0).rowSpan(), 2);
     EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().block().text(), QStringLiteral("C"));
