@@ -26,11 +26,28 @@ const QRectF list(44, 57, 713, 112), view(45, 243, 711, 308), edit(569, 194, 141
 const QString divanTitle = QStringLiteral("دیوان حافظ");
 const QString poetName = QStringLiteral("خواجه شمس‌الدین محمد حافظ شیرازی");
 
-QImage canvas(int w, int h)
+// A picture on its lapis ground, with an antialiased painter on it.
+struct Picture {
+    Picture(int w, int h, quint32 seed) : image(w, h, QImage::Format_RGB32)
+    {
+        image.fill(Qt::black);
+        p.begin(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        lapisGround(p, rect(), seed);
+    }
+    QRectF rect() const { return QRectF(0, 0, image.width(), image.height()); }
+
+    QImage image;
+    QPainter p;
+};
+
+// A gold rule across `strip` at `y`, and a thin dark one `inward` from it.
+void edgeRules(QPainter &p, const QRectF &strip, qreal y, qreal inward)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    return image;
+    p.setPen(QPen(goldBrush(strip), 1.5));
+    p.drawLine(QPointF(strip.left(), y), QPointF(strip.right(), y));
+    p.setPen(QPen(goldDark(), 1));
+    p.drawLine(QPointF(strip.left(), y + inward), QPointF(strip.right(), y + inward));
 }
 
 // A dark strip along the top with a gold rule under it.
@@ -41,10 +58,13 @@ void titleStrip(QPainter &p, qreal width, qreal height)
     QColor line = lapisLight();
     line.setAlpha(45);
     starLattice(p, strip, 24, line);
-    p.setPen(QPen(goldBrush(strip), 1.5));
-    p.drawLine(QPointF(0, height - 0.75), QPointF(width, height - 0.75));
-    p.setPen(QPen(goldDark(), 1));
-    p.drawLine(QPointF(0, height - 3.5), QPointF(width, height - 3.5));
+    edgeRules(p, strip, height - 0.75, -2.75);
+}
+
+void windowButtons(QPainter &p, const QRectF &close, const QRectF &minimise)
+{
+    glyphButton(p, close, Glyph::Close);
+    glyphButton(p, minimise, Glyph::Minimise);
 }
 
 void lachakToranjField(QPainter &p, const QRectF &field, const QRectF &medallion, qreal corner)
@@ -58,11 +78,9 @@ void lachakToranjField(QPainter &p, const QRectF &field, const QRectF &medallion
 
 QImage splash()
 {
-    QImage image = canvas(550, 315);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF all(0, 0, 550, 315);
-    lapisGround(p, all, 1);
+    Picture picture(550, 315, 1);
+    QPainter &p = picture.p;
+    const QRectF all = picture.rect();
     illuminatedBorder(p, all, 16);
     const QRectF field = all.adjusted(24, 24, -24, -24);
     lachakToranjField(p, field, QRectF(130, 82, 290, 132), 66);
@@ -70,15 +88,13 @@ QImage splash()
     text(p, QRectF(130, 222, 290, 30), poetName, amiri(17, true), goldLight());
     text(p, QRectF(130, 250, 290, 24), QStringLiteral("به تصحیح محمد قزوینی و قاسم غنی"), amiri(14), gold());
     text(p, QRectF(130, 40, 290, 26), QStringLiteral("با ترجمهٔ انگلیسی ویلبرفورس کلارک"), amiri(13), gold());
-    return image;
+    return picture.image;
 }
 
 QImage mainMenu()
 {
-    QImage image = canvas(640, 480);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    lapisGround(p, QRectF(0, 0, 640, 480), 2);
+    Picture picture(640, 480, 2);
+    QPainter &p = picture.p;
     titleStrip(p, 640, 36);
     text(p, QRectF(140, 2, 360, 32), poetName, amiri(17, true), goldLight());
 
@@ -109,19 +125,15 @@ QImage mainMenu()
     cartouche(p, menu::siteB, QStringLiteral("کتابخانهٔ پرسئوس"), 15.5);
     cartouche(p, menu::print, QStringLiteral("چاپ کتاب"), 19);
     cartouche(p, menu::exit, QStringLiteral("خروج"), 15);
-    glyphButton(p, menu::close, Glyph::Close);
-    glyphButton(p, menu::minimise, Glyph::Minimise);
-    return image;
+    windowButtons(p, menu::close, menu::minimise);
+    return picture.image;
 }
 
 QImage search()
 {
-    QImage image = canvas(640, 250);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF all(0, 0, 640, 250);
-    lapisGround(p, all, 3);
-    doubleRule(p, all.adjusted(5, 5, -5, -5), 3);
+    Picture picture(640, 250, 3);
+    QPainter &p = picture.p;
+    doubleRule(p, picture.rect().adjusted(5, 5, -5, -5), 3);
     goldText(p, QRectF(430, 16, 150, 48), QStringLiteral("جستجو در دیوان"), amiri(25, true), 1.1);
     goldText(p, QRectF(24, 14, 180, 50), divanTitle, amiri(27, true), 1.1);
     // A tab in the frame's corner carries the window buttons.
@@ -133,18 +145,14 @@ QImage search()
     cartouche(p, find::go, QStringLiteral("جستجو"), 18);
     controlFrame(p, find::results);
     scrollBand(p, QRectF(14, 229, 612, 10));
-    glyphButton(p, find::close, Glyph::Close);
-    glyphButton(p, find::minimise, Glyph::Minimise);
-    return image;
+    windowButtons(p, find::close, find::minimise);
+    return picture.image;
 }
 
 QImage reader()
 {
-    QImage image = canvas(800, 600);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF all(0, 0, 800, 600);
-    lapisGround(p, all, 4);
+    Picture picture(800, 600, 4);
+    QPainter &p = picture.p;
     titleStrip(p, 800, 38);
     goldText(p, QRectF(560, 3, 150, 32), QStringLiteral("فهرست غزل‌ها"), amiri(19, true), 0.9);
     text(p, QRectF(40, 3, 480, 32), poetName, amiri(16, true), goldLight());
@@ -153,10 +161,7 @@ QImage reader()
     scrollBand(p, QRectF(774, 52, 14, 496));
     const QRectF footer(0, 557, 800, 43);
     p.fillRect(footer, lapisDeep());
-    p.setPen(QPen(goldBrush(footer), 1.5));
-    p.drawLine(QPointF(0, 557.75), QPointF(800, 557.75));
-    p.setPen(QPen(goldDark(), 1));
-    p.drawLine(QPointF(0, 560.5), QPointF(800, 560.5));
+    edgeRules(p, footer, footer.top() + 0.75, 2.75);
 
     controlFrame(p, book::list);
     controlFrame(p, book::view, 3);
@@ -176,9 +181,8 @@ QImage reader()
     cartouche(p, book::closeBottom, QStringLiteral("بستن"), 16);
     text(p, QRectF(150, 562, 500, 34), QStringLiteral("هر آن که جانب اهل وفا نگه دارد   ٭   خداش در همه حال از بلا نگه دارد"),
          amiri(15), gold());
-    glyphButton(p, book::close, Glyph::Close);
-    glyphButton(p, book::minimise, Glyph::Minimise);
-    return image;
+    windowButtons(p, book::close, book::minimise);
+    return picture.image;
 }
 
 } // namespace skins
