@@ -30,16 +30,15 @@ private:
     QString &m_out;
 };
 
-template<class Sink>
-void read(QByteArrayView bytes, Sink &sink, const RtfOptions &options)
+} // namespace
+
+void readChapter(QByteArrayView bytes, RtfSink &sink, const RtfOptions &options)
 {
     if (isRtf(bytes))
         readRtf(bytes, sink, options);
     else
         readPlainText(bytes, sink);
 }
-
-} // namespace
 
 bool isRtf(QByteArrayView bytes)
 {
@@ -55,7 +54,7 @@ QString loadText(QByteArrayView bytes, const RtfOptions &options)
     // Chapters are mostly \'hh escapes: about four bytes a character.
     out.reserve(bytes.size() / 3 + 64);
     TextBuilder sink(out);
-    read(bytes, sink, options);
+    readChapter(bytes, sink, options);
     return out;
 }
 
@@ -68,7 +67,7 @@ std::unique_ptr<QTextDocument> loadDocument(QByteArrayView bytes)
 {
     auto doc = std::make_unique<QTextDocument>();
     DocumentBuilder sink(*doc);
-    read(bytes, sink, RtfOptions{});
+    readChapter(bytes, sink);
     return doc;
 }
 

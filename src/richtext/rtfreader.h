@@ -29,4 +29,8 @@ void readRtf(QByteArrayView bytes, RtfSink &sink, const RtfOptions &options = {}
 // block per line (CR LF, LF or CR).
 void readPlainText(QByteArrayView bytes, RtfSink &sink);
 
+// A chapter file as the control loads it: readRtf() when the bytes are RTF
+// (isRtf()), readPlainText() otherwise.
+void readChapter(QByteArrayView bytes, RtfSink &sink, const RtfOptions &options = {});
+
 } // namespace richtext

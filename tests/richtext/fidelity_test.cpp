@@ -17,7 +17,6 @@
 //   LibreOffice widens runs of spaces and turns list-label tabs into spaces.
 #include "corpus.h"
 
-#include "richtext/rtfload.h"
 #include "richtext/rtfreader.h"
 
 #include <QFile>
@@ -150,10 +149,7 @@ Result compare(const QString &rtfPath, const QString &referencePath)
     options.gatherNotes = false;
     options.showHidden = true;
     ReferenceSink sink;
-    if (isRtf(bytes))
-        readRtf(bytes, sink, options);
-    else
-        readPlainText(bytes, sink);
+    readChapter(bytes, sink, options);
     const QString reference = normalise(QString::fromUtf8(readFile(referencePath)));
     QString best;
     for (Anchor how : {Anchor::Number, Anchor::Space, Anchor::Nothing}) {
