@@ -205,16 +205,15 @@ TEST_F(ReaderTest, AMissingContentsTextLeavesTheListEmptyAndTheWindowUsable)
 {
     content::installBookPackage(content::Package::fromBytes(content::serialize(
         {{"jpg", "image4", 1025, winfixture::jpegPicture(800, 600, 0x102030)}})));
-    std::vector<app::Box> boxes;
-    const auto previous = app::setBoxHook([&boxes](const app::Box &box) { boxes.push_back(box); });
-    content::Form1 = new content::TForm1;
-    auto *reader = new windows::Tbookf;
+    createWindows();
+    const auto boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Resource text1 not found."));
-    EXPECT_EQ(reader->ListBox1->count(), 0);
-    delete reader;
-    delete std::exchange(content::Form1, nullptr);
-    app::setBoxHook(previous);
+    EXPECT_EQ(bookf->ListBox1->count(), 0);
+    bookf->Show();
+    EXPECT_TRUE(bookf->isVisible());
+    EXPECT_FALSE(bookf->Image1->pixmap().isNull());
+    EXPECT_TRUE(takeBoxes().empty());
 }
 
 } // namespace

@@ -99,24 +99,22 @@ TEST_F(PageViewerTest, AMissingBackgroundIsReportedAndThePageStillShows)
     EXPECT_FALSE(QFile::exists(content::ScratchFile(u"1.htm")));
 }
 
+class BoundProgram : public winfixture::WindowsTest {};
+
 // Runs inside the bound copy of this program: the book is the one the
 // executable carries, nothing installed.
-TEST(BoundProgram, ShowsThePageCarriedByTheExecutable)
+TEST_F(BoundProgram, ShowsThePageCarriedByTheExecutable)
 {
     if (!qEnvironmentVariableIsSet("HAFEZ_BOUND_PROGRAM"))
         GTEST_SKIP() << "only inside the bound program";
-    std::vector<app::Box> boxes;
-    const auto previous = app::setBoxHook([&boxes](const app::Box &box) { boxes.push_back(box); });
-    htmlf = new windows::Thtmlf;
+    createWindows();
     const Seen seen = openAndClose();
     EXPECT_TRUE(seen.visible);
     EXPECT_TRUE(seen.pageOnDisk);
     EXPECT_TRUE(seen.background);
     EXPECT_EQ(seen.text.trimmed(), QStringLiteral("حافظ of Shiraz"));
     EXPECT_FALSE(QFile::exists(content::ScratchFile(u"1.htm")));
-    EXPECT_TRUE(boxes.empty());
-    delete std::exchange(htmlf, nullptr);
-    app::setBoxHook(previous);
+    EXPECT_TRUE(takeBoxes().empty());
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -126,7 +124,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-TEST(BoundProgram, BookpackBindsAPageTheViewerShows)
+TEST_F(BoundProgram, BookpackBindsAPageTheViewerShows)
 {
     if (qEnvironmentVariableIsSet("HAFEZ_BOUND_PROGRAM"))
         GTEST_SKIP() << "run by the unbound test program";

@@ -58,6 +58,9 @@ protected:
     void open(const Book &book);
     // The same over a package file (the real book).
     void openPackage(const QString &path);
+    // The same over the book installed now (one a test packed itself, or the
+    // one a bound program carries).
+    void createWindows();
 
     // Messages shown since the last call, and forgets them.
     std::vector<app::Box> takeBoxes();
@@ -65,8 +68,6 @@ protected:
     std::vector<app::Box> m_boxes;
 
 private:
-    void createWindows();
-
     QTemporaryDir m_scratchBase;
     app::BoxHook m_previousHook;
     bool m_open = false;
