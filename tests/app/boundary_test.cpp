@@ -150,38 +150,39 @@ void BoundaryTest::guardedReportsAndSwallows()
 // The real boxes, with no hook: a timer inspects and dismisses each one.
 void BoundaryTest::realBoxes()
 {
-    struct Seen {
+    const struct {
+        void (*show)(const QString &);
+        QString message, shown;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {app::ShowErrorBox, QStringLiteral("Resource image5 not found"),
+         QStringLiteral("Resource image5 not found."), QMessageBox::Critical},
+        {app::ShowMessage, QStringLiteral("نتيجه اي يافت نشد"), QStringLiteral("نتيجه اي يافت نشد"),
+         QMessageBox::NoIcon},
+    };
+    for (const auto &c : cases) {
         QString caption, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        int buttons = 0;
+        qsizetype buttons = 0;
         bool found = false;
-    };
-    auto inspectAndClose = [](Seen &seen) {
-        QTimer::singleShot(100, [&seen] {
+        QTimer::singleShot(100, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            seen = {box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()), true};
+            caption = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->buttons().size();
+            found = true;
             box->button(QMessageBox::Ok)->click();
         });
-    };
-
-    Seen error, message;
-    inspectAndClose(error);
-    app::ShowErrorBox(QStringLiteral("Resource image5 not found"));
-    QVERIFY(error.found);
-    QCOMPARE(error.caption, QStringLiteral("Appboundary"));
-    QCOMPARE(error.text, QStringLiteral("Resource image5 not found."));
-    QCOMPARE(error.icon, QMessageBox::Critical);
-    QCOMPARE(error.buttons, 1);
-
-    inspectAndClose(message);
-    app::ShowMessage(QStringLiteral("نتيجه اي يافت نشد"));
-    QVERIFY(message.found);
-    QCOMPARE(message.caption, QStringLiteral("Appboundary"));
-    QCOMPARE(message.text, QStringLiteral("نتيجه اي يافت نشد"));
-    QCOMPARE(message.icon, QMessageBox::NoIcon);
-    QCOMPARE(message.buttons, 1);
+        c.show(c.message);
+        QVERIFY(found);
+        QCOMPARE(caption, QStringLiteral("Appboundary"));
+        QCOMPARE(text, c.shown);
+        QCOMPARE(icon, c.icon);
+        QCOMPARE(buttons, 1);
+    }
 }
 
 int main(int argc, char **argv)
