@@ -2,26 +2,8 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <iconv.h>
 
 namespace booktest {
-
-QString fromCp1256(const QByteArray &bytes)
-{
-    iconv_t cd = iconv_open("UTF-8", "CP1256");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return {};
-    QByteArray out(bytes.size() * 4 + 4, '\0');
-    char *in = const_cast<char *>(bytes.constData());
-    char *o = out.data();
-    size_t inLeft = bytes.size(), outLeft = out.size();
-    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    if (r == size_t(-1))
-        return QStringLiteral("<not code page 1256>");
-    out.truncate(out.size() - qsizetype(outLeft));
-    return QString::fromUtf8(out);
-}
 
 QString normalised(const QString &text)
 {

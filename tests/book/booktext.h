@@ -6,8 +6,6 @@
 
 namespace booktest {
 
-// Code page 1256 to Unicode, through iconv.
-QString fromCp1256(const QByteArray &bytes);
 // Folds the letter forms a code-page document and today's Unicode text
 // write differently (Arabic/Farsi yeh, kaf/keheh, hamza above as hamza) and
 // collapses white space, so the two compare equal.

@@ -3,8 +3,10 @@
 
 #include "booktext.h"
 #include "divan.h"
+#include "richtext/codepage.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,7 +39,10 @@ TEST(BookContents, OneNumberedLinePerChapterWithCrLfBetween)
         EXPECT_TRUE(line.startsWith(prefix)) << "line " << k;
         EXPECT_TRUE(line.endsWith(' ') && !line.endsWith("  ")) << "line " << k;
         EXPECT_GT(line.size(), prefix.size() + 2) << "line " << k;
-        EXPECT_FALSE(booktest::fromCp1256(line).contains(QChar(0xFFFD))) << "line " << k;
+        // Persian in code page 1256 is no valid UTF-8; the title written as UTF-8 would be.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString asUtf8 = utf8(line.mid(prefix.size()));
+        EXPECT_TRUE(utf8.hasError()) << "line " << k << " reads as UTF-8: " << asUtf8.toStdString();
     }
 }
 
@@ -51,7 +56,7 @@ TEST(BookContents, TitlesAreTheFirstHemistichs)
     const QList<QByteArray> lines = contentsBytes().split('\n');
     ASSERT_EQ(lines.size(), chapterCount);
     for (int k = 1; k <= poemCount; ++k) {
-        const QString line = booktest::fromCp1256(lines[k - 1]);
+        const QString line = richtext::decodeCodePage(lines[k - 1], 1256);
         const QString title = line.mid(line.indexOf(QLatin1Char('\t')) + 1);
         EXPECT_EQ(booktest::normalised(title), booktest::normalised(poems[k - 1].couplets.first().fa1))
             << "line " << k;
