@@ -78,6 +78,18 @@ qint64 inflateChapter(int n)
     return out.size();
 }
 
+// Every hit of `what` in `text`, never overlapping, as the search counts them.
+int countHits(const QString &text, const QString &what)
+{
+    const int length = int(text.size());
+    const int step = int(what.size());
+    int hits = 0;
+    for (int p = richtext::findText(text, what, 0, length); p >= 0;
+         p = richtext::findText(text, what, p + step, length - p - step))
+        ++hits;
+    return hits;
+}
+
 // Time spent in each step of the road, summed over the chapters.
 struct Phases {
     double stage = 0, load = 0, find = 0;
@@ -99,10 +111,7 @@ int scanWholeBook(richtext::RichEdit &scratch, const QString &what, int chapters
         scratch.loadFromFile(file);
         phases.load += clock.nsecsElapsed() / 1e6;
         clock.start();
-        const int length = scratch.textLength();
-        for (int p = scratch.find(what, 0, length); p >= 0;
-             p = scratch.find(what, p + int(what.size()), length - p - int(what.size())))
-            ++hits;
+        hits += countHits(scratch.text(), what);
         phases.find += clock.nsecsElapsed() / 1e6;
     }
     return hits;
@@ -219,12 +228,8 @@ int main(int argc, char **argv)
         int found = 0;
         const double findMs = bestOf(runs, [&] {
             found = 0;
-            for (const QString &t : texts) {
-                const int length = int(t.size());
-                for (int p = richtext::findText(t, word, 0, length); p >= 0;
-                     p = richtext::findText(t, word, p + int(word.size()), length - p - int(word.size())))
-                    ++found;
-            }
+            for (const QString &t : texts)
+                found += countHits(t, word);
         });
         int wholeHits = 0;
         Phases phases, best{1e300, 1e300, 1e300};
