@@ -133,64 +133,65 @@ QString ensureLargeBook(const QString &package)
     return {};
 }
 
-} // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-
+struct Options {
     QString package = QStringLiteral(HAFEZ_BINARY_DIR "/largebook.pkg");
     QString rare = QStringLiteral("زلیخا");
     QString common = QStringLiteral("از");
     int runs = 5;
-    const QStringList args = application.arguments().mid(1);
+};
+
+Options parseOptions(const QStringList &args)
+{
+    Options options;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--rare") && i + 1 < args.size())
-            rare = args[++i];
+            options.rare = args[++i];
         else if (args[i] == QLatin1String("--common") && i + 1 < args.size())
-            common = args[++i];
+            options.common = args[++i];
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            runs = std::max(1, args[++i].toInt());
+            options.runs = std::max(1, args[++i].toInt());
         else
-            package = args[i];
+            options.package = args[i];
     }
-    package = ensureLargeBook(package);
-    if (package.isEmpty()) {
-        std::fprintf(stderr, "no book package; pass one or build the largebook fixture\n");
-        return 2;
-    }
-    content::installBookPackage(content::Package::fromAnyFile(package));
-    const int chapters = chapterCount();
+    return options;
+}
 
-    // Per-chapter inflate times, so a search that stops early is compared
-    // with the chapters it visited.
-    std::vector<double> inflateMs(std::size_t(chapters) + 1, 1e300);
+// Best inflate time of each chapter, so a search that stops early is compared
+// with the chapters it visited.
+struct InflateTimes {
+    std::vector<double> ms;  // ms[n] for chapter n
     qint64 rtfBytes = 0;
+
+    double upTo(int last) const
+    {
+        double sum = 0;
+        for (int n = 1; n <= last; ++n)
+            sum += ms[std::size_t(n)];
+        return sum;
+    }
+};
+
+InflateTimes measureInflate(int chapters, int runs)
+{
+    InflateTimes times{std::vector<double>(std::size_t(chapters) + 1, 1e300)};
     for (int run = 0; run < runs; ++run) {
-        rtfBytes = 0;
+        times.rtfBytes = 0;
         for (int n = 1; n <= chapters; ++n) {
             Clock clock;
             clock.start();
-            rtfBytes += inflateChapter(n);
-            inflateMs[std::size_t(n)] = std::min(inflateMs[std::size_t(n)], clock.nsecsElapsed() / 1e6);
+            times.rtfBytes += inflateChapter(n);
+            times.ms[std::size_t(n)] = std::min(times.ms[std::size_t(n)], clock.nsecsElapsed() / 1e6);
         }
     }
-    auto inflateUpTo = [&inflateMs](int last) {
-        double sum = 0;
-        for (int n = 1; n <= last; ++n)
-            sum += inflateMs[std::size_t(n)];
-        return sum;
-    };
-    const double inflateAll = inflateUpTo(chapters);
+    return times;
+}
 
-    richtext::RichEdit scratch;
-    scratch.hide();
+// Where the time of loading goes, stage by stage. Returns every chapter's text.
+std::vector<QString> reportLoading(richtext::RichEdit &scratch, const QString &package, int chapters,
+                                   int runs, const InflateTimes &inflate)
+{
     content::EnsureScratchFolder();
     const QString file = content::ScratchFile(u"5.rtf");
-
-    // Where the time goes, stage by stage.
     const double stageMs = bestOf(runs, [&] {
         for (int n = 1; n <= chapters; ++n)
             content::StageChapter(n);
@@ -213,62 +214,104 @@ int main(int argc, char **argv)
             (void)richtext::loadText(bytes);
     });
     std::vector<QString> texts;
-    for (const QByteArray &bytes : chapterBytes)
+    qint64 characters = 0;
+    for (const QByteArray &bytes : chapterBytes) {
         texts.push_back(richtext::loadText(bytes));
+        characters += texts.back().size();
+    }
 
+    const double inflateAll = inflate.upTo(chapters);
     std::printf("book: %s\n  %d chapters, %lld bytes of RTF, %lld characters of text\n",
-                qPrintable(package), chapters, rtfBytes,
-                [&texts] { qint64 c = 0; for (const QString &t : texts) c += t.size(); return c; }());
+                qPrintable(package), chapters, inflate.rtfBytes, characters);
     std::printf("inflate to memory (zlib):      %8.2f ms  = 1.00\n", inflateAll);
     std::printf("stage to 5.rtf (inflate+write):%8.2f ms  = %.2f\n", stageMs, stageMs / inflateAll);
     std::printf("  read + loadText on top:      %8.2f ms  = %.2f\n", loadMs, loadMs / inflateAll);
     std::printf("  loadText alone (in memory):  %8.2f ms  = %.2f\n", textMs, textMs / inflateAll);
+    return texts;
+}
 
-    for (const QString &word : {rare, common}) {
-        int found = 0;
-        const double findMs = bestOf(runs, [&] {
-            found = 0;
-            for (const QString &t : texts)
-                found += countHits(t, word);
-        });
-        int wholeHits = 0;
-        Phases phases, best{1e300, 1e300, 1e300};
-        const double wholeMs = bestOf(runs, [&] {
-            wholeHits = scanWholeBook(scratch, word, chapters, phases);
-            best = {std::min(best.stage, phases.stage), std::min(best.load, phases.load),
-                    std::min(best.find, phases.find)};
-        });
-        // The same ratio from back-to-back pairs, so that load on the machine
-        // drifting between the measurements above cannot skew it.
-        std::vector<double> paired;
-        for (int run = 0; run < runs; ++run) {
-            Clock clock;
-            clock.start();
-            for (int n = 1; n <= chapters; ++n)
-                inflateChapter(n);
-            const double inflated = double(clock.nsecsElapsed());
-            clock.start();
-            scanWholeBook(scratch, word, chapters, phases);
-            paired.push_back(double(clock.nsecsElapsed()) / inflated);
-        }
-        std::sort(paired.begin(), paired.end());
-        windows::BookSearchOutcome outcome;
-        const double windowMs = bestOf(runs, [&] {
-            outcome = windows::searchBook(scratch, word, chapters, [](const windows::Tser_table &) {});
-        });
-        const int visited = outcome.cut ? windows::SearchResults[outcome.hits].Chapter : chapters;
-        std::printf("\n\"%s\": %d hits in the book\n", qPrintable(word), wholeHits);
-        std::printf("  find alone (in memory):      %8.2f ms  = %.2f\n", findMs, findMs / inflateAll);
-        std::printf("  whole road, every hit:       %8.2f ms  = %.2f x inflate\n", wholeMs,
-                    wholeMs / inflateAll);
-        std::printf("    paired with inflate:       median %.2f, best %.2f x inflate\n",
-                    paired[paired.size() / 2], paired.front());
-        std::printf("    of which StageChapter:     %8.2f ms  = %.2f\n", best.stage, best.stage / inflateAll);
-        std::printf("    of which loadFromFile:     %8.2f ms  = %.2f\n", best.load, best.load / inflateAll);
-        std::printf("    of which find loop:        %8.2f ms  = %.2f\n", best.find, best.find / inflateAll);
-        std::printf("  search window (%4d stored%s): %8.2f ms  = %.2f x inflate of chapters 1-%d\n",
-                    outcome.hits, outcome.cut ? ", cut" : "", windowMs,
-                    windowMs / inflateUpTo(visited), visited);
+// The whole road's time over the inflate time from back-to-back pairs, so
+// that load on the machine drifting between measurements cannot skew it.
+// Sorted, least first.
+std::vector<double> pairedRatios(richtext::RichEdit &scratch, const QString &word, int chapters, int runs)
+{
+    std::vector<double> paired;
+    Phases phases;
+    for (int run = 0; run < runs; ++run) {
+        Clock clock;
+        clock.start();
+        for (int n = 1; n <= chapters; ++n)
+            inflateChapter(n);
+        const double inflated = double(clock.nsecsElapsed());
+        clock.start();
+        scanWholeBook(scratch, word, chapters, phases);
+        paired.push_back(double(clock.nsecsElapsed()) / inflated);
     }
+    std::sort(paired.begin(), paired.end());
+    return paired;
+}
+
+// The whole road for one word, as a ratio to inflating the chapters.
+void reportWord(richtext::RichEdit &scratch, const QString &word, const std::vector<QString> &texts,
+                int runs, const InflateTimes &inflate)
+{
+    const int chapters = int(texts.size());
+    const double inflateAll = inflate.upTo(chapters);
+    int found = 0;  // kept, so the counting is not optimised away
+    const double findMs = bestOf(runs, [&] {
+        found = 0;
+        for (const QString &t : texts)
+            found += countHits(t, word);
+    });
+    int wholeHits = 0;
+    Phases phases, best{1e300, 1e300, 1e300};
+    const double wholeMs = bestOf(runs, [&] {
+        wholeHits = scanWholeBook(scratch, word, chapters, phases);
+        best = {std::min(best.stage, phases.stage), std::min(best.load, phases.load),
+                std::min(best.find, phases.find)};
+    });
+    const std::vector<double> paired = pairedRatios(scratch, word, chapters, runs);
+    windows::BookSearchOutcome outcome;
+    const double windowMs = bestOf(runs, [&] {
+        outcome = windows::searchBook(scratch, word, chapters, [](const windows::Tser_table &) {});
+    });
+    const int visited = outcome.cut ? windows::SearchResults[outcome.hits].Chapter : chapters;
+    std::printf("\n\"%s\": %d hits in the book\n", qPrintable(word), wholeHits);
+    std::printf("  find alone (in memory):      %8.2f ms  = %.2f\n", findMs, findMs / inflateAll);
+    std::printf("  whole road, every hit:       %8.2f ms  = %.2f x inflate\n", wholeMs,
+                wholeMs / inflateAll);
+    std::printf("    paired with inflate:       median %.2f, best %.2f x inflate\n",
+                paired[paired.size() / 2], paired.front());
+    std::printf("    of which StageChapter:     %8.2f ms  = %.2f\n", best.stage, best.stage / inflateAll);
+    std::printf("    of which loadFromFile:     %8.2f ms  = %.2f\n", best.load, best.load / inflateAll);
+    std::printf("    of which find loop:        %8.2f ms  = %.2f\n", best.find, best.find / inflateAll);
+    std::printf("  search window (%4d stored%s): %8.2f ms  = %.2f x inflate of chapters 1-%d\n",
+                outcome.hits, outcome.cut ? ", cut" : "", windowMs,
+                windowMs / inflate.upTo(visited), visited);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    const Options options = parseOptions(application.arguments().mid(1));
+    const QString package = ensureLargeBook(options.package);
+    if (package.isEmpty()) {
+        std::fprintf(stderr, "no book package; pass one or build the largebook fixture\n");
+        return 2;
+    }
+    content::installBookPackage(content::Package::fromAnyFile(package));
+    const int chapters = chapterCount();
+    const InflateTimes inflate = measureInflate(chapters, options.runs);
+
+    richtext::RichEdit scratch;
+    scratch.hide();
+    const std::vector<QString> texts = reportLoading(scratch, package, chapters, options.runs, inflate);
+    for (const QString &word : {options.rare, options.common})
+        reportWord(scratch, word, texts, options.runs, inflate);
     return 0;
 }
