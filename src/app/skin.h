@@ -150,6 +150,20 @@ private:
     ClickTracker m_click;
 };
 
+// A hot-spot on `window` whose click, pointer move and leave run the window's
+// handlers.
+template <class Window>
+HotSpot *addHotSpot(Window *window, const QString &objectName, const QRect &rect,
+                    const QString &accessibleName, void (Window::*click)(),
+                    void (Window::*moved)(), void (Window::*left)(), bool visible = true)
+{
+    auto *spot = new HotSpot(window, objectName, rect, accessibleName, visible);
+    QObject::connect(spot, &HotSpot::clicked, window, click);
+    QObject::connect(spot, &HotSpot::mouseMoved, window, moved);
+    QObject::connect(spot, &HotSpot::mouseLeft, window, left);
+    return spot;
+}
+
 // A window's timer, named and with its interval, not started. `handler` runs
 // under the error boundary at every timeout.
 QTimer *makeTimer(QObject *owner, const char *name, int interval, std::function<void()> handler);

@@ -69,16 +69,17 @@ void Tbookf::createControls()
     Edit1->setLayoutDirection(Qt::RightToLeft);
     app::paintPaper(Edit1);
 
-    Label4 = new app::HotSpot(this, QStringLiteral("Label4"), {720, 192, 73, 33},
-                              QStringLiteral("Find next"));
-    Label1 = new app::HotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 28},
-                              QStringLiteral("Close"));
-    Label2 = new app::HotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28},
-                              QStringLiteral("Minimise"));
-    Label3 = new app::HotSpot(this, QStringLiteral("Label3"), {710, 565, 65, 28},
-                              QStringLiteral("Close"));
-    Label5 = new app::HotSpot(this, QStringLiteral("Label5"), {32, 555, 80, 28},
-                              QStringLiteral("Print the chapter"));
+    Label4 = app::addHotSpot(this, QStringLiteral("Label4"), {720, 192, 73, 33}, QStringLiteral("Find next"),
+                             &Tbookf::Button2Click, &Tbookf::Label4MouseMove, &Tbookf::Label4MouseLeave);
+    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 28}, QStringLiteral("Close"),
+                             &Tbookf::Label1Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
+    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28}, QStringLiteral("Minimise"),
+                             &Tbookf::Label2Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
+    Label3 = app::addHotSpot(this, QStringLiteral("Label3"), {710, 565, 65, 28}, QStringLiteral("Close"),
+                             &Tbookf::Label1Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
+    Label5 = app::addHotSpot(this, QStringLiteral("Label5"), {32, 555, 80, 28},
+                             QStringLiteral("Print the chapter"), &Tbookf::Label5Click,
+                             &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -102,17 +103,6 @@ void Tbookf::connectHandlers()
             app::guarded([this] { ListBox1Click(); });
     });
     connect(N1, &QAction::triggered, this, [this] { app::guarded([this] { N1Click(); }); });
-    connect(Label4, &app::HotSpot::clicked, this, &Tbookf::Button2Click);
-    connect(Label1, &app::HotSpot::clicked, this, &Tbookf::Label1Click);
-    connect(Label3, &app::HotSpot::clicked, this, &Tbookf::Label1Click);
-    connect(Label2, &app::HotSpot::clicked, this, &Tbookf::Label2Click);
-    connect(Label5, &app::HotSpot::clicked, this, &Tbookf::Label5Click);
-    connect(Label4, &app::HotSpot::mouseMoved, this, &Tbookf::Label4MouseMove);
-    connect(Label4, &app::HotSpot::mouseLeft, this, &Tbookf::Label4MouseLeave);
-    for (app::HotSpot *spot : {Label1, Label2, Label3, Label5}) {
-        connect(spot, &app::HotSpot::mouseMoved, this, &Tbookf::Label1MouseMove);
-        connect(spot, &app::HotSpot::mouseLeft, this, &Tbookf::Label1MouseLeave);
-    }
 }
 
 bool Tbookf::eventFilter(QObject *watched, QEvent *event)

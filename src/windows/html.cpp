@@ -27,20 +27,12 @@ Thtmlf::Thtmlf(QWidget *parent)
     // The view cannot fetch from the network: web addresses go to the desktop's browser.
     WebBrowser1->setOpenExternalLinks(true);
 
-    Label1 = new app::HotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 29},
-                              QStringLiteral("Close"));
-    Label2 = new app::HotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28},
-                              QStringLiteral("Minimise"));
-    Label3 = new app::HotSpot(this, QStringLiteral("Label3"), {700, 565, 57, 28},
-                              QStringLiteral("Close"));
-
-    connect(Label1, &app::HotSpot::clicked, this, &Thtmlf::Label1Click);
-    connect(Label3, &app::HotSpot::clicked, this, &Thtmlf::Label1Click);
-    connect(Label2, &app::HotSpot::clicked, this, &Thtmlf::Label2Click);
-    for (app::HotSpot *spot : {Label1, Label2, Label3}) {
-        connect(spot, &app::HotSpot::mouseMoved, this, &Thtmlf::Label1MouseMove);
-        connect(spot, &app::HotSpot::mouseLeft, this, &Thtmlf::Label1MouseLeave);
-    }
+    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 29}, QStringLiteral("Close"),
+                             &Thtmlf::Label1Click, &Thtmlf::Label1MouseMove, &Thtmlf::Label1MouseLeave);
+    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28}, QStringLiteral("Minimise"),
+                             &Thtmlf::Label2Click, &Thtmlf::Label1MouseMove, &Thtmlf::Label1MouseLeave);
+    Label3 = app::addHotSpot(this, QStringLiteral("Label3"), {700, 565, 57, 28}, QStringLiteral("Close"),
+                             &Thtmlf::Label1Click, &Thtmlf::Label1MouseMove, &Thtmlf::Label1MouseLeave);
 }
 
 void Thtmlf::OpenPage()

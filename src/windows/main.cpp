@@ -56,11 +56,9 @@ Tmainf::Tmainf(QWidget *parent)
 app::HotSpot *Tmainf::hotSpot(const char *name, const QRect &rect, const QString &accessibleName,
                               void (Tmainf::*click)(), bool visible)
 {
-    auto *spot = new app::HotSpot(this, QString::fromLatin1(name), rect, accessibleName, visible);
-    connect(spot, &app::HotSpot::clicked, this, click);
-    connect(spot, &app::HotSpot::mouseMoved, this, &Tmainf::Label4MouseMove);
-    connect(spot, &app::HotSpot::mouseLeft, this, &Tmainf::Label4MouseLeave);
-    return spot;
+    // Every entry of the menu gives the same hover feedback.
+    return app::addHotSpot(this, QString::fromLatin1(name), rect, accessibleName, click,
+                           &Tmainf::Label4MouseMove, &Tmainf::Label4MouseLeave, visible);
 }
 
 void Tmainf::FormShow()

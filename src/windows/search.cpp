@@ -112,12 +112,12 @@ void Tsearchf::createControls()
     Edit1->setGeometry(220, 30, 127, 21);
     Edit1->setLayoutDirection(Qt::RightToLeft);
 
-    Label4 = new app::HotSpot(this, QStringLiteral("Label4"), {360, 24, 65, 33},
-                              QStringLiteral("Search"));
-    Label1 = new app::HotSpot(this, QStringLiteral("Label1"), {610, 7, 25, 20},
-                              QStringLiteral("Close"));
-    Label2 = new app::HotSpot(this, QStringLiteral("Label2"), {583, 6, 29, 25},
-                              QStringLiteral("Minimise"));
+    Label4 = app::addHotSpot(this, QStringLiteral("Label4"), {360, 24, 65, 33}, QStringLiteral("Search"),
+                             &Tsearchf::Button1Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
+    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {610, 7, 25, 20}, QStringLiteral("Close"),
+                             &Tsearchf::Label1Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
+    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {583, 6, 29, 25}, QStringLiteral("Minimise"),
+                             &Tsearchf::Label2Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -141,13 +141,6 @@ void Tsearchf::createControls()
 
 void Tsearchf::connectHandlers()
 {
-    connect(Label4, &app::HotSpot::clicked, this, &Tsearchf::Button1Click);
-    connect(Label1, &app::HotSpot::clicked, this, &Tsearchf::Label1Click);
-    connect(Label2, &app::HotSpot::clicked, this, &Tsearchf::Label2Click);
-    for (app::HotSpot *spot : {Label4, Label1, Label2}) {
-        connect(spot, &app::HotSpot::mouseMoved, this, &Tsearchf::Label4MouseMove);
-        connect(spot, &app::HotSpot::mouseLeft, this, &Tsearchf::Label4MouseLeave);
-    }
     connect(ListBox1, &QListWidget::itemDoubleClicked, this,
             [this] { app::guarded([this] { ListBox1DblClick(); }); });
 }
