@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 namespace testing_shell {
 
@@ -23,7 +24,8 @@ inline QByteArray jpeg(QSize size, QColor colour)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
+    if (!image.save(&buffer, "JPG"))
+        throw std::runtime_error("no JPEG writer");
     return bytes;
 }
 

@@ -134,7 +134,7 @@ TEST_F(BoundProgram, BookpackBindsAPageTheViewerShows)
     ASSERT_TRUE(QDir().mkpath(bookDir + QStringLiteral("/chapters")));
     writeFile(bookDir + QStringLiteral("/chapters/1.rtf"), winfixture::rtfChapter(QStringLiteral("one")));
     writeFile(bookDir + QStringLiteral("/contents.txt"), "1.\tone\r\n");
-    writeFile(bookDir + QStringLiteral("/image5.jpg"), winfixture::jpegPicture(800, 600, 0x402030));
+    writeFile(bookDir + QStringLiteral("/image5.jpg"), testing_shell::jpeg({800, 600}, QColor(0x402030)));
     writeFile(bookDir + QStringLiteral("/first1.htm"), kPage);
 
     const QString package = dir.filePath(QStringLiteral("book.pkg"));

@@ -1,7 +1,5 @@
 #include "windows_fixture.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <iconv.h>
 #include <stdexcept>
 #include <zlib.h>
@@ -18,18 +16,6 @@ QByteArray deflateStream(const QByteArray &bytes)
         throw std::runtime_error("compress2 failed");
     out.resize(int(size));
     return out;
-}
-
-QByteArray jpegPicture(int width, int height, unsigned rgb)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor::fromRgb(rgb));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPG"))
-        throw std::runtime_error("no JPEG writer");
-    return bytes;
 }
 
 QByteArray cp1256(const QString &text)
@@ -87,10 +73,10 @@ std::vector<content::NewEntry> entries(const Book &book)
     }
     out.push_back({"txt", "text1", 1025, contents});
     if (book.pictures) {
-        out.push_back({"jpg", "image3", 1025, jpegPicture(640, 251, 0x203040)});
-        out.push_back({"jpg", "image4", 1025, jpegPicture(800, 600, 0x304020)});
+        out.push_back({"jpg", "image3", 1025, testing_shell::jpeg({640, 251}, QColor(0x203040))});
+        out.push_back({"jpg", "image4", 1025, testing_shell::jpeg({800, 600}, QColor(0x304020))});
         if (!book.page.isEmpty())
-            out.push_back({"jpg", "image5", 1025, jpegPicture(800, 600, 0x402030)});
+            out.push_back({"jpg", "image5", 1025, testing_shell::jpeg({800, 600}, QColor(0x402030))});
     }
     if (!book.page.isEmpty())
         out.push_back({"htm", "first1", 1025, book.page});
@@ -104,7 +90,6 @@ void install(const Book &book)
 
 } // namespace winfixture
 
-#include "content/scratch.h"
 #include "content/work.h"
 #include "windows/book.h"
 #include "windows/html.h"
@@ -131,9 +116,6 @@ void WindowsTest::openPackage(const QString &path)
 
 void WindowsTest::createWindows()
 {
-    // A scratch base of our own: never the user's, never another test's.
-    content::scratch::setBaseForTesting(m_scratchBase.path() + QStringLiteral("/base"));
-    m_previousHook = app::setBoxHook([this](const app::Box &box) { m_boxes.push_back(box); });
     m_open = true;
     content::Form1 = new content::TForm1;
     windows::bookf = new windows::Tbookf;
@@ -149,12 +131,12 @@ void WindowsTest::TearDown()
     delete std::exchange(windows::htmlf, nullptr);
     delete std::exchange(windows::bookf, nullptr);
     delete std::exchange(content::Form1, nullptr);
-    app::setBoxHook(std::move(m_previousHook));
 }
 
 std::vector<app::Box> WindowsTest::takeBoxes()
 {
-    return std::exchange(m_boxes, {});
+    const QList<app::Box> boxes = std::exchange(m_boxes.boxes, {});
+    return {boxes.cbegin(), boxes.cend()};
 }
 
 } // namespace winfixture

@@ -14,8 +14,6 @@ namespace winfixture {
 
 // zlib stream at level 9, as the book's chapters are stored.
 QByteArray deflateStream(const QByteArray &bytes);
-// A baseline JPEG of one colour.
-QByteArray jpegPicture(int width, int height, unsigned rgb);
 // Code page 1256 bytes of `text` (letters outside it are an error in a fixture).
 QByteArray cp1256(const QString &text);
 // An RTF chapter in code page 1256: one paragraph per "\n" of `text`.
@@ -35,8 +33,8 @@ void install(const Book &book);
 } // namespace winfixture
 
 #include "app/errorbox.h"
+#include "fixture.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Readable failure output for the window tests' strings.
@@ -65,11 +63,10 @@ protected:
     // Messages shown since the last call, and forgets them.
     std::vector<app::Box> takeBoxes();
 
-    std::vector<app::Box> m_boxes;
-
 private:
-    QTemporaryDir m_scratchBase;
-    app::BoxHook m_previousHook;
+    // A scratch base of our own: never the user's, never another test's.
+    testing_shell::ScratchBase m_scratch;
+    testing_shell::BoxRecorder m_boxes;
     bool m_open = false;
 };
 
