@@ -31,11 +31,6 @@ using app::splashf;
 
 namespace {
 
-QPoint centre(const QRect &r)
-{
-    return r.center();
-}
-
 void moveTo(QWidget *window, QPoint p)
 {
     QTest::mouseMove(window->windowHandle(), p);
@@ -287,7 +282,7 @@ void MenuTest::handCursorOverTheMenu()
     for (app::HotSpot *spot : {mainf->Label4, mainf->Label5, mainf->Label7, mainf->Label1, mainf->Label8,
                                mainf->Label9, mainf->Label10, mainf->Label11}) {
         moveTo(mainf, {200, 300});
-        moveTo(mainf, centre(spot->geometry()));
+        moveTo(mainf, spot->geometry().center());
         QVERIFY2(mainf->cursor().shape() == Qt::PointingHandCursor, qPrintable(spot->objectName()));
     }
     // Straight from the minimise button onto the close button beside it.
@@ -298,7 +293,7 @@ void MenuTest::handCursorOverTheMenu()
     moveTo(mainf, {300, 200});
     QCOMPARE(mainf->cursor().shape(), Qt::ArrowCursor);
     // The hidden page-viewer entry gives no feedback.
-    moveTo(mainf, centre(mainf->Label6->geometry()));
+    moveTo(mainf, mainf->Label6->geometry().center());
     QCOMPARE(mainf->cursor().shape(), Qt::ArrowCursor);
 }
 
