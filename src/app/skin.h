@@ -3,7 +3,6 @@
 // the book and whose buttons are invisible hot-spots over the painted buttons.
 
 #include <QLabel>
-#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>

@@ -1,6 +1,5 @@
 #include "windows/html.h"
 
-#include "app/errorbox.h"
 #include "content/staging.h"
 
 #include <QTextBrowser>
