@@ -3,27 +3,14 @@
 #include "content/scratch.h"
 
 #include <QFile>
-#include <zlib.h>
 
 namespace printtest {
-
-QByteArray zlibStream(const QByteArray &bytes)
-{
-    uLongf size = compressBound(uLong(bytes.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(bytes.constData()),
-                  uLong(bytes.size()), Z_BEST_COMPRESSION)
-        != Z_OK)
-        return {};
-    out.resize(qsizetype(size));
-    return out;
-}
 
 void installBook(const std::vector<QByteArray> &chapters)
 {
     std::vector<content::NewEntry> entries;
     for (size_t i = 0; i < chapters.size(); ++i)
-        entries.push_back({QStringLiteral("rtf"), QStringLiteral("trial%1").arg(i + 1), 1025, zlibStream(chapters[i])});
+        entries.push_back(content::chapterEntry(int(i) + 1, chapters[i]));
     content::installBookPackage(content::Package::fromBytes(content::serialize(entries)));
 }
 

@@ -11,9 +11,6 @@
 
 namespace printtest {
 
-// A zlib stream of `bytes`, as chapters are stored.
-QByteArray zlibStream(const QByteArray &bytes);
-
 // Installs a book whose chapter n is chapters[n-1].
 void installBook(const std::vector<QByteArray> &chapters);
 
