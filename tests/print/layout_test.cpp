@@ -2,6 +2,7 @@
 // and where.
 
 #include "pdfcheck.h"
+#include "print/print.h"
 #include "printbook.h"
 #include "richtext/printlayout.h"
 #include "richtext/richedit.h"
@@ -18,7 +19,7 @@ using namespace printtest;
 
 namespace {
 
-const QRect kRect(QPoint(100, 100), QPoint(4299, 6399));  // the program's page rectangle
+const QRect kRect = print::kPageRect;
 
 struct PaperCase {
     const char *name;
@@ -88,13 +89,20 @@ QStringList visibleLineLabels(const std::vector<PdfPage> &pages, const QRectF &a
     return labels;
 }
 
+void skipWithoutPdfTools()
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+}
+
 class Layout : public ::testing::TestWithParam<PaperCase> {
 protected:
-    void SetUp() override
-    {
-        if (!havePdfTools())
-            GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
-    }
+    void SetUp() override { skipWithoutPdfTools(); }
+};
+
+class LayoutEdges : public ::testing::Test {
+protected:
+    void SetUp() override { skipWithoutPdfTools(); }
 };
 
 } // namespace
@@ -129,10 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Papers, Layout,
                                            PaperCase{"A4_1200dpi_small_on_the_page", 1200, QPageSize::A4, 5}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(LayoutEdges, EmptyDocumentGivesOneEmptyPage)
+TEST_F(LayoutEdges, EmptyDocumentGivesOneEmptyPage)
 {
-    if (!havePdfTools())
-        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
     PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
     QTextDocument doc;
     ASSERT_EQ(richtext::printDocument(doc, pdf.printer(), kRect, QStringLiteral("print")),
@@ -143,10 +149,8 @@ TEST(LayoutEdges, EmptyDocumentGivesOneEmptyPage)
 }
 
 // A word longer than a line is broken, not cut off at the rectangle's edge.
-TEST(LayoutEdges, WordLongerThanALineIsPrintedWhole)
+TEST_F(LayoutEdges, WordLongerThanALineIsPrintedWhole)
 {
-    if (!havePdfTools())
-        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
     PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
     QString word;
     for (int i = 0; i < 60; ++i)
@@ -164,10 +168,8 @@ TEST(LayoutEdges, WordLongerThanALineIsPrintedWhole)
 
 // Right-to-left Persian text: every word printed, and the lines end at the
 // rectangle's right edge, not past it.
-TEST(LayoutEdges, PersianChapterPrintsEveryWordWithinTheRectangle)
+TEST_F(LayoutEdges, PersianChapterPrintsEveryWordWithinTheRectangle)
 {
-    if (!havePdfTools())
-        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
     const QByteArray rtf = corpusFile(QStringLiteral("gen-lo-fa-basic.rtf"));
     if (rtf.isEmpty())
         GTEST_SKIP() << "RTF corpus not found";
@@ -189,7 +191,7 @@ TEST(LayoutEdges, PersianChapterPrintsEveryWordWithinTheRectangle)
 
 // Printing lays out a copy: the document shown on screen keeps its page size,
 // paint device, margin and content.
-TEST(LayoutEdges, OnScreenDocumentIsLeftAsItWas)
+TEST(LayoutCopy, OnScreenDocumentIsLeftAsItWas)
 {
     PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
     auto doc = numberedDocument(100);
@@ -209,10 +211,8 @@ TEST(LayoutEdges, OnScreenDocumentIsLeftAsItWas)
     EXPECT_EQ(doc->toPlainText(), text);
 }
 
-TEST(LayoutEdges, BetweenPagesRunsOncePerPage)
+TEST_F(LayoutEdges, BetweenPagesRunsOncePerPage)
 {
-    if (!havePdfTools())
-        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
     PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
     auto doc = numberedDocument(200);
     int calls = 0;

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cups/ipp.h>
-#include <functional>
 #include <optional>
 
 using namespace printtest;
@@ -80,6 +79,7 @@ protected:
     }
 
     static QString scratchChapter() { return content::ScratchFile(u"5.rtf"); }
+    void printWholePackage(const QString &path, const char *name);
 
     ScratchBase m_scratch;
     int m_before = 0;
@@ -252,11 +252,9 @@ TEST_F(Printing, ChapterPrintDuringBookPrintIsRefused)
         checkJob(job, chapterText(numberedChapter(80)));
 }
 
-namespace {
-
 // A whole book from a package file, every chapter checked; prints how long
 // sending took and how long until the spooler had printed everything.
-void printWholePackage(const QString &path, const char *name, const std::function<std::vector<Job>(size_t)> &finished)
+void Printing::printWholePackage(const QString &path, const char *name)
 {
     content::installBookPackage(content::Package::fromPackageFile(path));
     std::vector<QByteArray> chapters;
@@ -275,7 +273,7 @@ void printWholePackage(const QString &path, const char *name, const std::functio
     clock.start();
     print::PrintBook(printDocument, int(chapters.size()));
     const qint64 sentMs = clock.elapsed();
-    const auto jobs = finished(chapters.size());
+    const auto jobs = finishedJobs(chapters.size());
     std::printf("%s: %zu chapters sent in %lld ms, all printed after %lld ms\n", name, chapters.size(),
                 static_cast<long long>(sentMs), static_cast<long long>(clock.elapsed()));
 
@@ -286,15 +284,13 @@ void printWholePackage(const QString &path, const char *name, const std::functio
     }
 }
 
-} // namespace
-
 // The large test book (made by the largebook fixture).
 TEST_F(Printing, LargeBook)
 {
     const QString path = QStringLiteral(HAFEZ_BINARY_DIR "/largebook.pkg");
     if (!QFileInfo::exists(path))
         GTEST_SKIP() << "no " << path.toStdString() << " (ctest fixture largebook)";
-    printWholePackage(path, "large book", [this](size_t n) { return finishedJobs(n); });
+    printWholePackage(path, "large book");
 }
 
 // The book this program carries.
@@ -303,5 +299,5 @@ TEST_F(Printing, Divan)
     const QString path = QStringLiteral(HAFEZ_BOOK_PACKAGE);
     if (!QFileInfo::exists(path))
         GTEST_SKIP() << "no " << path.toStdString() << " (built with the program)";
-    printWholePackage(path, "Divan", [this](size_t n) { return finishedJobs(n); });
+    printWholePackage(path, "Divan");
 }
