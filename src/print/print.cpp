@@ -64,7 +64,7 @@ void dispatchWindowMessages()
 // One job on `info`. QPrinter falls back to writing a file when it cannot
 // reach the printer it was given; that is not the printer the user chose, so
 // it counts as a printer that is not valid.
-void printJob(const QPrinterInfo &info, QTextDocument &doc)
+void printJob(const QPrinterInfo &info, const QTextDocument &doc)
 {
     QPrinter printer(info, QPrinter::HighResolution);
     if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat

@@ -83,7 +83,7 @@ QRect fitToPaper(const QRect &rect, const QRect &paper)
     return QRect(left, top, right - left, bottom - top);
 }
 
-PrintResult printDocument(QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx, const QString &title,
+PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx, const QString &title,
                           const std::function<void()> &betweenPages)
 {
     printer.setDocName(title);

@@ -26,7 +26,7 @@ enum class PrintResult {
 //
 // `betweenPages` runs after each page has been drawn; the print layer uses it
 // to keep window messages flowing while a long job is being produced.
-PrintResult printDocument(QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx, const QString &title,
+PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx, const QString &title,
                           const std::function<void()> &betweenPages = {});
 
 // The rectangle text is laid out in on a page of `paper` (the printable area in
