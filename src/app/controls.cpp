@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QStyledItemDelegate>
+#include <QTextEdit>
 
 namespace app {
 
@@ -34,6 +35,15 @@ void paintPaper(QWidget *control)
     QPalette palette = control->palette();
     palette.setColor(QPalette::Base, kPaper);
     control->setPalette(palette);
+}
+
+void setChapterLook(QTextEdit *view)
+{
+    view->setLayoutDirection(Qt::RightToLeft);
+    view->setReadOnly(true);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setFont(bodyFont());
+    paintPaper(view);
 }
 
 void setItemHeight(QListWidget *list, int height)

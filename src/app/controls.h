@@ -5,6 +5,7 @@
 #include <QFont>
 
 class QListWidget;
+class QTextEdit;
 class QWidget;
 
 namespace app {
@@ -16,6 +17,10 @@ inline const QColor kPaper(255, 255, 236);
 // which resolves to the embedded Naskh face.
 QFont bodyFont(bool bold = false);
 void paintPaper(QWidget *control);
+// A chapter as the reader shows it and as the print document holds it:
+// read-only, right to left, in the body font on paper, with a standing
+// vertical scroll bar so the text width never depends on the text's length.
+void setChapterLook(QTextEdit *view);
 // Every item of the list is `height` pixels high, whatever its font; the list
 // then need not measure each item to lay them out.
 void setItemHeight(QListWidget *list, int height);

@@ -37,11 +37,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     PrintDocument = new richtext::RichEdit(this);
     PrintDocument->setObjectName(QStringLiteral("RichEdit2"));
     PrintDocument->setGeometry(0, 0, 711, 308);
-    PrintDocument->setLayoutDirection(Qt::RightToLeft);
-    PrintDocument->setReadOnly(true);
-    PrintDocument->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    app::paintPaper(PrintDocument);
-    PrintDocument->setFont(app::bodyFont());
+    app::setChapterLook(PrintDocument);
 }
 
 void TForm1::LoadContents(const QString &scratchFile)

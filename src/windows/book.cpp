@@ -54,13 +54,9 @@ void Tbookf::createControls()
     RichEdit1 = new richtext::RichEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setGeometry(45, 243, 711, 308);
-    RichEdit1->setLayoutDirection(Qt::RightToLeft);
     RichEdit1->setFrameShape(QFrame::Box);
     RichEdit1->setFrameShadow(QFrame::Plain);
-    RichEdit1->setReadOnly(true);
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setFont(app::bodyFont());
-    app::paintPaper(RichEdit1);
+    app::setChapterLook(RichEdit1);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
