@@ -22,15 +22,6 @@ void Story::flushPending()
     }
 }
 
-Story *Story::cellFor(bool inTable)
-{
-    if (!m_isCell && inTable)
-        return &cellStory();
-    if (hasTable())
-        emitTable();
-    return nullptr;
-}
-
 void Story::text(QStringView text, const CharFormat &format, bool inTable)
 {
     if (Story *cell = cellFor(inTable)) {

@@ -51,7 +51,14 @@ private:
     void flushPending();
     // Where content goes: the cell being gathered for a table paragraph
     // (returned), else this flow, once any table gathered before is shown.
-    Story *cellFor(bool inTable);
+    Story *cellFor(bool inTable)
+    {
+        if (!m_isCell && inTable)
+            return &cellStory();
+        if (hasTable())
+            emitTable();
+        return nullptr;
+    }
     void emitTable();
     Story &cellStory();
     void closeCell(const BlockFormat &format);
