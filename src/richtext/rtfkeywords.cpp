@@ -12,42 +12,26 @@ struct Entry
     Kw kw;
 };
 
+// Destinations left out: document information, headers and footers,
+// pictures, objects, shapes, list and style definitions, index and contents
+// entries, comments, old-style list definitions. (Starred destinations the
+// reader does not know are left out as well.)
+constexpr std::string_view SkippedDestinations[] = {
+    "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
+    "footerf", "pict", "object", "shp", "shpgrp", "shptxt", "shpinst", "shprslt", "nonshppict", "shppict",
+    "do", "pn", "pntxta", "pntxtb", "listtable", "listoverridetable", "revtbl", "rsidtbl", "filetbl", "xe",
+    "tc", "tcn", "txe", "rxe", "annotation", "atnid", "atnauthor", "atntime", "atnref", "atndate", "atnicn",
+    "author", "operator", "title", "subject", "keywords", "comment", "doccomm", "template", "fldtype",
+    "objdata", "objclass", "objname", "result", "sp", "sn", "sv", "txbxcontent", "ftnsep", "ftnsepc", "ftncn",
+    "aftnsep", "aftnsepc", "aftncn", "creatim", "revtim", "printim", "buptim", "private", "picprop",
+    "background", "pgdsctbl", "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl",
+    "userprops", "docvar", "bkmkstart", "bkmkend", "datafield", "formfield", "generator", "nonesttables",
+};
+
 constexpr Entry Entries[] = {
     {"rtf", Kw::Rtf}, {"fonttbl", Kw::FontTable}, {"colortbl", Kw::ColorTable},
     {"field", Kw::Field}, {"fldinst", Kw::FieldInst}, {"fldrslt", Kw::FieldResult},
     {"footnote", Kw::Footnote}, {"upr", Kw::Upr}, {"ud", Kw::Ud},
-    // Left out: document information, headers and footers, pictures,
-    // objects, shapes, list and style definitions, index and contents
-    // entries, comments, old-style list definitions. (Starred destinations
-    // the reader does not know are left out as well.)
-    {"stylesheet", Kw::SkipDest}, {"info", Kw::SkipDest}, {"header", Kw::SkipDest},
-    {"headerl", Kw::SkipDest}, {"headerr", Kw::SkipDest}, {"headerf", Kw::SkipDest},
-    {"footer", Kw::SkipDest}, {"footerl", Kw::SkipDest}, {"footerr", Kw::SkipDest},
-    {"footerf", Kw::SkipDest}, {"pict", Kw::SkipDest}, {"object", Kw::SkipDest},
-    {"shp", Kw::SkipDest}, {"shpgrp", Kw::SkipDest}, {"shptxt", Kw::SkipDest},
-    {"shpinst", Kw::SkipDest}, {"shprslt", Kw::SkipDest}, {"nonshppict", Kw::SkipDest},
-    {"shppict", Kw::SkipDest}, {"do", Kw::SkipDest}, {"pn", Kw::SkipDest},
-    {"pntxta", Kw::SkipDest}, {"pntxtb", Kw::SkipDest}, {"listtable", Kw::SkipDest},
-    {"listoverridetable", Kw::SkipDest}, {"revtbl", Kw::SkipDest}, {"rsidtbl", Kw::SkipDest},
-    {"filetbl", Kw::SkipDest}, {"xe", Kw::SkipDest}, {"tc", Kw::SkipDest}, {"tcn", Kw::SkipDest},
-    {"txe", Kw::SkipDest}, {"rxe", Kw::SkipDest}, {"annotation", Kw::SkipDest},
-    {"atnid", Kw::SkipDest}, {"atnauthor", Kw::SkipDest}, {"atntime", Kw::SkipDest},
-    {"atnref", Kw::SkipDest}, {"atndate", Kw::SkipDest}, {"atnicn", Kw::SkipDest},
-    {"author", Kw::SkipDest}, {"operator", Kw::SkipDest}, {"title", Kw::SkipDest},
-    {"subject", Kw::SkipDest}, {"keywords", Kw::SkipDest}, {"comment", Kw::SkipDest},
-    {"doccomm", Kw::SkipDest}, {"template", Kw::SkipDest}, {"fldtype", Kw::SkipDest},
-    {"objdata", Kw::SkipDest}, {"objclass", Kw::SkipDest}, {"objname", Kw::SkipDest},
-    {"result", Kw::SkipDest}, {"sp", Kw::SkipDest}, {"sn", Kw::SkipDest}, {"sv", Kw::SkipDest},
-    {"txbxcontent", Kw::SkipDest}, {"ftnsep", Kw::SkipDest}, {"ftnsepc", Kw::SkipDest},
-    {"ftncn", Kw::SkipDest}, {"aftnsep", Kw::SkipDest}, {"aftnsepc", Kw::SkipDest},
-    {"aftncn", Kw::SkipDest}, {"creatim", Kw::SkipDest}, {"revtim", Kw::SkipDest},
-    {"printim", Kw::SkipDest}, {"buptim", Kw::SkipDest}, {"private", Kw::SkipDest},
-    {"picprop", Kw::SkipDest}, {"background", Kw::SkipDest}, {"pgdsctbl", Kw::SkipDest},
-    {"themedata", Kw::SkipDest}, {"colorschememapping", Kw::SkipDest},
-    {"latentstyles", Kw::SkipDest}, {"datastore", Kw::SkipDest}, {"xmlnstbl", Kw::SkipDest},
-    {"userprops", Kw::SkipDest}, {"docvar", Kw::SkipDest}, {"bkmkstart", Kw::SkipDest},
-    {"bkmkend", Kw::SkipDest}, {"datafield", Kw::SkipDest}, {"formfield", Kw::SkipDest},
-    {"generator", Kw::SkipDest}, {"nonesttables", Kw::SkipDest},
     // Row properties of a nested table; some writers put the cells in it too.
     {"nesttableprops", Kw::Rtf},
     {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc}, {"pca", Kw::Pca},
@@ -72,7 +56,8 @@ constexpr Entry Entries[] = {
     {"pagebb", Kw::PageBb}, {"intbl", Kw::InTbl}, {"itap", Kw::Itap},
     {"tab", Kw::Tab}, {"line", Kw::Line}, {"page", Kw::Page}, {"cell", Kw::Cell},
     {"row", Kw::Row}, {"nestcell", Kw::NestCell}, {"trowd", Kw::TRowD}, {"rtlrow", Kw::RtlRow},
-    {"ltrrow", Kw::LtrRow}, {"cellx", Kw::CellX}, {"clvmgf", Kw::ClVmgf}, {"clvmrg", Kw::ClVmrg}, {"emdash", Kw::EmDash}, {"endash", Kw::EnDash},
+    {"ltrrow", Kw::LtrRow}, {"cellx", Kw::CellX}, {"clvmgf", Kw::ClVmgf}, {"clvmrg", Kw::ClVmrg},
+    {"emdash", Kw::EmDash}, {"endash", Kw::EnDash},
     {"emspace", Kw::EmSpace}, {"enspace", Kw::EnSpace}, {"qmspace", Kw::QmSpace},
     {"bullet", Kw::Bullet}, {"lquote", Kw::LQuote}, {"rquote", Kw::RQuote},
     {"ldblquote", Kw::LDblQuote}, {"rdblquote", Kw::RDblQuote}, {"zwj", Kw::Zwj},
@@ -83,6 +68,13 @@ constexpr Entry Entries[] = {
     {"aftnnar", Kw::AftnNar}, {"aftnnalc", Kw::AftnNalc}, {"aftnnauc", Kw::AftnNauc},
     {"aftnnrlc", Kw::AftnNrlc}, {"aftnnruc", Kw::AftnNruc}, {"aftnnchi", Kw::AftnNchi},
 };
+
+constexpr auto SkipEntries = [] {
+    std::array<Entry, std::size(SkippedDestinations)> out{};
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = {SkippedDestinations[i], Kw::SkipDest};
+    return out;
+}();
 
 constexpr size_t TableSize = 1024; // a power of two, well above twice the entries
 
@@ -105,17 +97,22 @@ struct Table
     std::array<Slot, TableSize> slots{};
     Table()
     {
-        for (const Entry &e : Entries) {
-            const uint32_t h = hash(e.word);
-            size_t i = h & (TableSize - 1);
-            while (slots[i].entry)
-                i = (i + 1) & (TableSize - 1);
-            slots[i] = {&e, h};
-        }
+        for (const Entry &e : Entries)
+            insert(e);
+        for (const Entry &e : SkipEntries)
+            insert(e);
+    }
+    void insert(const Entry &e)
+    {
+        const uint32_t h = hash(e.word);
+        size_t i = h & (TableSize - 1);
+        while (slots[i].entry)
+            i = (i + 1) & (TableSize - 1);
+        slots[i] = {&e, h};
     }
 };
 
-static_assert(std::size(Entries) * 2 < TableSize);
+static_assert((std::size(Entries) + std::size(SkipEntries)) * 2 < TableSize);
 
 const Table table;
 
