@@ -949,10 +949,15 @@ private:
 
     // ---- notes ------------------------------------------------------------
 
+    // Up to `n` of the bytes not yet read.
+    std::string_view ahead(size_t n) const
+    {
+        return {reinterpret_cast<const char *>(m_p), std::min<size_t>(size_t(m_end - m_p), n)};
+    }
+
     bool nextNoteIsEndnote() const
     {
-        const std::string_view rest(reinterpret_cast<const char *>(m_p),
-                                    std::min<size_t>(size_t(m_end - m_p), NoteLookahead));
+        const std::string_view rest = ahead(NoteLookahead);
         const size_t at = rest.find("\\footnote");
         if (at == std::string_view::npos)
             return false;
@@ -999,8 +1004,7 @@ private:
             return;
         }
         flushText();
-        const bool endnote = followedByEndnoteMark(
-            std::string_view(reinterpret_cast<const char *>(m_p), std::min<size_t>(size_t(m_end - m_p), 64)));
+        const bool endnote = followedByEndnoteMark(ahead(64));
         Note n;
         n.endnote = endnote;
         if (m_anchorPending[endnote]) {
