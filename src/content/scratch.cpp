@@ -2,7 +2,7 @@
 
 #include "failure.h"
 
-#include <QDir>
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -101,6 +101,14 @@ void chooseSlot()
     s.slotFolder = QStringLiteral("%1/%2").arg(s.base).arg(slot);
 }
 
+// The first problem `check` finds with the base folder, then the slot folder.
+QString firstProblem(QString (*check)(const QString &))
+{
+    chooseSlot();
+    const QString problem = check(state().base);
+    return problem.isEmpty() ? check(state().slotFolder) : problem;
+}
+
 } // namespace
 
 QString folderPath()
@@ -111,10 +119,7 @@ QString folderPath()
 
 bool ensureFolder(QString *why)
 {
-    chooseSlot();
-    QString problem = makePrivateFolder(state().base);
-    if (problem.isEmpty())
-        problem = makePrivateFolder(state().slotFolder);
+    const QString problem = firstProblem(makePrivateFolder);
     if (why)
         *why = problem;
     return problem.isEmpty();
@@ -122,12 +127,7 @@ bool ensureFolder(QString *why)
 
 int openForWriting(const QString &path)
 {
-    chooseSlot();
-    const State &s = state();
-    QString problem = privacyProblem(s.base);
-    if (problem.isEmpty())
-        problem = privacyProblem(s.slotFolder);
-    if (!problem.isEmpty())
+    if (const QString problem = firstProblem(privacyProblem); !problem.isEmpty())
         throw CannotCreateFile(path, problem);
 
     // Replace the file rather than truncate it in place: ext4 flushes a file
