@@ -9,6 +9,7 @@ command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || exit 77
 display=:$(( 90 + RANDOM % 400 ))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
+app=
 home=$(mktemp -d)
 trap 'kill $app $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$home"' EXIT
 for _ in $(seq 50); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.1; done
