@@ -179,7 +179,6 @@ export HAFEZ_CUPS_QUEUE='$QUEUE'
 export HAFEZ_CUPS_PDF_DIR='$DIR/main/pdf'
 export HAFEZ_CUPS_SPOOL_DIR='$DIR/main/spool'
 export HAFEZ_CUPS_NODEFAULT_SERVER='$DIR/nodefault/cups.sock'
-export HAFEZ_CUPS_NODEFAULT_PDF_DIR='$DIR/nodefault/pdf'
 unset PRINTER LPDEST
 EOF
     ;;
