@@ -2,21 +2,8 @@
 
 #include <iconv.h>
 #include <stdexcept>
-#include <zlib.h>
 
 namespace winfixture {
-
-QByteArray deflateStream(const QByteArray &bytes)
-{
-    uLongf size = compressBound(uLong(bytes.size()));
-    QByteArray out(int(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-                  reinterpret_cast<const Bytef *>(bytes.constData()), uLong(bytes.size()), 9)
-        != Z_OK)
-        throw std::runtime_error("compress2 failed");
-    out.resize(int(size));
-    return out;
-}
 
 QByteArray cp1256(const QString &text)
 {
@@ -68,8 +55,7 @@ std::vector<content::NewEntry> entries(const Book &book)
         contents += cp1256(title) + "\r\n";
         const QString &text = book.chapters[n - 1];
         if (!text.isEmpty())
-            out.push_back({"rtf", QStringLiteral("trial%1").arg(n), 1025,
-                           deflateStream(rtfChapter(text))});
+            out.push_back(content::chapterEntry(n, rtfChapter(text)));
     }
     out.push_back({"txt", "text1", 1025, contents});
     if (book.pictures) {

@@ -12,8 +12,6 @@
 
 namespace winfixture {
 
-// zlib stream at level 9, as the book's chapters are stored.
-QByteArray deflateStream(const QByteArray &bytes);
 // Code page 1256 bytes of `text` (letters outside it are an error in a fixture).
 QByteArray cp1256(const QString &text);
 // An RTF chapter in code page 1256: one paragraph per "\n" of `text`.
