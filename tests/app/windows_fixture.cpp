@@ -1,27 +1,19 @@
 #include "windows_fixture.h"
 
-#include <iconv.h>
+#include "richtext/codepage.h"
+
 #include <stdexcept>
 
 namespace winfixture {
 
 QByteArray cp1256(const QString &text)
 {
-    QByteArray in = text.toUtf8();
-    iconv_t cd = iconv_open("CP1256", "UTF-8");
-    if (cd == iconv_t(-1))
-        throw std::runtime_error("iconv has no CP1256");
-    QByteArray out(in.size() * 2 + 16, '\0');
-    char *src = in.data();
-    size_t srcLeft = size_t(in.size());
-    char *dst = out.data();
-    size_t dstLeft = size_t(out.size());
-    size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
-    if (rc == size_t(-1))
+    QByteArray bytes = richtext::encodeCodePage(text, 1256);
+    // The encoder writes '?' for a letter outside the code page; a fixture
+    // must not have one.
+    if (richtext::decodeCodePage(bytes, 1256) != text)
         throw std::runtime_error("fixture text outside code page 1256");
-    out.resize(out.size() - int(dstLeft));
-    return out;
+    return bytes;
 }
 
 QByteArray rtfChapter(const QString &text)
