@@ -203,8 +203,7 @@ TEST_F(ReaderTest, AChapterThatCannotBeStagedLeavesTheViewAsItWas)
 
 TEST_F(ReaderTest, AMissingContentsTextLeavesTheListEmptyAndTheWindowUsable)
 {
-    content::installBookPackage(content::Package::fromBytes(content::serialize(
-        {{"jpg", "image4", 1025, testing_shell::jpeg({800, 600}, QColor(0x102030))}})));
+    testing_shell::installPackage({testing_shell::picture(QStringLiteral("image4"), {800, 600})});
     createWindows();
     const auto boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);

@@ -63,7 +63,7 @@ std::vector<content::NewEntry> entries(const Book &book)
 
 void install(const Book &book)
 {
-    content::installBookPackage(content::Package::fromBytes(content::serialize(entries(book))));
+    testing_shell::installPackage(entries(book));
 }
 
 } // namespace winfixture
