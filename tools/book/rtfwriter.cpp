@@ -1,7 +1,8 @@
 #include "rtfwriter.h"
 
+#include "richtext/codepage.h"
+
 #include <QHash>
-#include <iconv.h>
 #include <stdexcept>
 
 namespace book {
@@ -44,49 +45,18 @@ const char layout[] =
     "\\ltrpar \\sectd \\rtlsect\\linex0\\headery708\\footery708\\colsx708\\endnhere\\sectlinegrid360\\sectdefaultcl"
     "\\sftnbj \r\n";
 
-// iconv's view of code page 1256, asked once per character.
-class Cp1256 {
-public:
-    Cp1256() : m_cd(iconv_open("CP1256", "UTF-16LE"))
-    {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv has no CP1256");
-    }
-    ~Cp1256() { iconv_close(m_cd); }
-    Cp1256(const Cp1256 &) = delete;
-    Cp1256 &operator=(const Cp1256 &) = delete;
-
-    int byte(char16_t c)
-    {
-        if (c == u'\u06CC')
-            return 0xED;
-        if (c < 0x80)
-            return c;
-        auto it = m_cache.constFind(c);
-        if (it != m_cache.cend())
-            return *it;
-        char in[2] = {char(c & 0xFF), char(c >> 8)};
-        char out[4];
-        char *inp = in, *outp = out;
-        size_t inLeft = 2, outLeft = sizeof out;
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        const size_t r = iconv(m_cd, &inp, &inLeft, &outp, &outLeft);
-        // glibc transliterates nothing here, but a converted count of other
-        // than one byte would not be a single-byte code point either.
-        const int b = (r == size_t(-1) || sizeof out - outLeft != 1) ? -1 : static_cast<unsigned char>(out[0]);
-        m_cache.insert(c, b);
-        return b;
-    }
-
-private:
-    iconv_t m_cd;
-    QHash<char16_t, int> m_cache;
-};
-
-Cp1256 &codePage()
+// The reader's code page 1256 table, turned round.
+const QHash<char16_t, int> &cp1256Bytes()
 {
-    static Cp1256 cp;
-    return cp;
+    static const QHash<char16_t, int> bytes = [] {
+        const richtext::CodePage cp(1256);
+        QHash<char16_t, int> table;
+        for (int b = 0x80; b < 0x100; ++b)
+            if (const char16_t c = cp.single(static_cast<unsigned char>(b)); c != u'\uFFFD')
+                table.insert(c, b);
+        return table;
+    }();
+    return bytes;
 }
 
 // Fallback byte for \uN where the code page lacks the character: the form
@@ -119,7 +89,11 @@ QByteArray hex(int b)
 
 int cp1256Byte(char16_t c)
 {
-    return codePage().byte(c);
+    if (c == u'\u06CC')
+        return 0xED;
+    if (c < 0x80)
+        return c;
+    return cp1256Bytes().value(c, -1);
 }
 
 QByteArray toCp1256(const QString &text)
