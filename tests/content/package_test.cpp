@@ -112,7 +112,7 @@ TEST(Package, BindAppendsAndReplacesTheBook)
     const QByteArray bound = bindProgram(reader, one);
     EXPECT_EQ(stripPackage(bound), reader);
     const QByteArray rebound = bindProgram(bound, two);
-    EXPECT_EQ(rebound.size(), bindProgram(reader, two).size());
+    EXPECT_EQ(rebound, bindProgram(reader, two));
     EXPECT_EQ(stripPackage(rebound), reader);
     EXPECT_EQ(stripPackage(reader), reader);
 }
