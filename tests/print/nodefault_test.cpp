@@ -10,9 +10,11 @@
 #include "richtext/richedit.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPrinterInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace printtest;
 

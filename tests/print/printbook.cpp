@@ -1,5 +1,6 @@
 #include "printbook.h"
 
+#include "content/package.h"
 #include "content/scratch.h"
 
 #include <QFile>

@@ -2,8 +2,6 @@
 // Small books made in memory for the print tests, installed as the program's
 // book, and a scratch folder of the test's own.
 
-#include "content/package.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
