@@ -35,16 +35,14 @@ inline bool hasVariants(char16_t folded)
 // Next position in [pos, last] whose unit folds to `first`, or -1.
 qsizetype nextCandidate(const char16_t *s, qsizetype pos, qsizetype last, char16_t first)
 {
-    if (!hasVariants(first)) {
-        const char16_t *end = s + last + 1;
-        const char16_t *hit = std::find(s + pos, end, first);
-        return hit == end ? -1 : hit - s;
-    }
-    // Test the two or three forms directly: cheaper per unit than fold().
     const char16_t *end = s + last + 1;
-    const char16_t *hit = first == ArabicYeh
-        ? std::find_if(s + pos, end, [](char16_t c) { return c == ArabicYeh || c == FarsiYeh || c == AlefMaksura; })
-        : std::find_if(s + pos, end, [](char16_t c) { return c == ArabicKaf || c == Keheh; });
+    const char16_t *hit;
+    if (!hasVariants(first))
+        hit = std::find(s + pos, end, first);
+    else if (first == ArabicYeh) // the forms tested directly: cheaper per unit than fold()
+        hit = std::find_if(s + pos, end, [](char16_t c) { return c == ArabicYeh || c == FarsiYeh || c == AlefMaksura; });
+    else
+        hit = std::find_if(s + pos, end, [](char16_t c) { return c == ArabicKaf || c == Keheh; });
     return hit == end ? -1 : hit - s;
 }
 
