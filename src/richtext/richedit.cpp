@@ -121,16 +121,20 @@ void RichEdit::setSelStart(int start)
 {
     m_selStart = clampPosition(start);
     m_selLength = 0;
-    if (isVisible())
-        ensureBuilt();
-    if (m_built)
-        applySelection();
+    showSelection();
 }
 
 void RichEdit::setSelLength(int length)
 {
     m_selStart = selStart();
     m_selLength = clampPosition(qint64(m_selStart) + std::max(length, 0)) - m_selStart;
+    showSelection();
+}
+
+void RichEdit::showSelection()
+{
+    // A shown control shows the selection at once; a hidden one keeps it
+    // until its document is built.
     if (isVisible())
         ensureBuilt();
     if (m_built)

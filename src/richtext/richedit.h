@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QTextEdit>
 
-
 namespace richtext {
 
 class RichEdit : public QTextEdit {
@@ -68,6 +67,7 @@ private:
     void load(QByteArray bytes);
     void ensureBuilt();
     void replaceDocument(QTextDocument *doc);
+    void showSelection();
     void applySelection();
     int clampPosition(qint64 position) const;
 
