@@ -1,13 +1,13 @@
 #include "ornament.h"
 
-#include <QFontDatabase>
+#include "richtext/bookfont.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRandomGenerator>
 #include <QTransform>
 #include <cmath>
-#include <stdexcept>
 
 namespace skins {
 
@@ -78,15 +78,6 @@ void arabesqueQuarter(QPainterPath &stems, QPainterPath &leaves)
     leaves.addPath(leaf({0.0, 0.02}, 0.12, 1.2));
 }
 
-QFont loadAmiri(const QString &file)
-{
-    const QString path = QStringLiteral("/usr/share/fonts/opentype/fonts-hosny-amiri/") + file;
-    const int id = QFontDatabase::addApplicationFont(path);
-    if (id < 0)
-        throw std::runtime_error(("cannot load the Amiri font from " + path).toStdString());
-    return QFont(QFontDatabase::applicationFontFamilies(id).value(0));
-}
-
 } // namespace
 
 QColor lapis() { return QColor(0x1b, 0x2f, 0x72); }
@@ -109,9 +100,7 @@ QBrush goldBrush(const QRectF &r)
 
 QFont amiri(qreal pixelSize, bool bold)
 {
-    static const QFont regular = loadAmiri(QStringLiteral("Amiri-Regular.ttf"));
-    static const QFont boldFace = loadAmiri(QStringLiteral("Amiri-Bold.ttf"));
-    QFont f = bold ? boldFace : regular;
+    QFont f(richtext::bookFontFamily());
     f.setBold(bold);
     f.setPixelSize(qRound(pixelSize));
     f.setHintingPreference(QFont::PreferNoHinting);

@@ -26,7 +26,7 @@ QColor paper();      // the text controls' own colour (RGB 255, 255, 236)
 // A brush of burnished gold across `r` (light falls from the top).
 QBrush goldBrush(const QRectF &r);
 
-// The Amiri faces, loaded from the system font folder on first use.
+// The book's typeface (Amiri), as the reader carries it; bold picks its bold face.
 QFont amiri(qreal pixelSize, bool bold = false);
 
 // Lapis ground with a faint star lattice and pyrite flecks over `r`.
