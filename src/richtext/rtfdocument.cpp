@@ -154,7 +154,7 @@ std::optional<QColor> DocumentBuilder::color(int index) const
 const QTextCharFormat &DocumentBuilder::charFormat(const CharFormat &cf, bool rtl)
 {
     const int side = rtl ? 1 : 0;
-    if (m_haveLast[side] && m_lastFormat[side] == cf)
+    if (m_lastFormat[side] == cf)
         return m_lastQt[side];
     QTextCharFormat q;
     q.setFontFamilies({family(rtl ? cf.assocFont : cf.font, rtl)});
@@ -187,7 +187,6 @@ const QTextCharFormat &DocumentBuilder::charFormat(const CharFormat &cf, bool rt
     }
     m_lastFormat[side] = cf;
     m_lastQt[side] = q;
-    m_haveLast[side] = true;
     return m_lastQt[side];
 }
 

@@ -48,9 +48,8 @@ private:
     const RtfTables *m_tables = nullptr;
     QHash<int, QString> m_families;
     // The last two formats made, for each script side: runs repeat them.
-    CharFormat m_lastFormat[2];
+    std::optional<CharFormat> m_lastFormat[2];
     QTextCharFormat m_lastQt[2];
-    bool m_haveLast[2] = {false, false};
     QString m_bookFamily;
 };
 
