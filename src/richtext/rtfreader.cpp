@@ -582,11 +582,7 @@ private:
         case '\\':
         case '{':
         case '}':
-            if (m_skip > 0) {
-                --m_skip;
-                return;
-            }
-            byte(c);
+            byte(c); // byte() skips it where a \uc fallback is due
             return;
         case '~': ch = 0x00A0; break;
         case '-': ch = 0x00AD; break;

@@ -68,6 +68,7 @@ const Case Cases[] = {
     {"UcZeroHasNoFallback", R"({\rtf1\uc0 \u1587 x})", u"سx"},
     {"UcTwoSkipsTwoEscapes", R"({\rtf1\uc2 \u12354\'82\'a0x})", u"あx"},
     {"UcIsScopedToItsGroup", R"({\rtf1 {\uc2 \u8220\'81\'82}\u8221?x})", u"“”x"},
+    {"EscapedSymbolIsAFallback", R"({\rtf1 \u1587\{x\u1604\\y})", u"سxلy"},
     {"NegativeUnicodeAndSurrogatePair", R"({\rtf1 \u-10179?\u-8704?\u-4?})", u"😀\uFFFC"},
     {"LoneSurrogate", R"({\rtf1 a\u-10240?b})", u"a\uFFFDb"},
     {"LoneSurrogateIsTheOnlyText", R"({\rtf1 \u-10240?})", u"\uFFFD"},
