@@ -13,6 +13,15 @@
 
 namespace richtext {
 
+// QTextDocument's frame markers in its character sequence: one before each
+// table cell, one after the table. Never text.
+constexpr char16_t CellMarker = 0xFDD0;
+constexpr char16_t TableEndMarker = 0xFDD1;
+constexpr bool isFrameMarker(char16_t c)
+{
+    return c == CellMarker || c == TableEndMarker;
+}
+
 // Character formatting as RTF states it. Sizes are half points, as in \fs.
 // The "assoc" members are the associated properties (\af, \afs, \ab, \ai)
 // that apply to right-to-left script.

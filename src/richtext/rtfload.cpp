@@ -23,8 +23,8 @@ public:
     void beginTable(int, int, const TableFormat &) override {}
     // QTextDocument starts every cell with a frame marker and ends the
     // table with another; each ends the block before it.
-    void beginCell(int, int, int, int) override { m_out.append(QChar(0xFDD0)); }
-    void endTable() override { m_out.append(QChar(0xFDD1)); }
+    void beginCell(int, int, int, int) override { m_out.append(QChar(CellMarker)); }
+    void endTable() override { m_out.append(QChar(TableEndMarker)); }
 
 private:
     QString &m_out;

@@ -371,7 +371,7 @@ private:
             paragraph();
             return;
         }
-        if (c == 0xFDD0 || c == 0xFDD1) // QTextDocument's frame markers: never text
+        if (isFrameMarker(c))
             c = 0xFFFD;
         put(c);
     }
