@@ -3,6 +3,7 @@
 // right after inflating it, so inflate is the yardstick):
 // - the plain-text path over the whole book;
 // - the document build of the largest chapter.
+#include "timing.h"
 #include "richtext/rtfload.h"
 
 #include <QDir>
@@ -48,18 +49,6 @@ void inflateInto(const Chapter &c, QByteArray &buffer)
 }
 
 // Best of `rounds` runs, in milliseconds: the least disturbed one.
-double bestOf(int rounds, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 std::vector<Chapter> readChapters(const QString &dir)
 {
     std::vector<Chapter> out;

@@ -9,6 +9,7 @@
 // StageChapter into the scratch file, RichEdit::loadFromFile on a hidden
 // control, the find loop.
 
+#include "timing.h"
 #include "content/package.h"
 #include "content/staging.h"
 #include "richtext/find.h"
@@ -34,18 +35,6 @@ namespace {
 using Clock = QElapsedTimer;
 
 // Best of `runs` wall times of `work`, in milliseconds.
-double bestOf(int runs, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        Clock clock;
-        clock.start();
-        work();
-        best = std::min(best, double(clock.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 int chapterCount()
 {
     int n = 0;
