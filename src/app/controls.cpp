@@ -39,9 +39,6 @@ void paintPaper(QWidget *control)
 
 void setChapterLook(QTextEdit *view)
 {
-    view->setLayoutDirection(Qt::RightToLeft);
-    view->setReadOnly(true);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->setFont(bodyFont());
     paintPaper(view);
 }

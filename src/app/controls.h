@@ -17,9 +17,8 @@ inline const QColor kPaper(255, 255, 236);
 // which resolves to the embedded Naskh face.
 QFont bodyFont(bool bold = false);
 void paintPaper(QWidget *control);
-// A chapter as the reader shows it and as the print document holds it:
-// read-only, right to left, in the body font on paper, with a standing
-// vertical scroll bar so the text width never depends on the text's length.
+// A chapter as the reader shows it and as the print document holds it: in the
+// body font on paper (the control is read-only and right to left by itself).
 void setChapterLook(QTextEdit *view);
 // Every item of the list is `height` pixels high, whatever its font; the list
 // then need not measure each item to lay them out.
