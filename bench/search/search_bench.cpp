@@ -10,12 +10,12 @@
 // control, the find loop.
 
 #include "timing.h"
+#include "content/booksearch.h"
 #include "content/package.h"
 #include "content/staging.h"
 #include "richtext/find.h"
 #include "richtext/richedit.h"
 #include "richtext/rtfload.h"
-#include "windows/search.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -94,7 +94,7 @@ int scanWholeBook(richtext::RichEdit &scratch, const QString &what, int chapters
     Clock clock;
     for (int n = 1; n <= chapters; ++n) {
         clock.start();
-        content::StageChapter(n);
+        content::StageChapter(n).keep();
         phases.stage += clock.nsecsElapsed() / 1e6;
         clock.start();
         scratch.loadFromFile(file);
@@ -183,17 +183,17 @@ std::vector<QString> reportLoading(richtext::RichEdit &scratch, const QString &p
     const QString file = content::ScratchFile(u"5.rtf");
     const double stageMs = bestOf(runs, [&] {
         for (int n = 1; n <= chapters; ++n)
-            content::StageChapter(n);
+            content::StageChapter(n).keep();
     });
     const double loadMs = bestOf(runs, [&] {
         for (int n = 1; n <= chapters; ++n) {
-            content::StageChapterTo(n, file);
+            content::StageChapterTo(n, file).keep();
             scratch.loadFromFile(file);
         }
     }) - stageMs;
     std::vector<QByteArray> chapterBytes;
     for (int n = 1; n <= chapters; ++n) {
-        content::StageChapter(n);
+        content::StageChapter(n).keep();
         QFile f(file);
         f.open(QIODevice::ReadOnly);
         chapterBytes.push_back(f.readAll());
@@ -260,11 +260,16 @@ void reportWord(richtext::RichEdit &scratch, const QString &word, const std::vec
                 std::min(best.find, phases.find)};
     });
     const std::vector<double> paired = pairedRatios(scratch, word, chapters, runs);
-    windows::BookSearchOutcome outcome;
-    const double windowMs = bestOf(runs, [&] {
-        outcome = windows::searchBook(scratch, word, chapters, [](const windows::Tser_table &) {});
+    content::BookSearchOutcome outcome;
+    content::StagedChapters source([&scratch](const QString &path) -> const QString & {
+        scratch.loadFromFile(path);
+        return scratch.text();
     });
-    const int visited = outcome.cut ? windows::SearchResults[outcome.hits].Chapter : chapters;
+    const double windowMs = bestOf(runs, [&] {
+        outcome = content::searchBook(source, word, chapters, content::ChapterTitles,
+                                      content::SearchResults, [](const content::Tser_table &) {});
+    });
+    const int visited = outcome.cut ? content::SearchResults[outcome.hits].Chapter : chapters;
     std::printf("\n\"%s\": %d hits in the book\n", qPrintable(word), wholeHits);
     std::printf("  find alone (in memory):      %8.2f ms  = %.2f\n", findMs, findMs / inflateAll);
     std::printf("  whole road, every hit:       %8.2f ms  = %.2f x inflate\n", wholeMs,

@@ -137,15 +137,9 @@ void SkinnedWindow::ShowModal()
 void SkinnedWindow::LoadBackground()
 {
     content::EnsureScratchFolder();
-    const QString file = content::ScratchFile(m_traits.scratchName);
-    content::StageResource(m_traits.picture, u"jpg", file);
-    try {
-        Image1->loadFile(file);
-    } catch (...) {
-        content::DeleteScratchFile(file);
-        throw;
-    }
-    content::DeleteScratchFile(file);
+    const content::StagedFile staged =
+        content::StageResource(m_traits.picture, u"jpg", content::ScratchFile(m_traits.scratchName));
+    Image1->loadFile(staged.path());
 }
 
 void SkinnedWindow::setHandCursor()

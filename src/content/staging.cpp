@@ -101,16 +101,23 @@ void EnsureScratchFolder()
     scratch::ensureFolder();
 }
 
-void StageResource(QStringView name, QStringView type, const QString &file)
+StagedFile::~StagedFile()
+{
+    if (!m_kept)
+        DeleteScratchFile(m_path);
+}
+
+StagedFile StageResource(QStringView name, QStringView type, const QString &file)
 {
     const std::unique_ptr<QIODevice> resource = bookPackage().open(name, type);
     const FileHandle out(scratch::openForWriting(file));
     char buffer[kStep];
     for (qint64 n; (n = resource->read(buffer, sizeof buffer)) > 0;)
         out.write(buffer, n, file);
+    return StagedFile(file);
 }
 
-void StageChapterTo(int n, const QString &file)
+StagedFile StageChapterTo(int n, const QString &file)
 {
     const FileHandle out(scratch::openForWriting(file));
     const std::unique_ptr<QIODevice> resource = bookPackage().open(QStringLiteral("trial%1").arg(n), u"rtf");
@@ -118,11 +125,12 @@ void StageChapterTo(int n, const QString &file)
     char buffer[kStep];
     for (int got; (got = inflater.read(*resource, buffer, kStep)) > 0;)
         out.write(buffer, got, file);
+    return StagedFile(file);
 }
 
-void StageChapter(int n)
+StagedFile StageChapter(int n)
 {
-    StageChapterTo(n, ScratchFile(u"5.rtf"));
+    return StageChapterTo(n, ScratchFile(kChapterFile));
 }
 
 void DeleteScratchFile(const QString &file)

@@ -5,12 +5,48 @@
 
 #include <QString>
 #include <QStringView>
+#include <utility>
 
 namespace content {
 
+// The fixed scratch file names, one per use. The extension of a picture's file
+// is what chooses its decoder.
+inline constexpr QStringView kSplashPictureFile = u"1.jpg";
+inline constexpr QStringView kMenuPictureFile = u"2.jpg";
+inline constexpr QStringView kSearchPictureFile = u"3.jpg";
+inline constexpr QStringView kReaderPictureFile = u"4.jpg";
+inline constexpr QStringView kViewerPictureFile = u"5.jpg";
+inline constexpr QStringView kReaderContentsFile = u"1.txt";  // the reader's creation
+inline constexpr QStringView kMenuContentsFile = u"x.txt";    // every show of the main menu
+inline constexpr QStringView kViewerPageFile = u"1.htm";
+inline constexpr QStringView kChapterFile = u"5.rtf";         // shared by every chapter staging
+
+// A staged scratch file. It is deleted when the guard's scope ends, however
+// it ends, unless keep() was called for the uses where the file must stay (the
+// last chapter searched, a print job that failed to start). Deleting ignores
+// failures, as every scratch deletion does.
+class [[nodiscard]] StagedFile {
+public:
+    explicit StagedFile(QString path) : m_path(std::move(path)) {}
+    StagedFile(StagedFile &&other) noexcept
+        : m_path(std::move(other.m_path)), m_kept(std::exchange(other.m_kept, true)) {}
+    StagedFile &operator=(StagedFile &&) = delete;
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+    ~StagedFile();
+
+    const QString &path() const { return m_path; }
+    // The file outlives the guard.
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
 // The scratch folder of this run: "<base>/<slot>", created 0700.
 QString ScratchFolder();
-// Full path of a fixed scratch file name ("5.rtf", "1.jpg", ...).
+// Full path of a fixed scratch file name (kChapterFile, ...).
 QString ScratchFile(QStringView fileName);
 
 // Creates the scratch folder if it is missing. Failures are ignored here; they
@@ -18,14 +54,14 @@ QString ScratchFile(QStringView fileName);
 void EnsureScratchFolder();
 // Opens the resource first, then creates (empties) `file` and copies the bytes.
 // Throws ResourceNotFound (previous file untouched) or CannotCreateFile.
-void StageResource(QStringView name, QStringView type, const QString &file);
-// Creates (empties) ScratchFile("5.rtf") first, then inflates resource
+StagedFile StageResource(QStringView name, QStringView type, const QString &file);
+// Creates (empties) ScratchFile(kChapterFile) first, then inflates resource
 // "trial"+n of type "rtf" into it in 4096-byte steps. Throws ResourceNotFound
 // (file left empty), InflateError ("error") or CannotCreateFile. A stream cut
 // short stages what inflated, without error.
-void StageChapter(int n);
+StagedFile StageChapter(int n);
 // Same, into any path (tests, benchmarks, tools).
-void StageChapterTo(int n, const QString &file);
+StagedFile StageChapterTo(int n, const QString &file);
 // Deletes a scratch file; failures are ignored.
 void DeleteScratchFile(const QString &file);
 

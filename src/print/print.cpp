@@ -93,17 +93,21 @@ void PrintRichText(richtext::RichEdit &control)
 void PrintBook(richtext::RichEdit &printDocument, int chapterCount)
 {
     PrintingScope scope;
-    const QString chapterFile = content::ScratchFile(u"5.rtf");
     // The printer is looked up as the first job starts and kept for the rest
     // of the book, so one book never ends up split over two printers.
     std::optional<QPrinterInfo> printer;
     for (int n = 1; n <= chapterCount; ++n) {
-        content::StageChapter(n);
-        printDocument.loadFromFile(chapterFile);
-        if (!printer)
-            printer = defaultPrinter();
-        printJob(*printer, *printDocument.formattedDocument());
-        content::DeleteScratchFile(chapterFile);
+        content::StagedFile chapter = content::StageChapter(n);
+        printDocument.loadFromFile(chapter.path());
+        try {
+            if (!printer)
+                printer = defaultPrinter();
+            printJob(*printer, *printDocument.formattedDocument());
+        } catch (...) {
+            // The chapter is deleted only after its job has started.
+            chapter.keep();
+            throw;
+        }
     }
 }
 

@@ -4,7 +4,7 @@
 #include "app/controls.h"
 #include "app/errorbox.h"
 #include "content/staging.h"
-#include "content/work.h"
+#include "windows/work.h"
 #include "print/print.h"
 #include "richtext/richedit.h"
 #include "windows/search.h"
@@ -26,7 +26,7 @@ Tbookf::Tbookf(QWidget *parent)
                           .stayOnTop = true,
                           .keyPreview = true,
                           .picture = QStringLiteral("image4"),
-                          .scratchName = QStringLiteral("4.jpg"),
+                          .scratchName = content::kReaderPictureFile.toString(),
                           .pictureRect = {0, 0, 800, 600}},
                          parent)
 {
@@ -111,10 +111,10 @@ bool Tbookf::eventFilter(QObject *watched, QEvent *event)
 void Tbookf::FormCreate()
 {
     ListBox1->clear();
-    if (!content::Form1)
+    if (!Form1)
         return;
-    content::Form1->LoadContents(content::ScratchFile(u"1.txt"));
-    const QStringList &lines = content::Form1->ContentsStore.lines();
+    Form1->LoadContents(content::ScratchFile(content::kReaderContentsFile));
+    const QStringList &lines = Form1->ContentsStore.lines();
     const QSignalBlocker quiet(ListBox1);
     ListBox1->addItems(lines);
     ListBox1->setCurrentRow(-1);
@@ -148,11 +148,9 @@ void Tbookf::ListBox1Click()
         return;
     content::EnsureScratchFolder();
     // Staging first: a chapter that cannot be staged leaves the view as it was.
-    content::StageChapter(row + 1);
-    const QString file = content::ScratchFile(u"5.rtf");
-    RichEdit1->loadFromFile(file);
+    const content::StagedFile chapter = content::StageChapter(row + 1);
+    RichEdit1->loadFromFile(chapter.path());
     RichEdit1->scrollCaret();
-    content::DeleteScratchFile(file);
 }
 
 void Tbookf::Button2Click()

@@ -14,7 +14,7 @@ Thtmlf::Thtmlf(QWidget *parent)
                           .sizeAtShow = {800, 600},
                           .stayOnTop = true,
                           .picture = QStringLiteral("image5"),
-                          .scratchName = QStringLiteral("5.jpg"),
+                          .scratchName = content::kViewerPictureFile.toString(),
                           .direction = Qt::RightToLeft},
                          parent)
 {
@@ -37,12 +37,12 @@ Thtmlf::Thtmlf(QWidget *parent)
 void Thtmlf::OpenPage()
 {
     content::EnsureScratchFolder();
-    const QString page = content::ScratchFile(u"1.htm");
-    content::StageResource(u"first1", u"htm", page);
-    navigate(page);
-    // The view may read the file (and what it links to) while it is open.
+    // The view may read the file (and what it links to) while it is open; it
+    // goes once the viewer has been closed, however the show ends.
+    const content::StagedFile page =
+        content::StageResource(u"first1", u"htm", content::ScratchFile(content::kViewerPageFile));
+    navigate(page.path());
     ShowModal();
-    content::DeleteScratchFile(page);
 }
 
 void Thtmlf::navigate(const QString &path)

@@ -1,12 +1,12 @@
 #include "windows/main.h"
 
-#include "app/splash.h"
 #include "content/staging.h"
-#include "content/work.h"
 #include "print/print.h"
 #include "windows/book.h"
 #include "windows/html.h"
 #include "windows/search.h"
+#include "windows/splash.h"
+#include "windows/work.h"
 
 #include <QProcess>
 
@@ -30,7 +30,7 @@ Tmainf::Tmainf(QWidget *parent)
     : app::SkinnedWindow({.clientSize = {640, 480},
                           .stayOnTop = true,
                           .picture = QStringLiteral("image2"),
-                          .scratchName = QStringLiteral("2.jpg"),
+                          .scratchName = content::kMenuPictureFile.toString(),
                           .pictureRect = {0, 0, 640, 480}},
                          parent)
 {
@@ -64,32 +64,35 @@ app::HotSpot *Tmainf::hotSpot(const char *name, const QRect &rect, const QString
 void Tmainf::FormShow()
 {
     LoadBackground();
-    content::Form1->LoadContents(content::ScratchFile(u"x.txt"));
+    if (Form1)
+        Form1->LoadContents(content::ScratchFile(content::kMenuContentsFile));
 }
 
 // Whatever closed the window: the splash comes back and ends the run.
 void Tmainf::FormClose()
 {
-    app::splashf->Show();
-    app::splashf->Closing = 1;
-    app::enable(app::splashf->Timer2);
+    splashf->Show();
+    splashf->Closing = 1;
+    app::enable(splashf->Timer2);
 }
 
 void Tmainf::Timer1Timer()
 {
-    app::splashf->hide();
-    app::disable(app::splashf->Timer1);
+    splashf->hide();
+    app::disable(splashf->Timer1);
     app::disable(Timer1);
 }
 
 void Tmainf::mybutton()
 {
-    bookf->ShowModal();
+    if (bookf)
+        bookf->ShowModal();
 }
 
 void Tmainf::ennnnn()
 {
-    searchf->ShowModal();
+    if (searchf)
+        searchf->ShowModal();
 }
 
 void Tmainf::Label7Click()
@@ -105,15 +108,15 @@ void Tmainf::Label1Click()
 void Tmainf::Button1Click()
 {
     content::EnsureScratchFolder();
-    const int chapters = content::Form1->ContentsStore.lineCount();
+    const int chapters = Form1 ? Form1->ContentsStore.lineCount() : 0;
     if (chapters == 0)
         return;
-    print::PrintBook(*content::Form1->PrintDocument, chapters);
+    print::PrintBook(*Form1->PrintDocument, chapters);
 }
 
 void Tmainf::Label9Click()
 {
-    app::splashf->Closing = 1;
+    splashf->Closing = 1;
     Close();
 }
 
@@ -124,7 +127,8 @@ void Tmainf::Label10Click()
 
 void Tmainf::Button3Click()
 {
-    htmlf->OpenPage();
+    if (htmlf)
+        htmlf->OpenPage();
 }
 
 void Tmainf::Label4MouseMove()

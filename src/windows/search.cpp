@@ -4,9 +4,9 @@
 #include "app/controls.h"
 #include "app/errorbox.h"
 #include "content/staging.h"
-#include "content/work.h"
 #include "richtext/richedit.h"
 #include "windows/book.h"
+#include "windows/work.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,8 +15,6 @@
 namespace windows {
 
 Tsearchf *searchf = nullptr;
-SearchResultTable SearchResults;
-ChapterTitleTable ChapterTitles;
 
 namespace {
 
@@ -35,63 +33,12 @@ const QString kResultGap(21, QLatin1Char(' '));
 
 } // namespace
 
-// ---------------------------------------------------------------- tables
-
-void ChapterTitleTable::assign(const QStringList &lines)
-{
-    const qsizetype count = std::min<qsizetype>(lines.size(), kCapacity);
-    m_titles.assign(lines.cbegin(), lines.cbegin() + count);
-}
-
-QString ChapterTitleTable::operator[](int chapter) const
-{
-    if (chapter < 1 || std::size_t(chapter) > m_titles.size())
-        return {};
-    return m_titles[std::size_t(chapter - 1)];
-}
-
-// ---------------------------------------------------------------- the search
-
-BookSearchOutcome searchBook(richtext::RichEdit &scratch, const QString &what, int chapterCount,
-                             const std::function<void(const Tser_table &)> &listed)
-{
-    BookSearchOutcome outcome;
-    // The find never matches an empty text; skip the pass over the book.
-    if (what.isEmpty())
-        return outcome;
-    content::EnsureScratchFolder();
-    const QString file = content::ScratchFile(u"5.rtf");
-    const auto length = qint32(what.size());
-    for (int chapter = 1; chapter <= chapterCount; ++chapter) {
-        // The scratch file stays: after the search it holds the last chapter searched.
-        content::StageChapter(chapter);
-        scratch.loadFromFile(file);
-        const int textLength = scratch.textLength();
-        int found = scratch.find(what, 0, textLength);
-        while (found >= 0) {
-            if (outcome.hits == SearchResultTable::kCapacity) {
-                outcome.cut = true;
-                return outcome;
-            }
-            ++outcome.hits;
-            Tser_table &record = SearchResults[outcome.hits];
-            record = {found, length, chapter, ChapterTitles[chapter]};
-            const int next = found + length;
-            found = scratch.find(what, next, textLength - next);
-            listed(record);
-        }
-    }
-    return outcome;
-}
-
-// ---------------------------------------------------------------- the window
-
 Tsearchf::Tsearchf(QWidget *parent)
     : app::SkinnedWindow({.clientSize = {640, 251},
                           .stayOnTop = true,
                           .keyPreview = true,
                           .picture = QStringLiteral("image3"),
-                          .scratchName = QStringLiteral("3.jpg")},
+                          .scratchName = content::kSearchPictureFile.toString()},
                          parent)
 {
     setObjectName(QStringLiteral("searchf"));
@@ -102,7 +49,7 @@ Tsearchf::Tsearchf(QWidget *parent)
 QString Tsearchf::cutMessage()
 {
     return QStringLiteral("بيش از %1 نتيجه يافت شد؛ تنها %1 نتيجه نخست فهرست شده است")
-        .arg(SearchResultTable::kCapacity);
+        .arg(content::SearchResultTable::kCapacity);
 }
 
 void Tsearchf::createControls()
@@ -149,8 +96,8 @@ void Tsearchf::FormShow()
 {
     // Titles before the background: a missing picture must not leave the
     // result lines without their contents lines.
-    if (content::Form1)
-        ChapterTitles.assign(content::Form1->ContentsStore.lines());
+    if (Form1)
+        ChapterTitles.assign(Form1->ContentsStore.lines());
     // The search box on the first opening, later the control used last.
     QWidget *last = focusWidget();
     (last && last != RichEdit1 ? last : Edit1)->setFocus();
@@ -167,14 +114,20 @@ void Tsearchf::Button1Click()
 {
     ListBox1->clear();
     const QString what = Edit1->text();
-    BookSearchOutcome outcome;
+    content::BookSearchOutcome outcome;
     {
         const BusyCursor busy;
-        const int chapters = content::Form1 ? content::Form1->ContentsStore.lineCount() : 0;
-        outcome = searchBook(*RichEdit1, what, chapters,
-                             [this, &what](const Tser_table &record) {
-                                 ListBox1->addItem(what + kResultGap + record.Title);
-                             });
+        const int chapters = Form1 ? Form1->ContentsStore.lineCount() : 0;
+        // Each chapter is loaded into the hidden control, so hit positions
+        // are the positions the reader selects.
+        content::StagedChapters source([this](const QString &path) -> const QString & {
+            RichEdit1->loadFromFile(path);
+            return RichEdit1->text();
+        });
+        outcome = content::searchBook(source, what, chapters, ChapterTitles, SearchResults,
+                                      [this, &what](const Tser_table &record) {
+                                          ListBox1->addItem(what + kResultGap + record.Title);
+                                      });
     }
     if (outcome.hits == 0)
         app::ShowMessage(kNoResult);
@@ -188,13 +141,15 @@ void Tsearchf::ListBox1DblClick()
     if (selected.isEmpty() || !bookf)
         return;
     const int row = ListBox1->row(selected.first());
-    if (row < 0 || row >= SearchResultTable::kCapacity)
+    if (row < 0 || row >= content::SearchResultTable::kCapacity)
         return;
     const Tser_table record = SearchResults[row + 1];
     // The folder was ensured at show; it may have been removed since.
     content::EnsureScratchFolder();
-    content::StageChapter(record.Chapter);
-    bookf->RichEdit1->loadFromFile(content::ScratchFile(u"5.rtf"));
+    // The file stays on disk, as after a search.
+    content::StagedFile chapter = content::StageChapter(record.Chapter);
+    chapter.keep();
+    bookf->RichEdit1->loadFromFile(chapter.path());
     HitStart = record.Start;
     HitLength = record.Length;
     HitChapter = record.Chapter;

@@ -5,7 +5,7 @@
 #include "windows_fixture.h"
 
 #include "content/staging.h"
-#include "content/work.h"
+#include "windows/work.h"
 #include "richtext/richedit.h"
 #include "windows/book.h"
 #include "windows/search.h"

@@ -5,11 +5,11 @@
 #include "app/application.h"
 #include "app/errorbox.h"
 #include "app/skin.h"
-#include "app/splash.h"
-#include "app/startup.h"
+#include "windows/splash.h"
+#include "windows/startup.h"
 #include "content/package.h"
 #include "content/staging.h"
-#include "content/work.h"
+#include "windows/work.h"
 #include "fixture.h"
 #include "richtext/codepage.h"
 #include "richtext/richedit.h"
@@ -27,7 +27,7 @@
 
 using namespace testing_shell;
 using windows::mainf;
-using app::splashf;
+using windows::splashf;
 
 namespace {
 
@@ -142,14 +142,14 @@ void MenuTest::initTestCase()
         QSKIP("the book package has not been built (target hafez)");
     restoreBook();
     m_boxes = std::make_unique<BoxRecorder>();
-    app::CreateWindows();
-    QVERIFY(splashf && content::Form1 && windows::bookf && windows::htmlf && mainf && windows::searchf);
+    windows::CreateWindows();
+    QVERIFY(splashf && windows::Form1 && windows::bookf && windows::htmlf && mainf && windows::searchf);
     m_path = qgetenv("PATH");
 }
 
 void MenuTest::cleanupTestCase()
 {
-    app::DestroyWindows();
+    windows::DestroyWindows();
 }
 
 void MenuTest::init()
@@ -221,11 +221,11 @@ void MenuTest::windowsAfterShow()
 
 void MenuTest::workWindowIsNeverShown()
 {
-    QCOMPARE(content::Form1->size(), QSize(820, 620));
-    QCOMPARE(content::Form1->windowTitle(), QStringLiteral("Form1"));
-    QVERIFY(content::Form1->isWindow());
-    QVERIFY(!content::Form1->isVisible());
-    QVERIFY(content::Form1->PrintDocument->isReadOnly());
+    QCOMPARE(windows::Form1->size(), QSize(820, 620));
+    QCOMPARE(windows::Form1->windowTitle(), QStringLiteral("Form1"));
+    QVERIFY(windows::Form1->isWindow());
+    QVERIFY(!windows::Form1->isVisible());
+    QVERIFY(windows::Form1->PrintDocument->isReadOnly());
 }
 
 void MenuTest::contentsLines_data()
@@ -258,10 +258,10 @@ void MenuTest::contentsHoldOneLinePerChapter()
 {
     const int chapters = chaptersInPackage();
     QVERIFY(chapters > 0);
-    content::Form1->LoadContents(content::ScratchFile(u"1.txt"));
-    QCOMPARE(content::Form1->ContentsStore.lineCount(), chapters);
+    windows::Form1->LoadContents(content::ScratchFile(u"1.txt"));
+    QCOMPARE(windows::Form1->ContentsStore.lineCount(), chapters);
     mainf->Show();  // reloads them
-    QCOMPARE(content::Form1->ContentsStore.lineCount(), chapters);
+    QCOMPARE(windows::Form1->ContentsStore.lineCount(), chapters);
     QVERIFY(!QFile::exists(content::ScratchFile(u"x.txt")));
     QVERIFY(!QFile::exists(content::ScratchFile(u"1.txt")));
 
@@ -269,8 +269,8 @@ void MenuTest::contentsHoldOneLinePerChapter()
     QFile source(QStringLiteral(HAFEZ_SOURCE_DIR "/resources/contents.txt"));
     QVERIFY(source.open(QIODevice::ReadOnly));
     const QStringList lines = richtext::decodeCodePage(source.readAll(), 1256).split(QStringLiteral("\r\n"));
-    QCOMPARE(content::Form1->ContentsStore.line(1), lines.at(0));
-    QCOMPARE(content::Form1->ContentsStore.line(chapters), lines.at(chapters - 1));
+    QCOMPARE(windows::Form1->ContentsStore.line(1), lines.at(0));
+    QCOMPARE(windows::Form1->ContentsStore.line(chapters), lines.at(chapters - 1));
 }
 
 void MenuTest::handCursorOverTheMenu()
@@ -414,10 +414,10 @@ void MenuTest::printTheBook()
 
     // With no contents lines there is nothing to print and nothing to say.
     m_boxes->boxes.clear();
-    content::Form1->ContentsStore.setText(u"");
+    windows::Form1->ContentsStore.setText(u"");
     click(mainf->Label8);
     QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
-    content::Form1->LoadContents(content::ScratchFile(u"x.txt"));
+    windows::Form1->LoadContents(content::ScratchFile(u"x.txt"));
 }
 
 void MenuTest::hiddenEntryOpensThePageViewer()
@@ -482,12 +482,12 @@ void MenuTest::closeHotSpots()
 void MenuTest::failingShowHandlerIsReportedAndTheMenuStillShows()
 {
     installPackage({picture(QStringLiteral("image2"), {640, 480})});  // no contents text
-    const int before = content::Form1->ContentsStore.lineCount();
+    const int before = windows::Form1->ContentsStore.lineCount();
     mainf->Show();
     restoreBook();
     QVERIFY(mainf->isVisible());
     QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Resource text1 not found.")});
-    QCOMPARE(content::Form1->ContentsStore.lineCount(), before);
+    QCOMPARE(windows::Form1->ContentsStore.lineCount(), before);
     QVERIFY(!mainf->Image1->pixmap().isNull());
 }
 

@@ -178,7 +178,7 @@ TEST_F(SearchTest, SearchingAgainReplacesTheList)
 
 TEST_F(SearchTest, MoreHitsThanTheTableHoldsAreCutAtItsCapacityAndEveryLineOpens)
 {
-    const int capacity = windows::SearchResultTable::kCapacity;
+    const int capacity = content::SearchResultTable::kCapacity;
     winfixture::Book book;
     book.chapters << QStringLiteral("xy ").repeated(capacity - 2) << QStringLiteral("xy xy xy")
                   << QStringLiteral("xy");

@@ -68,7 +68,7 @@ void install(const Book &book)
 
 } // namespace winfixture
 
-#include "content/work.h"
+#include "windows/work.h"
 #include "windows/book.h"
 #include "windows/html.h"
 #include "windows/search.h"
@@ -95,7 +95,7 @@ void WindowsTest::openPackage(const QString &path)
 void WindowsTest::createWindows()
 {
     m_open = true;
-    content::Form1 = new content::TForm1;
+    windows::Form1 = new windows::TForm1;
     windows::bookf = new windows::Tbookf;
     windows::htmlf = new windows::Thtmlf;
     windows::searchf = new windows::Tsearchf;
@@ -108,7 +108,7 @@ void WindowsTest::TearDown()
     delete std::exchange(windows::searchf, nullptr);
     delete std::exchange(windows::htmlf, nullptr);
     delete std::exchange(windows::bookf, nullptr);
-    delete std::exchange(content::Form1, nullptr);
+    delete std::exchange(windows::Form1, nullptr);
 }
 
 std::vector<app::Box> WindowsTest::takeBoxes()

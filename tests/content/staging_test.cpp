@@ -66,19 +66,44 @@ TEST_F(Staging, ResourceIsCopiedExactly)
     const QByteArray picture = pseudoRandom(10000);
     install({{QStringLiteral("jpg"), QStringLiteral("image1"), 1025, picture}});
     EnsureScratchFolder();
-    StageResource(u"IMAGE1", u"jpg", ScratchFile(u"1.jpg"));
-    EXPECT_EQ(fileBytes(ScratchFile(u"1.jpg")), picture);
-    DeleteScratchFile(ScratchFile(u"1.jpg"));
+    {
+        const StagedFile staged = StageResource(u"IMAGE1", u"jpg", ScratchFile(u"1.jpg"));
+        EXPECT_EQ(staged.path(), ScratchFile(u"1.jpg"));
+        EXPECT_EQ(fileBytes(staged.path()), picture);
+    }
     EXPECT_FALSE(QFile::exists(ScratchFile(u"1.jpg")));
     DeleteScratchFile(ScratchFile(u"1.jpg"));  // already gone: ignored
+}
+
+TEST_F(Staging, StagedFileGoesWithItsScopeUnlessKept)
+{
+    install({chapterEntry(1, "{\\rtf1 one}")});
+    EnsureScratchFolder();
+    const QString file = ScratchFile(u"5.rtf");
+    // A consumer that fails while the file is staged: the file still goes.
+    EXPECT_THROW(
+        {
+            const StagedFile staged = StageChapter(1);
+            throw Failure(QStringLiteral("cannot load"));
+        },
+        Failure);
+    EXPECT_FALSE(QFile::exists(file));
+    {
+        StagedFile staged = StageChapter(1);
+        const StagedFile moved = std::move(staged);  // one owner deletes, once
+        EXPECT_TRUE(QFile::exists(file));
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    StageChapter(1).keep();
+    EXPECT_EQ(fileBytes(file), "{\\rtf1 one}");
 }
 
 TEST_F(Staging, MissingResourceLeavesThePreviousFileAlone)
 {
     install({{QStringLiteral("txt"), QStringLiteral("text1"), 1025, "old"}});
     EnsureScratchFolder();
-    StageResource(u"text1", u"txt", ScratchFile(u"x.txt"));
-    EXPECT_THROW(StageResource(u"image9", u"jpg", ScratchFile(u"x.txt")), ResourceNotFound);
+    StageResource(u"text1", u"txt", ScratchFile(u"x.txt")).keep();
+    EXPECT_THROW(StageResource(u"image9", u"jpg", ScratchFile(u"x.txt")).keep(), ResourceNotFound);
     EXPECT_EQ(fileBytes(ScratchFile(u"x.txt")), "old");
 }
 
@@ -92,7 +117,7 @@ TEST_F(Staging, ChapterInflatesExactlyAtEverySize)
     install(entries);
     EnsureScratchFolder();
     for (int i = 0; i < int(std::size(sizes)); ++i) {
-        StageChapter(i + 1);
+        StageChapter(i + 1).keep();
         EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), pseudoRandom(sizes[i])) << sizes[i];
     }
 }
@@ -103,7 +128,7 @@ TEST_F(Staging, BytesAfterTheStreamAreIgnored)
     e.bytes += "trailing junk";
     install({e});
     EnsureScratchFolder();
-    StageChapter(1);
+    StageChapter(1).keep();
     EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), "{\\rtf1 text}");
 }
 
@@ -111,9 +136,9 @@ TEST_F(Staging, MissingChapterLeavesAnEmptyFile)
 {
     install({chapterEntry(1, "{\\rtf1 one}")});
     EnsureScratchFolder();
-    StageChapter(1);
+    StageChapter(1).keep();
     try {
-        StageChapter(2);
+        StageChapter(2).keep();
         FAIL();
     } catch (const ResourceNotFound &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Resource trial2 not found"));
@@ -132,7 +157,7 @@ TEST_F(Staging, CorruptChapterRaisesError)
     EnsureScratchFolder();
     for (int n : {1, 2}) {
         try {
-            StageChapter(n);
+            StageChapter(n).keep();
             FAIL() << n;
         } catch (const InflateError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("error"));
@@ -140,7 +165,7 @@ TEST_F(Staging, CorruptChapterRaisesError)
     }
     // The failed staging released the file: the next one can overwrite it.
     install({chapterEntry(1, "{\\rtf1 fine}")});
-    StageChapter(1);
+    StageChapter(1).keep();
     EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), "{\\rtf1 fine}");
 }
 
@@ -151,7 +176,7 @@ TEST_F(Staging, StreamCutShortStagesWhatInflated)
     cut.bytes.truncate(cut.bytes.size() / 2);
     install({cut});
     EnsureScratchFolder();
-    EXPECT_NO_THROW(StageChapter(1));
+    EXPECT_NO_THROW(StageChapter(1).keep());
     const QByteArray staged = fileBytes(ScratchFile(u"5.rtf"));
     EXPECT_GT(staged.size(), 0);
     EXPECT_LT(staged.size(), text.size());
@@ -170,8 +195,8 @@ TEST_F(Staging, PlantedLinksAreRefused)
     ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(ScratchFile(u"5.rtf")).constData()), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(ScratchFile(u"1.jpg")).constData()), 0);
 
-    EXPECT_THROW(StageChapter(1), CannotCreateFile);
-    EXPECT_THROW(StageResource(u"image1", u"jpg", ScratchFile(u"1.jpg")), CannotCreateFile);
+    EXPECT_THROW(StageChapter(1).keep(), CannotCreateFile);
+    EXPECT_THROW(StageResource(u"image1", u"jpg", ScratchFile(u"1.jpg")).keep(), CannotCreateFile);
     EXPECT_EQ(fileBytes(victim), "keep me");
 }
 
@@ -187,7 +212,7 @@ TEST_F(Staging, FolderThatIsALinkOrOpenToOthersIsRefused)
     ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(slot).constData()), 0);
     EnsureScratchFolder();
     try {
-        StageChapter(1);
+        StageChapter(1).keep();
         FAIL();
     } catch (const CannotCreateFile &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1/5.rtf\".").arg(slot))) << e.message().toStdString();
@@ -197,14 +222,14 @@ TEST_F(Staging, FolderThatIsALinkOrOpenToOthersIsRefused)
     ::unlink(QFile::encodeName(slot).constData());
     EnsureScratchFolder();
     ::chmod(QFile::encodeName(slot).constData(), 0777);
-    EXPECT_THROW(StageChapter(1), CannotCreateFile);
+    EXPECT_THROW(StageChapter(1).keep(), CannotCreateFile);
 }
 
 TEST_F(Staging, MissingFolderShowsAsCannotCreateFile)
 {
     install({{QStringLiteral("jpg"), QStringLiteral("image1"), 1025, "jpg"}});
     // No EnsureScratchFolder: the folder does not exist yet.
-    EXPECT_THROW(StageResource(u"image1", u"jpg", ScratchFile(u"1.jpg")), CannotCreateFile);
+    EXPECT_THROW(StageResource(u"image1", u"jpg", ScratchFile(u"1.jpg")).keep(), CannotCreateFile);
 }
 
 TEST_F(Staging, RunningCopiesGetSeparateBoundedFolders)

@@ -261,7 +261,7 @@ void Printing::printWholePackage(const QString &path, const char *name)
     content::EnsureScratchFolder();
     const QString file = content::ScratchFile(u"expected.rtf");
     for (int n = 1; content::bookPackage().find(QStringLiteral("trial%1").arg(n), u"rtf"); ++n) {
-        content::StageChapterTo(n, file);
+        content::StageChapterTo(n, file).keep();
         QFile staged(file);
         ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
         chapters.push_back(staged.readAll());

@@ -1,7 +1,7 @@
 #pragma once
 // The program's windows, created in their fixed order and alive until the end.
 
-namespace app {
+namespace windows {
 
 // Creates splashf, Form1, bookf, htmlf, mainf and searchf, in that order. A
 // window whose creation fails is reported in the error box and the next one is
@@ -10,8 +10,4 @@ void CreateWindows();
 // Deletes them in the reverse order and clears the instances.
 void DestroyWindows();
 
-// The main block: create the windows, show the splash, run the event loop
-// until the run is terminated.
-int Run(int &argc, char **argv);
-
-} // namespace app
+} // namespace windows

@@ -6,9 +6,9 @@
 
 #include <QTimer>
 
-namespace app {
+namespace windows {
 
-class Tsplashf : public SkinnedWindow {
+class Tsplashf : public app::SkinnedWindow {
     Q_OBJECT
 public:
     explicit Tsplashf(QWidget *parent = nullptr);
@@ -29,4 +29,4 @@ protected:
 
 extern Tsplashf *splashf;
 
-} // namespace app
+} // namespace windows

@@ -1,0 +1,31 @@
+# The layers include only downwards: every #include "layer/..." in a folder of
+# src/ must name that folder itself or a layer below it. The main block
+# (src/app/main.cpp) sits on top of everything and is the one exception.
+#   cmake -DSRC=<source dir>/src -P layering.cmake
+cmake_minimum_required(VERSION 3.25)
+set(below_richtext "richtext")
+set(below_content "content;richtext")
+set(below_print "print;content;richtext")
+set(below_app "app;content;richtext")
+set(below_windows "windows;app;print;content;richtext")
+
+set(faults "")
+foreach(layer richtext content print app windows)
+  file(GLOB files ${SRC}/${layer}/*.h ${SRC}/${layer}/*.cpp)
+  foreach(file ${files})
+    if(file STREQUAL "${SRC}/app/main.cpp")
+      continue()
+    endif()
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[^\"]*\"([a-z]+)/.*$" "\\1" target "${line}")
+      if(NOT target IN_LIST below_${layer})
+        file(RELATIVE_PATH where ${SRC} ${file})
+        string(APPEND faults "  ${where}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "includes that reach up a layer:\n${faults}")
+endif()
