@@ -7,9 +7,12 @@
 
 namespace app {
 
-// No exception ever crosses Qt's event dispatch: notify() catches it and shows
-// it in the error box, and the run goes on. Key presses bound for a skinned
-// window that previews keys reach its FormKeyDown first.
+// The error boundary is the guard around each handler (guarded() below): every
+// handler Qt calls runs inside one, so a failure is shown in the error box and
+// the run goes on without an exception ever unwinding through Qt's frames,
+// which Qt does not support. notify() catches as well, only as the last line
+// for anything that escaped a guard. It also hands key presses bound for a
+// skinned window that previews keys to its FormKeyDown first.
 //
 // Quitting is explicit (the splash window ends the run), so closing or hiding
 // the last visible window does not.

@@ -130,6 +130,21 @@ std::optional<Trailer> trailerOf(QFile &file)
     return readTrailer(readFileRange(file, size - kTrailerSize, kTrailerSize), size);
 }
 
+// Reads an entry in place. It shares the package's storage, so the stream
+// stays valid when the package it came from is replaced (tests install one
+// book after another) or goes away.
+class EntryStream : public QBuffer {
+public:
+    EntryStream(std::shared_ptr<const QByteArray> storage, QByteArrayView bytes) : m_storage(std::move(storage))
+    {
+        setData(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        open(QIODevice::ReadOnly);
+    }
+
+private:
+    std::shared_ptr<const QByteArray> m_storage;
+};
+
 std::optional<Package> &installedPackage()
 {
     static std::optional<Package> package;
@@ -216,12 +231,7 @@ std::unique_ptr<QIODevice> Package::open(QStringView name, QStringView type) con
     const Entry *e = find(name, type);
     if (!e)
         throw ResourceNotFound(name.toString());
-    // The buffer reads the package's storage in place; the entry's view stays
-    // valid because packages are kept for the whole run once installed.
-    auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(QByteArray::fromRawData(e->bytes.data(), e->bytes.size()));
-    buffer->open(QIODevice::ReadOnly);
-    return buffer;
+    return std::make_unique<EntryStream>(m_storage, e->bytes);
 }
 
 NewEntry chapterEntry(int n, const QByteArray &rtf)

@@ -66,6 +66,22 @@ TEST(Package, OpenGivesReadOnlyStreamOfTheResource)
     EXPECT_EQ(s->readAll(), QByteArray("\xff\xd8\xff\xe0", 4));
 }
 
+TEST(Package, StreamOutlivesItsPackage)
+{
+    // The book is replaced while a stream over it is still open.
+    std::unique_ptr<QIODevice> s;
+    std::weak_ptr<const QByteArray> storage;
+    {
+        auto bytes = std::make_shared<const QByteArray>(serialize({{"jpg", "image1", 1025, "picture"}}));
+        storage = bytes;
+        s = Package::parse(bytes).open(u"image1", u"jpg");
+    }
+    EXPECT_FALSE(storage.expired());
+    EXPECT_EQ(s->readAll(), "picture");
+    s.reset();
+    EXPECT_TRUE(storage.expired());
+}
+
 TEST(Package, MissingResourceNamesIt)
 {
     const Package p = sample();
