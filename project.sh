@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev zlib1g-dev
-  libgtest-dev fonts-hosny-amiri xdg-utils)
+  libgtest-dev fonts-hosny-amiri xdg-utils qt6-svg-dev)
 # The print tests run against a private CUPS with a PDF queue; pdftotext checks the pages.
 TEST_PACKAGES=(cups cups-client printer-driver-cups-pdf libcups2-dev poppler-utils xvfb x11-utils)
 

@@ -62,7 +62,9 @@ std::vector<content::NewEntry> collectBook(const QString &bookDir)
         throw Failure(QStringLiteral("%1 has no contents.txt").arg(bookDir));
     entries.push_back({QStringLiteral("TXT"), QStringLiteral("TEXT1"), 1025, readAll(dir.filePath(QStringLiteral("contents.txt")))});
 
-    static const QRegularExpression pictureName(QStringLiteral("^(image[1-9][0-9]*)\\.jpg$"), QRegularExpression::CaseInsensitiveOption);
+    // "imageK@2x.jpg" is picture K with twice the pixels each way, for screens
+    // of device pixel ratio above 1; it is stored as resource "imageK@2x".
+    static const QRegularExpression pictureName(QStringLiteral("^(image[1-9][0-9]*(?:@2x)?)\\.jpg$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression pageName(QStringLiteral("^([A-Za-z0-9_]+)\\.htm$"), QRegularExpression::CaseInsensitiveOption);
     for (const QString &f : dir.entryList(QDir::Files, QDir::Name)) {
         if (const auto m = pictureName.match(f); m.hasMatch())

@@ -26,6 +26,7 @@ expect_line("${pkglist}" "RTF\tTRIAL1\t1025\t")
 expect_line("${pkglist}" "RTF\tTRIAL3\t1025\t")
 expect_line("${pkglist}" "TXT\tTEXT1\t1025\t${contents_size}\n")
 expect_line("${pkglist}" "JPG\tIMAGE1\t1025\t${image1_size}\n")
+expect_line("${pkglist}" "JPG\tIMAGE2@2X\t1025\t")
 expect_line("${pkglist}" "JPG\tIMAGE5\t1025\t")
 expect_line("${pkglist}" "HTM\tFIRST1\t1025\t")
 

@@ -1,6 +1,10 @@
 // Paints the window pictures into resources/: image1.jpg (splash),
 // image2.jpg (main menu), image3.jpg (search), image4.jpg (reader), as
-// baseline JPEG, which is what the picture decoder is asked to read.
+// baseline JPEG, which is what the picture decoder is asked to read; each
+// also as imageN@2x.jpg with twice the pixels each way, which windows on a
+// screen of device pixel ratio above 1 show instead. Then the program's icon
+// into resources/icons: N.png for each size the desktop asks for, and
+// emblem.svg.
 //
 //   skinpaint RESOURCES_DIR [PNG_DIR]
 
@@ -9,6 +13,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QPainter>
+#include <QSvgGenerator>
 #include <cstdio>
 #include <stdexcept>
 
@@ -26,6 +32,29 @@ void save(const QImage &image, const QString &path, const char *format)
         throw std::runtime_error((path + ": " + writer.errorString()).toStdString());
 }
 
+// The sizes of the hicolor icon theme's application folders.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+
+void saveIcons(const QDir &out)
+{
+    if (!out.mkpath(QStringLiteral(".")))
+        throw std::runtime_error((out.path() + ": cannot make the folder").toStdString());
+    for (int size : kIconSizes)
+        save(skins::emblem(size), out.filePath(QStringLiteral("%1.png").arg(size)), "png");
+
+    const QString svg = out.filePath(QStringLiteral("emblem.svg"));
+    QSvgGenerator generator;
+    generator.setFileName(svg);
+    generator.setSize(QSize(64, 64));
+    generator.setViewBox(QRectF(0, 0, 64, 64));
+    generator.setTitle(QStringLiteral("دیوان حافظ"));
+    QPainter p;
+    if (!p.begin(&generator))
+        throw std::runtime_error((svg + ": cannot write").toStdString());
+    skins::emblem(p, 64);
+    p.end();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -39,13 +68,18 @@ int main(int argc, char **argv)
     }
     try {
         const QDir out(QString::fromLocal8Bit(argv[1]));
-        const QList<QImage> images{skins::splash(), skins::mainMenu(), skins::search(), skins::reader()};
-        for (int i = 0; i < images.size(); ++i) {
-            const QString name = QStringLiteral("image%1").arg(i + 1);
-            save(images[i], out.filePath(name + ".jpg"), "jpg");
-            if (argc == 3)
-                save(images[i], QDir(QString::fromLocal8Bit(argv[2])).filePath(name + ".png"), "png");
+        using Painter = QImage (*)(int);
+        const Painter painters[] = {skins::splash, skins::mainMenu, skins::search, skins::reader};
+        for (int i = 0; i < 4; ++i) {
+            for (int scale : {1, 2}) {
+                const QImage image = painters[i](scale);
+                const QString name = QStringLiteral("image%1%2").arg(i + 1).arg(scale == 1 ? QString() : QStringLiteral("@2x"));
+                save(image, out.filePath(name + ".jpg"), "jpg");
+                if (argc == 3)
+                    save(image, QDir(QString::fromLocal8Bit(argv[2])).filePath(name + ".png"), "png");
+            }
         }
+        saveIcons(QDir(out.filePath(QStringLiteral("icons"))));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "skinpaint: %s\n", e.what());
         return 1;

@@ -3,6 +3,7 @@
 #include "ornament.h"
 
 #include <QPainter>
+#include <QRadialGradient>
 
 namespace skins {
 
@@ -26,18 +27,22 @@ const QRectF list(44, 57, 713, 112), view(45, 243, 711, 308), edit(569, 194, 141
 const QString divanTitle = QStringLiteral("دیوان حافظ");
 const QString poetName = QStringLiteral("خواجه شمس‌الدین محمد حافظ شیرازی");
 
-// A picture on its lapis ground, with an antialiased painter on it.
+// A picture on its lapis ground, with an antialiased painter on it. Drawing
+// is in the window's logical pixels; at `scale` 2 the image has twice as many
+// pixels each way, for screens that show two device pixels per logical one.
 struct Picture {
-    Picture(int w, int h, quint32 seed) : image(w, h, QImage::Format_RGB32)
+    Picture(int w, int h, quint32 seed, int scale) : image(w * scale, h * scale, QImage::Format_RGB32), size(w, h)
     {
+        image.setDevicePixelRatio(scale);
         image.fill(Qt::black);
         p.begin(&image);
         p.setRenderHint(QPainter::Antialiasing);
         lapisGround(p, rect(), seed);
     }
-    QRectF rect() const { return QRectF(0, 0, image.width(), image.height()); }
+    QRectF rect() const { return QRectF(QPointF(0, 0), size); }
 
     QImage image;
+    QSizeF size;
     QPainter p;
 };
 
@@ -76,9 +81,9 @@ void lachakToranjField(QPainter &p, const QRectF &field, const QRectF &medallion
 
 } // namespace
 
-QImage splash()
+QImage splash(int scale)
 {
-    Picture picture(550, 315, 1);
+    Picture picture(550, 315, 1, scale);
     QPainter &p = picture.p;
     const QRectF all = picture.rect();
     illuminatedBorder(p, all, 16);
@@ -91,9 +96,9 @@ QImage splash()
     return picture.image;
 }
 
-QImage mainMenu()
+QImage mainMenu(int scale)
 {
-    Picture picture(640, 480, 2);
+    Picture picture(640, 480, 2, scale);
     QPainter &p = picture.p;
     titleStrip(p, 640, 36);
     text(p, QRectF(140, 2, 360, 32), poetName, amiri(17, true), goldLight());
@@ -129,9 +134,9 @@ QImage mainMenu()
     return picture.image;
 }
 
-QImage search()
+QImage search(int scale)
 {
-    Picture picture(640, 250, 3);
+    Picture picture(640, 250, 3, scale);
     QPainter &p = picture.p;
     doubleRule(p, picture.rect().adjusted(5, 5, -5, -5), 3);
     goldText(p, QRectF(430, 16, 150, 48), QStringLiteral("جستجو در دیوان"), amiri(25, true), 1.1);
@@ -149,9 +154,9 @@ QImage search()
     return picture.image;
 }
 
-QImage reader()
+QImage reader(int scale)
 {
-    Picture picture(800, 600, 4);
+    Picture picture(800, 600, 4, scale);
     QPainter &p = picture.p;
     titleStrip(p, 800, 38);
     goldText(p, QRectF(560, 3, 150, 32), QStringLiteral("فهرست غزل‌ها"), amiri(19, true), 0.9);
@@ -183,6 +188,42 @@ QImage reader()
          amiri(15), gold());
     windowButtons(p, book::close, book::minimise);
     return picture.image;
+}
+
+} // namespace skins
+
+namespace skins {
+
+void emblem(QPainter &p, qreal size)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a 64-unit square, so every size is the same figure.
+    p.scale(size / 64, size / 64);
+    const QRectF tile(2, 2, 60, 60);
+    QRadialGradient ground(tile.center(), 42);
+    ground.setColorAt(0, QColor(0x24, 0x3e, 0x8e));
+    ground.setColorAt(0.6, lapis());
+    ground.setColorAt(1, lapisDeep());
+    p.setPen(QPen(gold(), 2.4));  // a plain colour: the scalable drawing keeps no gradient pens
+    p.setBrush(ground);
+    p.drawRoundedRect(tile, 10, 10);
+    p.setPen(QPen(gold(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(tile.adjusted(4.5, 4.5, -4.5, -4.5), 7, 7);
+    // The rosette that heads the main menu's button column.
+    shamseh(p, tile.center(), 23, 12);
+    p.restore();
+}
+
+QImage emblem(int pixels)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    emblem(p, pixels);
+    p.end();
+    return image;
 }
 
 } // namespace skins
