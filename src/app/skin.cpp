@@ -28,7 +28,7 @@ Picture::Picture(QWidget *parent) : QLabel(parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void Picture::loadFile(const QString &path)
+void Picture::loadFile(const QString &path, int pixelRatio)
 {
     // The extension picks the decoder, as the picture files are named for it.
     QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
@@ -36,9 +36,12 @@ void Picture::loadFile(const QString &path)
     if (image.isNull())
         throw content::Failure(QStringLiteral("Cannot load picture \"%1\". %2")
                                    .arg(path, reader.errorString()));
+    // Drawn at its logical size: a dense picture fills the same rectangle with
+    // more device pixels, and the hot-spots over it stay where they are.
+    image.setDevicePixelRatio(pixelRatio);
     setPixmap(QPixmap::fromImage(std::move(image)));
     if (m_autoSize)
-        resize(pixmap().size());
+        resize(pixmap().deviceIndependentSize().toSize());
 }
 
 void ClickTracker::press(QMouseEvent *event)
@@ -137,9 +140,11 @@ void SkinnedWindow::ShowModal()
 void SkinnedWindow::LoadBackground()
 {
     content::EnsureScratchFolder();
+    const content::PictureChoice picture =
+        content::ChoosePicture(m_traits.picture, m_traits.scratchName, devicePixelRatioF());
     const content::StagedFile staged =
-        content::StageResource(m_traits.picture, u"jpg", content::ScratchFile(m_traits.scratchName));
-    Image1->loadFile(staged.path());
+        content::StageResource(picture.name, u"jpg", content::ScratchFile(picture.scratchName));
+    Image1->loadFile(staged.path(), picture.pixelRatio);
 }
 
 void SkinnedWindow::setHandCursor()

@@ -44,8 +44,9 @@ class Picture : public QLabel {
     Q_OBJECT
 public:
     explicit Picture(QWidget *parent = nullptr);
-    // Throws content::Failure when the file cannot be decoded.
-    void loadFile(const QString &path);
+    // Throws content::Failure when the file cannot be decoded. A picture of
+    // `pixelRatio` 2 has two device pixels per logical pixel each way.
+    void loadFile(const QString &path, int pixelRatio = 1);
     void setAutoSize(bool on) { m_autoSize = on; }
 
 signals:
@@ -80,7 +81,8 @@ public:
     void Close() { close(); }
     bool modalShown() const { return m_modalLoop != nullptr; }
 
-    // Stages the background picture, loads it into Image1, deletes the file.
+    // Stages the background picture, loads it into Image1, deletes the file;
+    // on a dense screen the book's dense picture when it has one.
     void LoadBackground();
 
     // The cursor feedback of every hot-spot: the window's cursor, not the

@@ -133,6 +133,17 @@ StagedFile StageChapter(int n)
     return StageChapterTo(n, ScratchFile(kChapterFile));
 }
 
+PictureChoice ChoosePicture(const QString &name, const QString &scratchName, qreal screenPixelRatio)
+{
+    const QString dense = name + QStringLiteral("@2x");
+    // A lookup, not an open: a book without the dense picture is no failure.
+    if (screenPixelRatio <= 1 || !bookPackage().find(dense, u"jpg"))
+        return {name, scratchName, 1};
+    const qsizetype dot = scratchName.lastIndexOf(u'.');
+    const qsizetype at = dot < 0 ? scratchName.size() : dot;
+    return {dense, QString(scratchName).insert(at, QStringLiteral("@2x")), 2};
+}
+
 void DeleteScratchFile(const QString &file)
 {
     ::unlink(QFile::encodeName(file).constData());

@@ -65,4 +65,16 @@ StagedFile StageChapterTo(int n, const QString &file);
 // Deletes a scratch file; failures are ignored.
 void DeleteScratchFile(const QString &file);
 
+// Which picture resource a window shows, and where it is staged. A book may
+// carry each picture "imageK" a second time as "imageK@2x", with twice the
+// pixels each way, for screens that show more than one device pixel per
+// logical pixel; on such a screen that one is taken, staged as "K@2x.jpg"
+// beside "K.jpg". A book without it shows "imageK" everywhere, as before.
+struct PictureChoice {
+    QString name;         // resource of type "jpg"
+    QString scratchName;  // scratch file name
+    int pixelRatio = 1;   // device pixels per logical pixel of the picture
+};
+PictureChoice ChoosePicture(const QString &name, const QString &scratchName, qreal screenPixelRatio);
+
 } // namespace content

@@ -246,3 +246,31 @@ TEST_F(Staging, RunningCopiesGetSeparateBoundedFolders)
     scratch::releaseExtraSlotsForTesting();
     EXPECT_EQ(scratch::takeExtraSlotForTesting(), 2);
 }
+
+TEST_F(Staging, DensePictureOnlyOnADenseScreenAndOnlyWhenTheBookHasIt)
+{
+    struct Case {
+        const char *what;
+        qreal screenRatio;
+        bool bookHasDense;
+        QString name, scratchName;
+        int pixelRatio;
+    };
+    const Case cases[] = {
+        {"ordinary screen", 1.0, true, "image2", "2.jpg", 1},
+        {"fractional scale", 1.25, true, "image2@2x", "2@2x.jpg", 2},
+        {"double scale", 2.0, true, "image2@2x", "2@2x.jpg", 2},
+        {"book without dense pictures", 2.0, false, "image2", "2.jpg", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<NewEntry> book{{QStringLiteral("jpg"), QStringLiteral("image2"), 1025, "plain"}};
+        if (c.bookHasDense)
+            book.push_back({QStringLiteral("jpg"), QStringLiteral("IMAGE2@2X"), 1025, "dense"});
+        install(book);
+        const PictureChoice choice = ChoosePicture(QStringLiteral("image2"), QStringLiteral("2.jpg"), c.screenRatio);
+        EXPECT_EQ(choice.name, c.name);
+        EXPECT_EQ(choice.scratchName, c.scratchName);
+        EXPECT_EQ(choice.pixelRatio, c.pixelRatio);
+    }
+}
