@@ -5,6 +5,7 @@
 #include "content/failure.h"
 #include "richtext/bookfont.h"
 
+#include <QDir>
 #include <QKeyEvent>
 
 namespace app {
@@ -13,6 +14,18 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
     richtext::bookFontFamily();  // before any window resolves its fonts
+    setWindowIcon(programIcon());
+}
+
+QIcon programIcon()
+{
+    // The pictures the desktop entry's icon is installed from, one per size,
+    // so that the window system never has to scale one for the task bar.
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/icons"));
+    for (const QString &file : sizes.entryList({QStringLiteral("*.png")}, QDir::Files))
+        icon.addFile(sizes.filePath(file));
+    return icon;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

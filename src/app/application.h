@@ -2,6 +2,7 @@
 // The application object and the error boundary around every event handler.
 
 #include <QApplication>
+#include <QIcon>
 #include <exception>
 #include <utility>
 
@@ -22,6 +23,10 @@ public:
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// The program's icon at every size it is drawn in; the application object sets
+// it as every window's icon.
+QIcon programIcon();
 
 // Shows the exception in the error box: content::Failure by its message, any
 // other std::exception by what(), anything else by a generic message.

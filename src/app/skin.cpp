@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "content/failure.h"
+#include "content/scratch.h"
 #include "content/staging.h"
 
 #include <QAccessible>
@@ -181,7 +182,7 @@ void SkinnedWindow::showEvent(QShowEvent *event)
         resize(m_traits.sizeAtShow);
     guarded([this] { FormShow(); });
     if (!m_placed) {
-        centreOnScreen();
+        placeOnScreen();
         m_placed = true;
     }
     emit shown();
@@ -210,7 +211,7 @@ void SkinnedWindow::resizeEvent(QResizeEvent *event)
         Image1->setGeometry(rect());
 }
 
-void SkinnedWindow::centreOnScreen()
+void SkinnedWindow::placeOnScreen()
 {
     QScreen *screen = this->screen();
     if (!screen)
@@ -218,7 +219,13 @@ void SkinnedWindow::centreOnScreen()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    // A second running copy would put its windows exactly over the first's,
+    // which hides that it started at all; each copy after the first sits a
+    // step further down and to the right, as far as the screen allows.
+    const int step = 32 * ((content::scratch::slotNumber() - 1) % 8);
+    const int x = area.x() + (area.width() - width()) / 2, y = area.y() + (area.height() - height()) / 2;
+    move(std::max(x, std::min(x + step, area.right() + 1 - width())),
+         std::max(y, std::min(y + step, area.bottom() + 1 - height())));
 }
 
 // ---------------------------------------------------------------- HotSpot

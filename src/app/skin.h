@@ -115,7 +115,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void centreOnScreen();
+    void placeOnScreen();
 
     WindowTraits m_traits;
     bool m_placed = false;

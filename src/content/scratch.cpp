@@ -18,6 +18,7 @@ namespace {
 struct State {
     QString base;
     QString slotFolder;
+    int slot = 0;
     int lockFd = -1;
     std::vector<int> extraLocks;
 };
@@ -98,6 +99,7 @@ void chooseSlot()
             s.lockFd = fd;
         }
     }
+    s.slot = slot;
     s.slotFolder = QStringLiteral("%1/%2").arg(s.base).arg(slot);
 }
 
@@ -115,6 +117,12 @@ QString folderPath()
 {
     chooseSlot();
     return state().slotFolder;
+}
+
+int slotNumber()
+{
+    chooseSlot();
+    return state().slot;
 }
 
 bool ensureFolder(QString *why)

@@ -16,6 +16,9 @@ inline constexpr int kSlots = 16;
 
 // Path of this run's slot folder (chosen, and locked, on first use).
 QString folderPath();
+// Its number, 1 to kSlots: 1 for the first running copy, 2 for a second one
+// started while the first runs, and so on.
+int slotNumber();
 // Creates the slot folder if it is missing. Returns false with the reason when
 // the folder is missing afterwards or is not private.
 bool ensureFolder(QString *why = nullptr);

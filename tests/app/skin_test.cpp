@@ -17,6 +17,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace testing_shell;
 
@@ -93,6 +96,8 @@ private slots:
     }
 
     void placementAndBackground();
+    void secondRunningCopyIsPlacedApart();
+    void windowsCarryTheProgramIcon();
     void pictureFillsTheClientArea();
     void failingShowHandlerStillShows();
     void handCursorFollowsHotSpots();
@@ -138,6 +143,37 @@ void SkinTest::placementAndBackground()
     QCOMPARE(w.shows, 2);
     QCOMPARE(w.size(), QSize(800, 600));
     QCOMPARE(w.pos(), placed + QPoint(40, 30));
+}
+
+void SkinTest::secondRunningCopyIsPlacedApart()
+{
+    // Another copy holds the first slot, as a copy started earlier does.
+    ScratchBase second;
+    const QString base = second.path() + QStringLiteral("/base");
+    QVERIFY(QDir().mkpath(base));
+    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const int first = ::open(QFile::encodeName(base + QStringLiteral("/1.lock")).constData(), O_RDWR | O_CREAT, 0600);
+    QVERIFY(first >= 0 && ::flock(first, LOCK_EX | LOCK_NB) == 0);
+    QCOMPARE(content::scratch::slotNumber(), 2);
+
+    TestWindow w(menuLike());
+    w.Show();
+    const QRect area = w.screen()->availableGeometry();
+    const QPoint centred = area.topLeft() + QPoint((area.width() - 640) / 2, (area.height() - 480) / 2);
+    QCOMPARE(w.pos(), centred + QPoint(32, 32));
+
+    w.hide();
+    ::close(first);
+    content::scratch::setBaseForTesting(m_scratch.path() + QStringLiteral("/base"));
+}
+
+void SkinTest::windowsCarryTheProgramIcon()
+{
+    const QList<QSize> sizes = app::programIcon().availableSizes();
+    for (int side : {16, 24, 32, 48, 64, 128, 256, 512})
+        QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+    TestWindow w(menuLike());
+    QCOMPARE(w.windowIcon().availableSizes(), sizes);
 }
 
 void SkinTest::pictureFillsTheClientArea()
