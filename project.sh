@@ -2,6 +2,7 @@
 # Set-up, build, and run the program or the tests, on a fresh Debian machine.
 #   ./project.sh run    install what is missing, build, start the reader
 #   ./project.sh test   install what is missing, build, run every test headless
+#   ./project.sh package  build the Debian package hafez_VERSION_ARCH.deb in build-deb/
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,7 +10,11 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev zlib1g-dev
   libgtest-dev fonts-hosny-amiri xdg-utils qt6-svg-dev)
 # The print tests run against a private CUPS with a PDF queue; pdftotext checks the pages.
-TEST_PACKAGES=(cups cups-client printer-driver-cups-pdf libcups2-dev poppler-utils xvfb x11-utils)
+# The install test validates the desktop entry and the metainfo and renders the manual pages.
+TEST_PACKAGES=(cups cups-client printer-driver-cups-pdf libcups2-dev poppler-utils xvfb x11-utils
+  desktop-file-utils appstream man-db)
+# The Debian package: dpkg-shlibdeps computes its dependencies.
+PACKAGE_PACKAGES=(dpkg-dev file)
 
 install_missing() {
   local missing=()
@@ -43,8 +48,21 @@ case "${1:-}" in
     [ -x tests/print/with-cups.sh ] && runner=(tests/print/with-cups.sh)
     exec "${runner[@]}" ctest --test-dir build --output-on-failure -j "$(nproc)"
     ;;
+  package)
+    install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    # A build of its own: optimised, with Debian's hardening flags, symbols
+    # left out at link time (stripping the bound program afterwards would cut
+    # off the book it carries), no tests or benchmarks.
+    eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+    export CXXFLAGS="$CPPFLAGS $CXXFLAGS"  # CMake reads no CPPFLAGS
+    cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAFEZ_STRIP=ON \
+      -DHAFEZ_TESTS=OFF -DHAFEZ_BENCH=OFF
+    cmake --build build-deb -j "$(nproc)"
+    (cd build-deb && cpack -G DEB)
+    ls build-deb/*.deb
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac
