@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A reader bound to another book starts with that book: under a private X
-# server its splash window (552x316) appears, then its main menu (640x480).
+# server its splash window (552x316) appears, then its main menu (640x480),
+# both with the program's icon for the task bar.
 # Exit 77 (skipped) when there is no X server to run it on.
 set -u
 program=$1
@@ -26,6 +27,12 @@ wait_for_window() {  # WIDTH HEIGHT SECONDS
   echo "no ${1}x${2} window after $3 s"; xwininfo -display "$display" -root -tree
   return 1
 }
-wait_for_window 552 316 10 || exit 1
-wait_for_window 640 480 10 || exit 1
-echo "splash, then main menu"
+has_icon() {  # WIDTH HEIGHT
+  local id
+  id=$(xwininfo -display "$display" -root -tree | awk -v size=" $1x$2+" 'index($0, size) {print $1; exit}')
+  xprop -display "$display" -id "$id" _NET_WM_ICON | grep -q "Icon (16 x 16)" && return 0
+  echo "the ${1}x${2} window has no 16x16 icon"; return 1
+}
+wait_for_window 552 316 10 && has_icon 552 316 || exit 1
+wait_for_window 640 480 10 && has_icon 640 480 || exit 1
+echo "splash, then main menu, with the program's icon"
