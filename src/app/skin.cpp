@@ -221,7 +221,8 @@ void SkinnedWindow::placeOnScreen()
     const QRect area = screen->availableGeometry();
     // A second running copy would put its windows exactly over the first's,
     // which hides that it started at all; each copy after the first sits a
-    // step further down and to the right, as far as the screen allows.
+    // step further down and to the right, as far as the screen allows (the
+    // ninth copy starts the steps again).
     const int step = 32 * ((content::scratch::slotNumber() - 1) % 8);
     const int x = area.x() + (area.width() - width()) / 2, y = area.y() + (area.height() - height()) / 2;
     move(std::max(x, std::min(x + step, area.right() + 1 - width())),
