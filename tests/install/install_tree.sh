@@ -49,7 +49,8 @@ grep -qx "Icon=$id" "$desktop" || fail "Icon is not $id"
 grep -qx "Name=دیوان حافظ" "$desktop" || fail "Name is not the book's title"
 grep -q "^Name\[en\]=" "$desktop" || fail "no English name"
 grep -qx "Categories=Education;Literature;" "$desktop" || fail "Categories"
-appstreamcli validate --no-net --explain "$share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+# The metainfo, and that it goes with the desktop entry installed beside it.
+appstreamcli validate-tree --no-net --explain "$dest" || fail "appstreamcli validate-tree"
 
 for page in hafez bookpack; do
   file=$share/man/man1/$page.1.gz
