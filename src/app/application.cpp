@@ -15,6 +15,9 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setQuitOnLastWindowClosed(false);
     richtext::bookFontFamily();  // before any window resolves its fonts
     setWindowIcon(programIcon());
+    // Lets the desktop match the windows to the installed desktop entry and
+    // its icon (the Wayland app id; a window property under X11).
+    setDesktopFileName(QStringLiteral(HAFEZ_APP_ID));
 }
 
 QIcon programIcon()
