@@ -68,13 +68,12 @@ qint64 inflateChapter(int n)
 }
 
 // Every hit of `what` in `text`, never overlapping, as the search counts them.
-int countHits(const QString &text, const QString &what)
+int countHits(const QString &text, const richtext::FindPattern &what)
 {
     const int length = int(text.size());
-    const int step = int(what.size());
     int hits = 0;
-    for (int p = richtext::findText(text, what, 0, length); p >= 0;
-         p = richtext::findText(text, what, p + step, length - p - step))
+    for (richtext::Match m = what.find(text, 0, length); m.found();
+         m = what.find(text, m.end(), length - m.end()))
         ++hits;
     return hits;
 }
@@ -91,6 +90,7 @@ int scanWholeBook(richtext::RichEdit &scratch, const QString &what, int chapters
     const QString file = content::ScratchFile(u"5.rtf");
     int hits = 0;
     phases = {};
+    const richtext::FindPattern pattern(what);
     Clock clock;
     for (int n = 1; n <= chapters; ++n) {
         clock.start();
@@ -100,7 +100,7 @@ int scanWholeBook(richtext::RichEdit &scratch, const QString &what, int chapters
         scratch.loadFromFile(file);
         phases.load += clock.nsecsElapsed() / 1e6;
         clock.start();
-        hits += countHits(scratch.text(), what);
+        hits += countHits(scratch.text(), pattern);
         phases.find += clock.nsecsElapsed() / 1e6;
     }
     return hits;
@@ -249,8 +249,9 @@ void reportWord(richtext::RichEdit &scratch, const QString &word, const std::vec
     int found = 0;  // kept, so the counting is not optimised away
     const double findMs = bestOf(runs, [&] {
         found = 0;
+        const richtext::FindPattern pattern(word);
         for (const QString &t : texts)
-            found += countHits(t, word);
+            found += countHits(t, pattern);
     });
     int wholeHits = 0;
     Phases phases, best{1e300, 1e300, 1e300};

@@ -39,24 +39,25 @@ BookSearchOutcome searchBook(ChapterSource &source, const QString &what, int cha
                              const std::function<void(const Tser_table &)> &listed)
 {
     BookSearchOutcome outcome;
-    // The find never matches an empty text; skip the pass over the book.
-    if (what.isEmpty())
+    // Made ready once for the whole book.
+    const richtext::FindPattern pattern(what);
+    // A text that finds nothing (empty, or only marks and spaces): skip the pass over the book.
+    if (pattern.isEmpty())
         return outcome;
-    const auto length = qint32(what.size());
     for (int chapter = 1; chapter <= chapterCount; ++chapter) {
         const QString &text = source.chapterText(chapter);
         const int textLength = int(text.size());
-        int found = richtext::findText(text, what, 0, textLength);
-        while (found >= 0) {
+        richtext::Match found = pattern.find(text, 0, textLength);
+        while (found.found()) {
             if (outcome.hits == SearchResultTable::kCapacity) {
                 outcome.cut = true;
                 return outcome;
             }
             ++outcome.hits;
             Tser_table &record = results[outcome.hits];
-            record = {found, length, chapter, titles[chapter]};
-            const int next = found + length;
-            found = richtext::findText(text, what, next, textLength - next);
+            record = {found.start, found.length, chapter, titles[chapter]};
+            const int next = found.end();
+            found = pattern.find(text, next, textLength - next);
             listed(record);
         }
     }

@@ -14,7 +14,7 @@ namespace content {
 
 struct Tser_table {
     qint32 Start = 0;    // character position of the hit in its chapter
-    qint32 Length = 0;   // length of the hit
+    qint32 Length = 0;   // length of the hit: the book's span, not the search text's
     qint32 Chapter = 0;  // chapter number
     QString Title;       // the chapter's contents line
 };
@@ -79,9 +79,10 @@ struct BookSearchOutcome {
 
 // Searches chapters 1..chapterCount of `source` for `what` with the reader's
 // find. Every hit is stored in `results` (from record 1, titled from `titles`)
-// and then handed to `listed`. Stops at the table's capacity. An empty text
-// finds nothing and reads no chapter. A chapter that cannot be read throws;
-// the hits stored before it stay stored and listed.
+// and then handed to `listed`. Stops at the table's capacity. An empty text,
+// or one of only marks and spaces, finds nothing and reads no chapter. A
+// chapter that cannot be read throws; the hits stored before it stay stored
+// and listed.
 BookSearchOutcome searchBook(ChapterSource &source, const QString &what, int chapterCount,
                              const ChapterTitleTable &titles, SearchResultTable &results,
                              const std::function<void(const Tser_table &)> &listed);

@@ -1,87 +1,202 @@
 #include "find.h"
 
+#include "rtfformat.h"
+
 #include <algorithm>
+#include <array>
 
 namespace richtext {
 
 namespace {
 
-// The book's code page has no Farsi yeh or keheh, so its text carries the
-// Arabic forms while readers type the Persian ones. Folding maps each form to
-// one representative, one UTF-16 unit for one, so positions never shift.
-constexpr char16_t ArabicYeh = 0x064A;
-constexpr char16_t FarsiYeh = 0x06CC;
-constexpr char16_t AlefMaksura = 0x0649;
-constexpr char16_t ArabicKaf = 0x0643;
-constexpr char16_t Keheh = 0x06A9;
+constexpr char16_t Ignored = 0;  // fold() of a character that never decides a match
+constexpr char16_t Gap = u' ';   // a pattern unit: spaces between two letters; never a letter
+
+constexpr char16_t ZeroWidthNonJoiner = 0x200C;
+
+// The Arabic block, folded: every character to the representative of its
+// class, ignored ones to Ignored. One table lookup keeps fold() cheap on the
+// characters the book is made of.
+constexpr std::array<char16_t, 256> makeArabicFolds()
+{
+    std::array<char16_t, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[i] = char16_t(0x0600 + i);
+    auto set = [&t](char16_t c, char16_t to) { t[c - 0x0600] = to; };
+    set(0x0640, Ignored);  // tatweel
+    for (char16_t c = 0x064B; c <= 0x065F; ++c)
+        set(c, Ignored);   // vowel, shadda, sukun, hamza and madda marks
+    set(0x0670, Ignored);  // superscript alef
+    set(0x06CC, 0x064A);   // Farsi yeh
+    set(0x0649, 0x064A);   // alef maksura
+    set(0x06A9, 0x0643);   // keheh
+    set(0x06C1, 0x0647);   // heh goal
+    set(0x0629, 0x0647);   // teh marbuta
+    set(0x06C0, 0x0647);   // heh with yeh above
+    set(0x0623, 0x0627);   // alef with hamza above
+    set(0x0625, 0x0627);   // alef with hamza below
+    set(0x0671, 0x0627);   // alef wasla
+    set(0x0624, 0x0648);   // waw with hamza above
+    for (char16_t d = 0; d < 10; ++d) {
+        set(0x0660 + d, u'0' + d);  // Arabic-Indic digits
+        set(0x06F0 + d, u'0' + d);  // Persian digits
+    }
+    return t;
+}
+
+constexpr std::array<char16_t, 256> ArabicFolds = makeArabicFolds();
 
 inline char16_t fold(char16_t c)
 {
-    // One compare keeps the common path (Latin, most Arabic letters) short.
-    if (c < AlefMaksura)
-        return c;
-    if (c == FarsiYeh || c == AlefMaksura)
-        return ArabicYeh;
-    if (c == Keheh)
-        return ArabicKaf;
+    if (c < 0x0600)
+        return c;  // U+0000 folds to Ignored too: it is no text
+    if (c <= 0x06FF)
+        return ArabicFolds[c - 0x0600];
+    if (c >= 0x200C && c <= 0x200F)
+        return Ignored;  // ZWNJ, ZWJ, LRM, RLM
     return c;
 }
 
-inline bool hasVariants(char16_t folded)
+// Marks written on the letter before them.
+inline bool isMark(char16_t c)
 {
-    return folded == ArabicYeh || folded == ArabicKaf;
+    return (c >= 0x064B && c <= 0x065F) || c == 0x0670;
 }
 
-// Next position in [pos, last] whose unit folds to `first`, or -1.
-qsizetype nextCandidate(const char16_t *s, qsizetype pos, qsizetype last, char16_t first)
+// What a space in the search text stands for, in either text.
+inline bool isSpace(char16_t c)
 {
-    const char16_t *end = s + last + 1;
-    const char16_t *hit;
-    if (!hasVariants(first))
-        hit = std::find(s + pos, end, first);
-    else if (first == ArabicYeh) // the forms tested directly: cheaper per unit than fold()
-        hit = std::find_if(s + pos, end, [](char16_t c) { return c == ArabicYeh || c == FarsiYeh || c == AlefMaksura; });
-    else
-        hit = std::find_if(s + pos, end, [](char16_t c) { return c == ArabicKaf || c == Keheh; });
-    return hit == end ? -1 : hit - s;
+    return c == u' ' || c == u'\t' || c == 0x00A0 || c == ZeroWidthNonJoiner;
+}
+
+// What ends a word besides the ends of the text.
+inline bool isWordEdge(char16_t c)
+{
+    return isSpace(c) || c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029 || isFrameMarker(c);
+}
+
+// Ignored characters that do not end a word: looked through when checking an edge.
+inline bool isTransparent(char16_t c)
+{
+    return fold(c) == Ignored && c != ZeroWidthNonJoiner;
+}
+
+bool edgeBefore(const char16_t *s, qsizetype pos)
+{
+    while (pos > 0 && isTransparent(s[pos - 1]))
+        --pos;
+    return pos == 0 || isWordEdge(s[pos - 1]);
+}
+
+bool edgeAfter(const char16_t *s, qsizetype size, qsizetype pos)
+{
+    while (pos < size && isTransparent(s[pos]))
+        ++pos;
+    return pos == size || isWordEdge(s[pos]);
 }
 
 } // namespace
 
-int findText(const QString &text, const QString &what, int from, int length)
+FindPattern::FindPattern(QStringView what)
 {
-    // An empty needle finds nothing: the find loops of the reader and the
-    // search advance by the needle's length, so a hit of length 0 would never
-    // move them on.
-    const qsizetype n = what.size();
-    if (n == 0)
-        return -1;
+    bool gapPending = false;   // a space or ZWNJ since the last letter
+    bool spaceInRun = false;   // a real space since the last letter (or the start)
+    for (QChar qc : what) {
+        const char16_t c = qc.unicode();
+        if (isSpace(c)) {
+            gapPending = true;
+            spaceInRun = spaceInRun || c != ZeroWidthNonJoiner;
+            continue;
+        }
+        const char16_t f = fold(c);
+        if (f == Ignored)
+            continue;
+        if (m_units.empty())
+            m_wordStart = spaceInRun;
+        else if (gapPending)
+            m_units += Gap;
+        m_units += f;
+        ++m_letters;
+        gapPending = spaceInRun = false;
+    }
+    if (m_units.empty()) {
+        m_wordStart = false;
+        return;
+    }
+    m_wordEnd = spaceInRun;
 
+    // The first letter's forms, for a scan that compares raw units.
+    const char16_t first = m_units[0];
+    m_firstForms[m_formCount++] = first;
+    auto addForm = [this, first](char16_t c) {
+        if (c != first && fold(c) == first)
+            m_firstForms[m_formCount++] = c;
+    };
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        addForm(c);
+    for (char16_t c = 0x0600; c <= 0x06FF; ++c)
+        addForm(c);
+    for (int i = m_formCount; i < 4; ++i)
+        m_firstForms[i] = first;
+}
+
+Match FindPattern::find(QStringView text, int from, int length) const
+{
+    if (m_units.empty())
+        return {};
     // The range is intersected with the text in 64 bits, so negative or huge
     // arguments can neither overflow nor read outside it.
     const qint64 size = text.size();
     const qint64 begin = std::clamp<qint64>(from, 0, size);
     const qint64 end = std::clamp<qint64>(qint64(from) + std::max(length, 0), begin, size);
-    if (end - begin < n)
-        return -1;
+    if (end - begin < m_letters)
+        return {};
 
-    std::u16string needle(n, u'\0');
-    for (qsizetype i = 0; i < n; ++i)
-        needle[i] = fold(what.at(i).unicode());
+    const char16_t *s = text.utf16();
+    const char16_t *scanEnd = s + (end - m_letters + 1);  // no hit can start later
+    const char16_t a = m_firstForms[0], b = m_firstForms[1], c = m_firstForms[2], d = m_firstForms[3];
+    const qsizetype n = qsizetype(m_units.size());
+    for (const char16_t *p = s + begin;; ++p) {
+        // Candidates: the first letter in any of its forms. The common case, a
+        // letter of one form, is a plain find; the others compare all forms
+        // without branching per form.
+        if (m_formCount == 1)
+            p = std::find(p, scanEnd, a);
+        else
+            while (p != scanEnd && !((*p == a) | (*p == b) | (*p == c) | (*p == d)))
+                ++p;
+        if (p == scanEnd)
+            return {};
 
-    const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype last = end - n; // last start position whose hit fits
-    for (qsizetype pos = begin; pos <= last; ++pos) {
-        pos = nextCandidate(s, pos, last, needle[0]);
-        if (pos < 0)
-            return -1;
-        qsizetype i = 1;
-        while (i < n && fold(s[pos + i]) == needle[i])
+        const qsizetype start = p - s;
+        qsizetype i = start + 1;
+        qsizetype k = 1;
+        for (; k < n; ++k) {
+            const char16_t unit = m_units[size_t(k)];
+            if (unit == Gap) {
+                while (i < end && (isSpace(s[i]) || fold(s[i]) == Ignored))
+                    ++i;
+                continue;
+            }
+            while (i < end && fold(s[i]) == Ignored)
+                ++i;
+            if (i == end || fold(s[i]) != unit)
+                break;
             ++i;
-        if (i == n)
-            return int(pos);
+        }
+        if (k < n)
+            continue;
+        while (i < end && isMark(s[i]))
+            ++i;
+        if ((m_wordStart && !edgeBefore(s, start)) || (m_wordEnd && !edgeAfter(s, size, i)))
+            continue;
+        return {int(start), int(i - start)};
     }
-    return -1;
+}
+
+Match findText(QStringView text, const QString &what, int from, int length)
+{
+    return FindPattern(what).find(text, from, length);
 }
 
 } // namespace richtext

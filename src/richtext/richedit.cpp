@@ -1,6 +1,5 @@
 #include "richedit.h"
 
-#include "find.h"
 #include "rtfload.h"
 
 #include <QClipboard>
@@ -92,9 +91,14 @@ int RichEdit::textLength() const
     return int(m_text.size());
 }
 
-int RichEdit::find(const QString &what, int from, int length) const
+Match RichEdit::find(const QString &what, int from, int length) const
 {
     return findText(m_text, what, from, length);
+}
+
+Match RichEdit::find(const FindPattern &pattern, int from, int length) const
+{
+    return pattern.find(m_text, from, length);
 }
 
 int RichEdit::clampPosition(qint64 position) const

@@ -7,6 +7,8 @@
 // its document is asked for, or a selection must be shown), so a hidden control
 // used for searching never pays for layout.
 
+#include "find.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QMenu>
@@ -31,10 +33,12 @@ public:
     const QString &text() const;
     int textLength() const;
 
-    // Case-sensitive, forwards, not whole-word, within [from, from + length),
-    // with the yeh and kaf letter forms matching each other. -1 when absent,
-    // and for an empty `what`.
-    int find(const QString &what, int from, int length) const;
+    // The first hit of `what` within [from, from + length), forwards, as
+    // find.h matches a typed word: the span of the book's own characters,
+    // which may be longer or shorter than `what`. Not found, and for an empty
+    // `what`: start -1.
+    Match find(const QString &what, int from, int length) const;
+    Match find(const FindPattern &pattern, int from, int length) const;
 
     // Selection in character positions, clamped to [0, textLength()]. Set
     // while the document is not built, it is kept and applied once it is.

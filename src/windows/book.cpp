@@ -158,15 +158,16 @@ void Tbookf::Button2Click()
     const int start = RichEdit1->selLength() != 0 ? RichEdit1->selStart() + RichEdit1->selLength()
                                                   : 0;
     const QString what = Edit1->text();
-    const int found = RichEdit1->find(what, start, RichEdit1->textLength() - start);
-    if (found < 0) {
+    const richtext::Match found = RichEdit1->find(what, start, RichEdit1->textLength() - start);
+    if (!found.found()) {
         app::ShowMessage(QStringLiteral("نتيجه اي يافت نشد"));
         return;
     }
     RichEdit1->setFocus();
-    RichEdit1->setSelStart(found);
+    RichEdit1->setSelStart(found.start);
     RichEdit1->scrollCaret();
-    RichEdit1->setSelLength(int(what.size()));
+    // The book's own span, which copy then gives in the book's spelling.
+    RichEdit1->setSelLength(found.length);
 }
 
 void Tbookf::FormKeyDown(int key)

@@ -88,7 +88,7 @@ TEST_F(RichEditRtfTest, SelectionBeforeAndAfterBuildMatchesCursor)
     const int n = view.textLength();
     ASSERT_GT(n, 40);
     const QString word = view.text().mid(n / 2, 3);
-    const int p = view.find(word, 0, n);
+    const int p = view.find(word, 0, n).start;
     ASSERT_GE(p, 0);
 
     view.setSelStart(p);
@@ -145,12 +145,12 @@ TEST_F(RichEditTest, FindNextWalkSelectsEachHit)
     std::vector<int> hits;
     for (;;) {
         const int start = view.selLength() != 0 ? view.selStart() + view.selLength() : 0;
-        const int p = view.find(what, start, view.textLength() - start);
-        if (p == -1)
+        const richtext::Match hit = view.find(what, start, view.textLength() - start);
+        if (!hit.found())
             break;
-        view.setSelStart(p);
+        view.setSelStart(hit.start);
         view.scrollCaret();
-        view.setSelLength(int(what.size()));
+        view.setSelLength(hit.length);
         hits.push_back(view.selStart());
         ASSERT_LE(hits.size(), 3u);
     }
@@ -189,7 +189,7 @@ TEST_F(RichEditTest, ScrollCaretBringsFarPositionIntoView)
 {
     view.loadFromBytes(longPlainText());
     showAndWait();
-    const int far = view.find(QStringLiteral("line 390"), 0, view.textLength());
+    const int far = view.find(QStringLiteral("line 390"), 0, view.textLength()).start;
     ASSERT_GT(far, 0);
     view.setSelStart(far);
     view.verticalScrollBar()->setValue(0);
@@ -203,7 +203,7 @@ TEST_F(RichEditTest, ScrollCaretBringsFarPositionIntoView)
 TEST_F(RichEditTest, ScrollWhileHiddenTakesEffectOnShow)
 {
     view.loadFromBytes(longPlainText());
-    const int far = view.find(QStringLiteral("line 390"), 0, view.textLength());
+    const int far = view.find(QStringLiteral("line 390"), 0, view.textLength()).start;
     view.setSelStart(far);
     view.setSelLength(8);
     view.scrollCaret();
@@ -221,7 +221,7 @@ TEST_F(RichEditRtfTest, HiddenControlNeverBuildsItsDocument)
         view.loadFromFile(PersianFile);
         view.setSelStart(0);
         view.setSelLength(0);
-        const int p = view.find(view.text().mid(5, 2), 0, view.textLength());
+        const int p = view.find(view.text().mid(5, 2), 0, view.textLength()).start;
         view.setSelStart(p);
         view.setSelLength(2);
         EXPECT_FALSE(view.documentBuilt());
@@ -229,7 +229,7 @@ TEST_F(RichEditRtfTest, HiddenControlNeverBuildsItsDocument)
     }
     showAndWait();
     EXPECT_TRUE(view.documentBuilt());
-    EXPECT_EQ(view.selStart(), view.find(view.text().mid(5, 2), 0, view.textLength()));
+    EXPECT_EQ(view.selStart(), view.find(view.text().mid(5, 2), 0, view.textLength()).start);
     EXPECT_EQ(view.selLength(), 2);
 }
 
