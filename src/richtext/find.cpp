@@ -178,9 +178,10 @@ Match FindPattern::find(QStringView text, int from, int length) const
                     ++i;
                 continue;
             }
-            while (i < end && fold(s[i]) == Ignored)
+            char16_t folded = Ignored;
+            while (i < end && (folded = fold(s[i])) == Ignored)
                 ++i;
-            if (i == end || fold(s[i]) != unit)
+            if (folded != unit)  // also at the end of the range: Ignored is never a unit
                 break;
             ++i;
         }
