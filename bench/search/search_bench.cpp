@@ -268,7 +268,7 @@ void reportWord(richtext::RichEdit &scratch, const QString &word, const std::vec
     });
     const double windowMs = bestOf(runs, [&] {
         outcome = content::searchBook(source, word, chapters, content::ChapterTitles,
-                                      content::SearchResults, [](const content::Tser_table &) {});
+                                      content::SearchResults, [](const content::Tser_table &, const content::HitLine &) {});
     });
     const int visited = outcome.cut ? content::SearchResults[outcome.hits].Chapter : chapters;
     std::printf("\n\"%s\": %d hits in the book\n", qPrintable(word), wholeHits);

@@ -38,8 +38,10 @@ bool Application::notify(QObject *receiver, QEvent *event)
         // inside QApplication::notify, so this point sees each press once.
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
             auto *window = qobject_cast<SkinnedWindow *>(static_cast<QWidget *>(receiver)->window());
-            if (window && window->traits().keyPreview)
-                window->previewKey(static_cast<QKeyEvent *>(event)->key());
+            if (window && window->traits().keyPreview) {
+                const auto *key = static_cast<QKeyEvent *>(event);
+                window->previewKey(key->key(), key->modifiers());
+            }
         }
         return QApplication::notify(receiver, event);
     } catch (...) {

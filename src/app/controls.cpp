@@ -4,6 +4,8 @@
 #include <QStyledItemDelegate>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -14,6 +16,17 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const qsizetype lead = std::min<qsizetype>(index.data(kIsolatedLeadRole).toInt(), option->text.size());
+        if (lead > 0) {
+            const QString text = option->text;
+            option->text = QChar(0x2068) + text.first(lead) + QChar(0x2069) + text.sliced(lead);
+        }
     }
 
 private:

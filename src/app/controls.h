@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <Qt>
 
 class QListWidget;
 class QTextEdit;
@@ -21,7 +22,14 @@ void paintPaper(QWidget *control);
 // body font on paper (the control is read-only and right to left by itself).
 void setChapterLook(QTextEdit *view);
 // Every item of the list is `height` pixels high, whatever its font; the list
-// then need not measure each item to lay them out.
+// then need not measure each item to lay them out. The same delegate paints
+// an item's leading run (below) isolated.
 void setItemHeight(QListWidget *list, int height);
+
+// Item data: how many leading characters of the item's text are painted as a
+// run of their own direction (between FSI and PDI), so that a left-to-right
+// word at the start of a right-to-left line neither takes the numbers after
+// it along nor moves to the other end. The item's text itself is unchanged.
+inline constexpr int kIsolatedLeadRole = Qt::UserRole + 1;
 
 } // namespace app

@@ -158,9 +158,9 @@ void SkinnedWindow::setDefaultCursor()
     unsetCursor();
 }
 
-void SkinnedWindow::previewKey(int key)
+void SkinnedWindow::previewKey(int key, Qt::KeyboardModifiers shift)
 {
-    guarded([this, key] { FormKeyDown(key); });
+    guarded([this, key, shift] { FormKeyDown(key, shift); });
 }
 
 void SkinnedWindow::FormShow()
@@ -168,7 +168,7 @@ void SkinnedWindow::FormShow()
     LoadBackground();
 }
 
-void SkinnedWindow::FormKeyDown(int) {}
+void SkinnedWindow::FormKeyDown(int, Qt::KeyboardModifiers) {}
 
 void SkinnedWindow::FormClose() {}
 

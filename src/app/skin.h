@@ -92,7 +92,7 @@ public:
 
     // Called by app::Application for every key press bound for this window or
     // one of its controls, before the control sees it.
-    void previewKey(int key);
+    void previewKey(int key, Qt::KeyboardModifiers shift);
 
     Picture *Image1 = nullptr;
 
@@ -104,8 +104,9 @@ signals:
 protected:
     // Every show (not a restore from minimised). Default: the background.
     virtual void FormShow();
-    // Only called when keys are previewed. The key goes on unchanged.
-    virtual void FormKeyDown(int key);
+    // Only called when keys are previewed, with the modifier keys held. The
+    // key goes on unchanged.
+    virtual void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     // The window is closing, by Close() or by the system.
     virtual void FormClose();
 

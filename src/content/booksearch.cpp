@@ -3,6 +3,9 @@
 #include "staging.h"
 
 #include "richtext/find.h"
+#include "richtext/rtfformat.h"
+
+#include <algorithm>
 
 namespace content {
 
@@ -34,9 +37,54 @@ const QString &StagedChapters::chapterText(int n)
     return m_load(m_file);
 }
 
+namespace {
+
+// What ends a line of the chapter text: QTextDocument's paragraph and line
+// separators, its table frame markers, and the line ends of plain text.
+bool endsLine(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x2029 || u == 0x2028 || u == u'\n' || u == u'\r' || richtext::isFrameMarker(u);
+}
+
+} // namespace
+
+HitLine hitLine(QStringView text, int start, int length)
+{
+    const qsizetype size = text.size();
+    const qsizetype hitBegin = std::clamp<qsizetype>(start, 0, size);
+    const qsizetype hitEnd = std::clamp<qsizetype>(qsizetype(start) + std::max(length, 0), hitBegin, size);
+    // Line ends are looked for only as far as the line would be kept.
+    const qsizetype floor = std::max<qsizetype>(0, hitBegin - kHitLineContext);
+    const qsizetype ceiling = std::min<qsizetype>(size, hitEnd + kHitLineContext);
+    qsizetype begin = hitBegin;
+    while (begin > floor && !endsLine(text[begin - 1]))
+        --begin;
+    qsizetype end = hitEnd;
+    while (end < ceiling && !endsLine(text[end]))
+        ++end;
+    const bool cutBefore = begin == floor && begin > 0 && !endsLine(text[begin - 1]);
+    const bool cutAfter = end == ceiling && end < size && !endsLine(text[end]);
+    while (begin < hitBegin && text[begin].isSpace())
+        ++begin;
+    while (end > hitEnd && text[end - 1].isSpace())
+        --end;
+
+    const QChar ellipsis(0x2026);
+    HitLine line;
+    if (cutBefore)
+        line.text += ellipsis;
+    line.hitStart = int(line.text.size() + (hitBegin - begin));
+    line.hitLength = int(hitEnd - hitBegin);
+    line.text += text.sliced(begin, end - begin);
+    if (cutAfter)
+        line.text += ellipsis;
+    return line;
+}
+
 BookSearchOutcome searchBook(ChapterSource &source, const QString &what, int chapterCount,
                              const ChapterTitleTable &titles, SearchResultTable &results,
-                             const std::function<void(const Tser_table &)> &listed)
+                             const std::function<void(const Tser_table &, const HitLine &)> &listed)
 {
     BookSearchOutcome outcome;
     // Made ready once for the whole book.
@@ -58,7 +106,7 @@ BookSearchOutcome searchBook(ChapterSource &source, const QString &what, int cha
             record = {found.start, found.length, chapter, titles[chapter]};
             const int next = found.end();
             found = pattern.find(text, next, textLength - next);
-            listed(record);
+            listed(record, hitLine(text, record.Start, record.Length));
         }
     }
     return outcome;

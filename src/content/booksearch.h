@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <array>
 #include <functional>
 #include <vector>
@@ -72,6 +73,24 @@ private:
     QString m_file;
 };
 
+// The line of a chapter that holds a hit (for a poem, the line of verse):
+// the text between the line breaks, paragraph ends or table cell boundaries
+// around it, so a result can be shown with its context.
+struct HitLine {
+    QString text;
+    int hitStart = 0;   // the hit within `text`
+    int hitLength = 0;
+};
+
+// A line longer than this many characters on either side of the hit is cut
+// there (and marked with an ellipsis): a chapter of one long paragraph must
+// not copy itself into every one of its hits.
+constexpr int kHitLineContext = 120;
+
+// The line of `text` around the hit [start, start + length), without the
+// spaces at its ends.
+HitLine hitLine(QStringView text, int start, int length);
+
 struct BookSearchOutcome {
     int hits = 0;      // hits stored, at most SearchResultTable::kCapacity
     bool cut = false;  // the book holds more hits than were stored
@@ -79,12 +98,13 @@ struct BookSearchOutcome {
 
 // Searches chapters 1..chapterCount of `source` for `what` with the reader's
 // find. Every hit is stored in `results` (from record 1, titled from `titles`)
-// and then handed to `listed`. Stops at the table's capacity. An empty text,
+// and then handed to `listed` with the line that holds it. Stops at the
+// table's capacity. An empty text,
 // or one of only marks and spaces, finds nothing and reads no chapter. A
 // chapter that cannot be read throws; the hits stored before it stay stored
 // and listed.
 BookSearchOutcome searchBook(ChapterSource &source, const QString &what, int chapterCount,
                              const ChapterTitleTable &titles, SearchResultTable &results,
-                             const std::function<void(const Tser_table &)> &listed);
+                             const std::function<void(const Tser_table &, const HitLine &)> &listed);
 
 } // namespace content

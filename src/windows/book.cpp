@@ -170,7 +170,7 @@ void Tbookf::Button2Click()
     RichEdit1->setSelLength(found.length);
 }
 
-void Tbookf::FormKeyDown(int key)
+void Tbookf::FormKeyDown(int key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         Button2Click();

@@ -47,7 +47,7 @@ public:
 
 protected:
     void FormShow() override;
-    void FormKeyDown(int key) override;
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -31,6 +31,18 @@ const QString kNoResult = QStringLiteral("نتيجه اي يافت نشد");
 // Between the search text and the contents line of every result line.
 const QString kResultGap(21, QLatin1Char(' '));
 
+// The line of verse of a hit as a rich-text tooltip, the hit in bold. No
+// direction is set: each line takes it from its own text, so an English note
+// reads left to right.
+QString hitToolTip(const content::HitLine &line)
+{
+    const QStringView text(line.text);
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">")
+        + text.first(line.hitStart).toString().toHtmlEscaped() + QStringLiteral("<b>")
+        + text.sliced(line.hitStart, line.hitLength).toString().toHtmlEscaped() + QStringLiteral("</b>")
+        + text.sliced(line.hitStart + line.hitLength).toString().toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 } // namespace
 
 Tsearchf::Tsearchf(QWidget *parent)
@@ -90,6 +102,7 @@ void Tsearchf::connectHandlers()
 {
     connect(ListBox1, &QListWidget::itemDoubleClicked, this,
             [this] { app::guarded([this] { ListBox1DblClick(); }); });
+    // Space and Ctrl+Enter open the selected hit from the keyboard (FormKeyDown).
 }
 
 void Tsearchf::FormShow()
@@ -104,9 +117,17 @@ void Tsearchf::FormShow()
     LoadBackground();
 }
 
-void Tsearchf::FormKeyDown(int key)
+void Tsearchf::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // In the result list, Space and Ctrl+Enter open the selected hit, as a
+    // double-click does; Enter everywhere searches.
+    if (focusWidget() == ListBox1 && ((key == Qt::Key_Space && !(shift & Qt::ControlModifier))
+                                      || (enter && (shift & Qt::ControlModifier)))) {
+        ListBox1DblClick();
+        return;
+    }
+    if (enter)
         Button1Click();
 }
 
@@ -125,8 +146,12 @@ void Tsearchf::Button1Click()
             return RichEdit1->text();
         });
         outcome = content::searchBook(source, what, chapters, ChapterTitles, SearchResults,
-                                      [this, &what](const Tser_table &record) {
-                                          ListBox1->addItem(what + kResultGap + record.Title);
+                                      [this, &what](const Tser_table &record, const content::HitLine &line) {
+                                          auto *item = new QListWidgetItem(what + kResultGap + record.Title);
+                                          item->setData(app::kIsolatedLeadRole, int(what.size()));
+                                          item->setToolTip(hitToolTip(line));
+                                          item->setData(Qt::AccessibleDescriptionRole, line.text);
+                                          ListBox1->addItem(item);
                                       });
     }
     if (outcome.hits == 0)

@@ -49,7 +49,7 @@ public:
 
 protected:
     void FormShow() override;
-    void FormKeyDown(int key) override;
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift) override;
 
 private:
     void createControls();

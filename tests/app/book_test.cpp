@@ -188,6 +188,28 @@ TEST_F(ReaderTest, CopyPutsTheSelectionOnTheClipboard)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("بلبل"));
 }
 
+// Find next walks every spelling of the typed word, each hit the book's own
+// span, so copy gives the book's spelling.
+TEST_F(ReaderTest, FindWalksEverySpellingSelectingTheBooksSpan)
+{
+    open({.chapters = {QStringLiteral("ميخانه و مي\u200Cخانه\nو مي خانه و مي\u0640خانه")}});
+    bookf->Show();
+    clickRow(0);
+    bookf->Edit1->setText(QStringLiteral("می\u200Cخانه"));
+    for (const QString &spelling : {QStringLiteral("ميخانه"), QStringLiteral("مي\u200Cخانه"), QStringLiteral("مي خانه"),
+                                    QStringLiteral("مي\u0640خانه")}) {
+        findNext();
+        ASSERT_EQ(selected(), spelling);
+        EXPECT_EQ(bookf->RichEdit1->textCursor().selectedText(), spelling);
+    }
+    QApplication::clipboard()->clear();
+    bookf->N1->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("مي\u0640خانه"));
+    EXPECT_TRUE(takeBoxes().empty());
+    findNext();
+    EXPECT_EQ(takeBoxes().size(), 1u);
+}
+
 TEST_F(ReaderTest, AChapterThatCannotBeStagedLeavesTheViewAsItWas)
 {
     open({.chapters = {QStringLiteral("still here"), QString()}});

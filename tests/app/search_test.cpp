@@ -9,11 +9,17 @@
 #include "windows/book.h"
 #include "windows/search.h"
 
+#include "richtext/rtfload.h"
+
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+
+#include <map>
 
 using windows::bookf;
 using windows::SearchResults;
@@ -268,6 +274,158 @@ TEST_F(SearchTest, TheBookItselfFindsAWordTypedOnAPersianKeyboard)
     EXPECT_EQ(bookf->ListBox1->currentRow(), 2);
     EXPECT_EQ(bookf->RichEdit1->text().mid(bookf->RichEdit1->selStart(), bookf->RichEdit1->selLength()),
               QStringLiteral("زليخا"));
+}
+
+// The book spells a word several ways; the chapter holds the couplets as
+// paragraphs with their halves on lines of their own.
+winfixture::Book spellings()
+{
+    winfixture::Book book;
+    book.chapters << QStringLiteral("غزل 1\nبيا که ميخانه باز است و دل\nدر مي\u200Cخانه شد")
+                  << QStringLiteral("no Persian here")
+                  << QStringLiteral("رفتيم به مي خانه\nHafez note");
+    return book;
+}
+
+TEST_F(SearchTest, EverySpellingIsFoundAndOpensWithTheBooksOwnSpan)
+{
+    open(spellings());
+    showSearch();
+    // Typed the standard way: Farsi yeh and a half-space.
+    const QString typed = QStringLiteral("می\u200Cخانه");
+    search(typed);
+    EXPECT_TRUE(takeBoxes().empty());
+    ASSERT_EQ(hits(), (std::vector<Hit>{{1, 13}, {1, 36}, {3, 9}}));
+    EXPECT_EQ(SearchResults[1].Length, 6);
+    EXPECT_EQ(SearchResults[2].Length, 7);
+    EXPECT_EQ(SearchResults[3].Length, 7);
+
+    // The line stays the search text, the gap and the title; the hit's line of
+    // verse goes to its tooltip, the hit in bold, and to screen readers.
+    QListWidget *list = searchf->ListBox1;
+    EXPECT_EQ(list->item(1)->text(), typed + kGap + winfixture::defaultTitle(1));
+    EXPECT_EQ(list->item(0)->toolTip(), QStringLiteral("<p style=\"white-space:pre-wrap\">بيا که <b>ميخانه</b> باز است و دل</p>"));
+    EXPECT_EQ(list->item(1)->toolTip(), QStringLiteral("<p style=\"white-space:pre-wrap\">در <b>مي\u200Cخانه</b> شد</p>"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(accessible, nullptr);
+    std::vector<QString> descriptions;
+    for (int i = 0; i < accessible->childCount(); ++i)
+        descriptions.push_back(accessible->child(i)->text(QAccessible::Description));
+    EXPECT_EQ(descriptions, (std::vector<QString>{QStringLiteral("بيا که ميخانه باز است و دل"),
+                                                  QStringLiteral("در مي\u200Cخانه شد"),
+                                                  QStringLiteral("رفتيم به مي خانه")}));
+
+    // Opening a hit selects the book's spelling, and copy gives it.
+    doubleClick(1);
+    ASSERT_TRUE(bookf->isVisible());
+    EXPECT_EQ(bookf->RichEdit1->selStart(), 36);
+    EXPECT_EQ(bookf->RichEdit1->selLength(), 7);
+    EXPECT_EQ(searchf->HitLength, 7);
+    QApplication::clipboard()->clear();
+    bookf->RichEdit1->copySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("مي\u200Cخانه"));
+}
+
+TEST_F(SearchTest, SpaceAndCtrlEnterInTheListOpenTheSelectedHitWhileEnterSearches)
+{
+    open(spellings());
+    showSearch();
+    search(QStringLiteral("می خانه"));
+    ASSERT_EQ(searchf->ListBox1->count(), 3);
+    QListWidget *list = searchf->ListBox1;
+    list->setFocus();
+
+    struct Key {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    };
+    for (const Key &k : {Key{"Space", Qt::Key_Space, {}, 2}, Key{"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, 1},
+                         Key{"Ctrl+keypad Enter", Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier, 0}}) {
+        list->setCurrentRow(k.row);
+        QTest::keyClick(list, k.key, k.modifiers);
+        ASSERT_TRUE(bookf->isVisible()) << k.name;
+        EXPECT_EQ(searchf->HitStart, SearchResults[k.row + 1].Start) << k.name;
+        EXPECT_EQ(bookf->ListBox1->currentRow(), SearchResults[k.row + 1].Chapter - 1) << k.name;
+        QTest::mouseClick(bookf->Label3, Qt::LeftButton);
+        ASSERT_FALSE(bookf->isVisible());
+        list->setFocus();
+    }
+
+    // Enter in the list searches again, as everywhere in the window.
+    searchf->Edit1->setText(QStringLiteral("Hafez"));
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(bookf->isVisible());
+    EXPECT_EQ(hits(), (std::vector<Hit>{{3, 17}}));
+    // Space in the search box is a letter of the search text.
+    searchf->Edit1->setFocus();
+    QTest::keyClick(searchf->Edit1, Qt::Key_Space);
+    EXPECT_FALSE(bookf->isVisible());
+    EXPECT_EQ(searchf->Edit1->text(), QStringLiteral("Hafez "));
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+// A reader's typing against the Divan itself: each search finds every
+// spelling the book holds of the word, and the span of each hit is one of
+// them. The spellings are counted here by plain string counts over the
+// chapters, with the book's yeh and kaf forms as the only folding.
+TEST_F(SearchTest, TheDivansSpellingsOfATypedWordAreAllFound)
+{
+    if (!QFile::exists(QStringLiteral(HAFEZ_BOOK_PACKAGE)))
+        GTEST_SKIP() << "no book package at " HAFEZ_BOOK_PACKAGE;
+    openPackage(QStringLiteral(HAFEZ_BOOK_PACKAGE));
+    showSearch();
+
+    const auto yehKaf = [](QString text) {
+        return text.replace(QChar(0x064A), QChar(0x06CC)).replace(QChar(0x0643), QChar(0x06A9));
+    };
+    std::map<int, QString> chapterTexts;
+    const auto chapterText = [&](int n) -> const QString & {
+        auto it = chapterTexts.find(n);
+        if (it == chapterTexts.end()) {
+            const content::StagedFile file = content::StageChapter(n);
+            QFile f(file.path());
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            it = chapterTexts.emplace(n, yehKaf(richtext::loadText(f.readAll()))).first;
+        }
+        return it->second;
+    };
+    const int chapters = bookf->ListBox1->count();
+    ASSERT_GT(chapters, 400);
+
+    struct Typed {
+        QString what;
+        QStringList spellings;  // every spelling the search must find
+    };
+    const QString zwnj = QStringLiteral("\u200C");
+    const std::vector<Typed> typed = {
+        {"می" + zwnj + "خانه", {"میخانه", "می" + zwnj + "خانه", "می خانه"}},
+        {"میگفت", {"میگفت", "می" + zwnj + "گفت"}},
+        {"دلها", {"دلها", "دل" + zwnj + "ها"}},
+        {"می زند", {"میزند", "می" + zwnj + "زند", "می زند"}},
+        // Vowel marks typed; the book has them once.
+        {"شِکَر", {"شکر", "شِکَر"}},
+    };
+    for (const Typed &t : typed) {
+        int expected = 0;
+        for (int n = 1; n <= chapters; ++n)
+            for (const QString &spelling : t.spellings)
+                expected += int(chapterText(n).count(spelling));
+        const std::string name = t.what.toStdString();
+        ASSERT_GT(expected, 0) << name;
+        ASSERT_LT(expected, content::SearchResultTable::kCapacity) << name;
+        search(t.what);
+        EXPECT_TRUE(takeBoxes().empty()) << name;
+        EXPECT_EQ(searchf->ListBox1->count(), expected) << name;
+        for (int i = 1; i <= searchf->ListBox1->count(); ++i) {
+            const windows::Tser_table &r = SearchResults[i];
+            EXPECT_TRUE(t.spellings.contains(chapterText(r.Chapter).mid(r.Start, r.Length)))
+                << name << ": hit " << i << " in chapter " << r.Chapter << " is "
+                << chapterText(r.Chapter).mid(r.Start, r.Length).toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -39,7 +39,7 @@ protected:
         sizeSeenByShowHandler = size();
         SkinnedWindow::FormShow();
     }
-    void FormKeyDown(int key) override { keys.append(key); }
+    void FormKeyDown(int key, Qt::KeyboardModifiers) override { keys.append(key); }
     void FormClose() override { ++closes; }
 };
 
