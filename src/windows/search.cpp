@@ -31,16 +31,25 @@ const QString kNoResult = QStringLiteral("نتيجه اي يافت نشد");
 // Between the search text and the contents line of every result line.
 const QString kResultGap(21, QLatin1Char(' '));
 
+// Lines up to this long (a line of verse is far shorter) show unbroken in
+// the tooltip. A longer one, a note, is wrapped at a fixed width: left to
+// itself a wrapped tooltip is a narrow column of a few words.
+constexpr qsizetype kUnbrokenToolTip = 80;
+constexpr int kWrappedToolTipWidth = 420;
+
 // The line of verse of a hit as a rich-text tooltip, the hit in bold. No
 // direction is set: each line takes it from its own text, so an English note
 // reads left to right.
 QString hitToolTip(const content::HitLine &line)
 {
     const QStringView text(line.text);
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">")
-        + text.first(line.hitStart).toString().toHtmlEscaped() + QStringLiteral("<b>")
+    const QString marked = text.first(line.hitStart).toString().toHtmlEscaped() + QStringLiteral("<b>")
         + text.sliced(line.hitStart, line.hitLength).toString().toHtmlEscaped() + QStringLiteral("</b>")
-        + text.sliced(line.hitStart + line.hitLength).toString().toHtmlEscaped() + QStringLiteral("</p>");
+        + text.sliced(line.hitStart + line.hitLength).toString().toHtmlEscaped();
+    if (text.size() <= kUnbrokenToolTip)
+        return QStringLiteral("<p style=\"white-space:pre\">") + marked + QStringLiteral("</p>");
+    return QStringLiteral("<table width=\"%1\"><tr><td>").arg(kWrappedToolTipWidth) + marked
+        + QStringLiteral("</td></tr></table>");
 }
 
 } // namespace

@@ -304,8 +304,8 @@ TEST_F(SearchTest, EverySpellingIsFoundAndOpensWithTheBooksOwnSpan)
     // verse goes to its tooltip, the hit in bold, and to screen readers.
     QListWidget *list = searchf->ListBox1;
     EXPECT_EQ(list->item(1)->text(), typed + kGap + winfixture::defaultTitle(1));
-    EXPECT_EQ(list->item(0)->toolTip(), QStringLiteral("<p style=\"white-space:pre-wrap\">بيا که <b>ميخانه</b> باز است و دل</p>"));
-    EXPECT_EQ(list->item(1)->toolTip(), QStringLiteral("<p style=\"white-space:pre-wrap\">در <b>مي\u200Cخانه</b> شد</p>"));
+    EXPECT_EQ(list->item(0)->toolTip(), QStringLiteral("<p style=\"white-space:pre\">بيا که <b>ميخانه</b> باز است و دل</p>"));
+    EXPECT_EQ(list->item(1)->toolTip(), QStringLiteral("<p style=\"white-space:pre\">در <b>مي\u200Cخانه</b> شد</p>"));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
     ASSERT_NE(accessible, nullptr);
     std::vector<QString> descriptions;
