@@ -220,11 +220,16 @@ std::vector<QString> reportLoading(richtext::RichEdit &scratch, const QString &p
 }
 
 // The whole road's time over the inflate time from back-to-back pairs, so
-// that load on the machine drifting between measurements cannot skew it.
-// Sorted, least first.
-std::vector<double> pairedRatios(richtext::RichEdit &scratch, const QString &word, int chapters, int runs)
+// that load on the machine drifting between measurements cannot skew it; and
+// from the same runs, the find loop over that inflate time and as a share of
+// the road. Each sorted, least first.
+struct Paired {
+    std::vector<double> road, find, findShare;
+};
+
+Paired pairedRatios(richtext::RichEdit &scratch, const QString &word, int chapters, int runs)
 {
-    std::vector<double> paired;
+    Paired paired;
     Phases phases;
     for (int run = 0; run < runs; ++run) {
         Clock clock;
@@ -234,9 +239,13 @@ std::vector<double> pairedRatios(richtext::RichEdit &scratch, const QString &wor
         const double inflated = double(clock.nsecsElapsed());
         clock.start();
         scanWholeBook(scratch, word, chapters, phases);
-        paired.push_back(double(clock.nsecsElapsed()) / inflated);
+        const double road = double(clock.nsecsElapsed());
+        paired.road.push_back(road / inflated);
+        paired.find.push_back(phases.find * 1e6 / inflated);
+        paired.findShare.push_back(phases.find * 1e6 / road);
     }
-    std::sort(paired.begin(), paired.end());
+    for (auto *v : {&paired.road, &paired.find, &paired.findShare})
+        std::sort(v->begin(), v->end());
     return paired;
 }
 
@@ -260,7 +269,7 @@ void reportWord(richtext::RichEdit &scratch, const QString &word, const std::vec
         best = {std::min(best.stage, phases.stage), std::min(best.load, phases.load),
                 std::min(best.find, phases.find)};
     });
-    const std::vector<double> paired = pairedRatios(scratch, word, chapters, runs);
+    const Paired paired = pairedRatios(scratch, word, chapters, runs);
     content::BookSearchOutcome outcome;
     content::StagedChapters source([&scratch](const QString &path) -> const QString & {
         scratch.loadFromFile(path);
@@ -275,8 +284,13 @@ void reportWord(richtext::RichEdit &scratch, const QString &word, const std::vec
     std::printf("  find alone (in memory):      %8.2f ms  = %.2f\n", findMs, findMs / inflateAll);
     std::printf("  whole road, every hit:       %8.2f ms  = %.2f x inflate\n", wholeMs,
                 wholeMs / inflateAll);
-    std::printf("    paired with inflate:       median %.2f, best %.2f x inflate\n",
-                paired[paired.size() / 2], paired.front());
+    const auto spread = [](const std::vector<double> &v) {
+        return QStringLiteral("min %1, median %2, max %3")
+            .arg(v.front(), 0, 'f', 3).arg(v[v.size() / 2], 0, 'f', 3).arg(v.back(), 0, 'f', 3);
+    };
+    std::printf("    paired with inflate:       %s x inflate\n", qPrintable(spread(paired.road)));
+    std::printf("    find loop, same runs:      %s x inflate\n", qPrintable(spread(paired.find)));
+    std::printf("      as a share of the road:  %s\n", qPrintable(spread(paired.findShare)));
     std::printf("    of which StageChapter:     %8.2f ms  = %.2f\n", best.stage, best.stage / inflateAll);
     std::printf("    of which loadFromFile:     %8.2f ms  = %.2f\n", best.load, best.load / inflateAll);
     std::printf("    of which find loop:        %8.2f ms  = %.2f\n", best.find, best.find / inflateAll);

@@ -163,8 +163,7 @@ Match FindPattern::find(QStringView text, int from, int length) const
         if (m_formCount == 1)
             p = std::find(p, scanEnd, a);
         else
-            while (p != scanEnd && !((*p == a) | (*p == b) | (*p == c) | (*p == d)))
-                ++p;
+            p = std::find_if(p, scanEnd, [=](char16_t u) { return (u == a) | (u == b) | (u == c) | (u == d); });
         if (p == scanEnd)
             return {};
 
