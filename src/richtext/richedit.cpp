@@ -96,11 +96,6 @@ Match RichEdit::find(const QString &what, int from, int length) const
     return findText(m_text, what, from, length);
 }
 
-Match RichEdit::find(const FindPattern &pattern, int from, int length) const
-{
-    return pattern.find(m_text, from, length);
-}
-
 int RichEdit::clampPosition(qint64 position) const
 {
     return int(std::clamp<qint64>(position, 0, m_text.size()));

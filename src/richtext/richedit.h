@@ -38,7 +38,6 @@ public:
     // which may be longer or shorter than `what`. Not found, and for an empty
     // `what`: start -1.
     Match find(const QString &what, int from, int length) const;
-    Match find(const FindPattern &pattern, int from, int length) const;
 
     // Selection in character positions, clamped to [0, textLength()]. Set
     // while the document is not built, it is kept and applied once it is.
