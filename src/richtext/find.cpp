@@ -2,8 +2,11 @@
 
 #include "rtfformat.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace richtext {
 
@@ -81,6 +84,24 @@ inline bool isTransparent(char16_t c)
     return fold(c) == Ignored && c != ZeroWidthNonJoiner;
 }
 
+// How often a folded letter is met in Persian text, roughly: the few most
+// common letters by weight, every other character as rare. Only the speed of
+// the scan depends on it (a rare anchor gives few candidates), never a result;
+// a letter of several forms weighs more, as its scan compares each.
+int commonness(char16_t folded)
+{
+    switch (folded) {
+    case 0x0627: return 12;  // alef
+    case 0x064A: return 10;  // yeh
+    case 0x0647: return 8;   // heh
+    case 0x0631: case 0x062F: case 0x0646: return 6;  // reh, dal, noon
+    case 0x0648: case 0x0645: return 5;               // waw, meem
+    case 0x062A: case 0x0628: case 0x0644: case 0x0633: return 4;  // teh, beh, lam, seen
+    case 0x0643: return 4;   // kaf
+    default: return folded < 0x80 && QChar::isLower(folded) ? 3 : 1;  // Latin lower case is common
+    }
+}
+
 bool edgeBefore(const char16_t *s, qsizetype pos)
 {
     while (pos > 0 && isTransparent(s[pos - 1]))
@@ -116,7 +137,6 @@ FindPattern::FindPattern(QStringView what)
         else if (gapPending)
             m_units += Gap;
         m_units += f;
-        ++m_letters;
         gapPending = spaceInRun = false;
     }
     if (m_units.empty()) {
@@ -125,19 +145,35 @@ FindPattern::FindPattern(QStringView what)
     }
     m_wordEnd = spaceInRun;
 
-    // The first letter's forms, for a scan that compares raw units.
-    const char16_t first = m_units[0];
-    m_firstForms[m_formCount++] = first;
-    auto addForm = [this, first](char16_t c) {
-        if (c != first && fold(c) == first)
-            m_firstForms[m_formCount++] = c;
+    // The anchor: the letter of least weight, the first of equals.
+    int best = INT_MAX;
+    int letter = 0;
+    for (qsizetype k = 0; k < qsizetype(m_units.size()); ++k) {
+        if (m_units[size_t(k)] == Gap)
+            continue;
+        const int weight = commonness(m_units[size_t(k)]);
+        if (weight < best) {
+            best = weight;
+            m_anchor = k;
+            m_lettersBefore = letter;
+        }
+        ++letter;
+    }
+    m_lettersAfter = letter - m_lettersBefore - 1;
+
+    // The anchor's forms, for a scan that compares raw units.
+    const char16_t anchor = m_units[size_t(m_anchor)];
+    m_anchorForms[m_formCount++] = anchor;
+    auto addForm = [this, anchor](char16_t c) {
+        if (c != anchor && fold(c) == anchor)
+            m_anchorForms[m_formCount++] = c;
     };
     for (char16_t c = u'0'; c <= u'9'; ++c)
         addForm(c);
     for (char16_t c = 0x0600; c <= 0x06FF; ++c)
         addForm(c);
     for (int i = m_formCount; i < 4; ++i)
-        m_firstForms[i] = first;
+        m_anchorForms[i] = anchor;
 }
 
 Match FindPattern::find(QStringView text, int from, int length) const
@@ -149,15 +185,20 @@ Match FindPattern::find(QStringView text, int from, int length) const
     const qint64 size = text.size();
     const qint64 begin = std::clamp<qint64>(from, 0, size);
     const qint64 end = std::clamp<qint64>(qint64(from) + std::max(length, 0), begin, size);
-    if (end - begin < m_letters)
+    if (end - begin < m_lettersBefore + 1 + m_lettersAfter)
         return {};
 
     const char16_t *s = text.utf16();
-    const char16_t *scanEnd = s + (end - m_letters + 1);  // no hit can start later
-    const char16_t a = m_firstForms[0], b = m_firstForms[1], c = m_firstForms[2], d = m_firstForms[3];
+    // Each letter takes at least one unit, which bounds where the anchor can lie.
+    const char16_t *scanEnd = s + (end - m_lettersAfter);
+    const char16_t a = m_anchorForms[0], b = m_anchorForms[1], c = m_anchorForms[2], d = m_anchorForms[3];
     const qsizetype n = qsizetype(m_units.size());
-    for (const char16_t *p = s + begin;; ++p) {
-        // Candidates: the first letter in any of its forms. The common case, a
+    // Hits are tried in the order of their anchors, which is the order of
+    // their starts: a successful match has only ignored characters and gap
+    // spaces between its letters, so its start is the position of the
+    // m_lettersBefore-th letter back from the anchor, which grows with it.
+    for (const char16_t *p = s + begin + m_lettersBefore;; ++p) {
+        // Candidates: the anchor in any of its forms. The common case, a
         // letter of one form, is a plain find; the others compare all forms
         // without branching per form.
         if (m_formCount == 1)
@@ -166,11 +207,31 @@ Match FindPattern::find(QStringView text, int from, int length) const
             p = std::find_if(p, scanEnd, [=](char16_t u) { return (u == a) | (u == b) | (u == c) | (u == d); });
         if (p == scanEnd)
             return {};
+        const qsizetype at = p - s;
 
-        const qsizetype start = p - s;
-        qsizetype i = start + 1;
-        qsizetype k = 1;
-        for (; k < n; ++k) {
+        // Backwards from the anchor to the first letter, the mirror of the
+        // forward match below.
+        qsizetype start = at;
+        qsizetype k = m_anchor - 1;
+        for (; k >= 0; --k) {
+            const char16_t unit = m_units[size_t(k)];
+            if (unit == Gap) {
+                while (start > begin && (isSpace(s[start - 1]) || fold(s[start - 1]) == Ignored))
+                    --start;
+                continue;
+            }
+            char16_t folded = Ignored;
+            while (start > begin && (folded = fold(s[start - 1])) == Ignored)
+                --start;
+            if (folded != unit)  // also at the start of the range: Ignored is never a unit
+                break;
+            --start;
+        }
+        if (k >= 0)
+            continue;
+
+        qsizetype i = at + 1;
+        for (k = m_anchor + 1; k < n; ++k) {
             const char16_t unit = m_units[size_t(k)];
             if (unit == Gap) {
                 while (i < end && (isSpace(s[i]) || fold(s[i]) == Ignored))
@@ -180,7 +241,7 @@ Match FindPattern::find(QStringView text, int from, int length) const
             char16_t folded = Ignored;
             while (i < end && (folded = fold(s[i])) == Ignored)
                 ++i;
-            if (folded != unit)  // also at the end of the range: Ignored is never a unit
+            if (folded != unit)  // also at the end of the range
                 break;
             ++i;
         }

@@ -68,10 +68,13 @@ public:
 
 private:
     std::u16string m_units;  // folded letters, with Gap where the text had spaces
-    // Every unit that folds to m_units[0], for the scan for candidates.
-    char16_t m_firstForms[4] = {};
+    // The scan looks for the letter the book holds least often (the anchor),
+    // in every unit that folds to it, and matches outwards from there.
+    qsizetype m_anchor = 0;  // index in m_units
+    char16_t m_anchorForms[4] = {};
     int m_formCount = 0;
-    int m_letters = 0;  // units that are letters: the least a hit can span
+    int m_lettersBefore = 0;  // letters before the anchor: the least a hit spans before it
+    int m_lettersAfter = 0;   // and after it
     bool m_wordStart = false;
     bool m_wordEnd = false;
 };

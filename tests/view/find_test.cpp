@@ -163,6 +163,9 @@ TEST(FindText, IgnoredCharactersAndTheSpanOfAHit)
         {"marks past the range end stay out", del + kasra, del, 0, 2, {0, 2}},
         {"ignored inside, hit at the very end of the range", "x" + QStringLiteral("د") + zwnj + QStringLiteral("ل"), del, 0, 4, {1, 3}},
         {"ignored inside, hit crossing the range end", "x" + QStringLiteral("د") + zwnj + QStringLiteral("ل"), del, 0, 3, None},
+        {"ignored inside, hit at the very start of the range", "x" + QStringLiteral("د") + zwnj + QStringLiteral("ل"), del, 1, 3, {1, 3}},
+        {"ignored inside, hit crossing the range start", QStringLiteral("د") + zwnj + QStringLiteral("ل"), del, 1, 2, None},
+        {"gap inside, hit crossing the range start", QStringLiteral("می زند"), QStringLiteral("می زند"), 1, 5, None},
     });
 }
 
