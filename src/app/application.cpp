@@ -7,12 +7,15 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace app {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
+    LoadQtTranslation(QLocale::system());
     richtext::bookFontFamily();  // before any window resolves its fonts
     setWindowIcon(programIcon());
     // Lets the desktop match the windows to the installed desktop entry and
@@ -48,6 +51,16 @@ bool Application::notify(QObject *receiver, QEvent *event)
         ReportException(std::current_exception());
         return false;
     }
+}
+
+bool LoadQtTranslation(const QLocale &locale)
+{
+    static QTranslator *const translator = new QTranslator(qApp);
+    QCoreApplication::removeTranslator(translator);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(translator);
 }
 
 void ReportException(std::exception_ptr failure) noexcept

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <exception>
 #include <utility>
 
@@ -27,6 +28,12 @@ public:
 // The program's icon at every size it is drawn in; the application object sets
 // it as every window's icon.
 QIcon programIcon();
+
+// Qt's own texts (standard buttons, the line edits' menus, Qt's dialogs) in
+// the language of `locale`, in place of any loaded before. The program's own
+// texts are not translated. False, and Qt's English, when Qt has no
+// translation for it. The application object loads the system's at start.
+bool LoadQtTranslation(const QLocale &locale);
 
 // Shows the exception in the error box: content::Failure by its message, any
 // other std::exception by what(), anything else by a generic message.

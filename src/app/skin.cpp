@@ -1,6 +1,7 @@
 #include "app/skin.h"
 
 #include "app/application.h"
+#include "app/errorbox.h"
 #include "content/failure.h"
 #include "content/scratch.h"
 #include "content/staging.h"
@@ -13,10 +14,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 namespace app {
@@ -73,6 +77,13 @@ void Picture::mouseReleaseEvent(QMouseEvent *event)
 
 // ---------------------------------------------------------------- SkinnedWindow
 
+QString WindowTitle(const QString &role)
+{
+    if (role.isEmpty())
+        return ApplicationTitle();
+    return ApplicationTitle() + QStringLiteral(" \u2013 ") + role;
+}
+
 SkinnedWindow::SkinnedWindow(const WindowTraits &traits, QWidget *parent)
     : QWidget(parent, Qt::Window), m_traits(traits)
 {
@@ -81,13 +92,16 @@ SkinnedWindow::SkinnedWindow(const WindowTraits &traits, QWidget *parent)
         flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     setLayoutDirection(traits.direction);
+    setWindowTitle(WindowTitle(traits.role));
 
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
 
-    resize(traits.clientSize);
+    // Fixed-size hints: nothing in a skinned window follows a new size, so a
+    // window manager must not offer to resize it.
+    setFixedSize(traits.clientSize);
 
     Image1 = new Picture(this);
     if (traits.pictureRect.isNull()) {
@@ -179,7 +193,7 @@ void SkinnedWindow::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     if (m_traits.sizeAtShow.isValid())
-        resize(m_traits.sizeAtShow);
+        setFixedSize(m_traits.sizeAtShow);
     guarded([this] { FormShow(); });
     if (!m_placed) {
         placeOnScreen();
@@ -273,7 +287,9 @@ HotSpot::HotSpot(QWidget *window, const QString &objectName, const QRect &rect,
     setGeometry(rect);
     setAccessibleName(accessibleName);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Never focused by a click: clicking "find next" must leave the focus in
+    // the find box, as it was. An invisible hot-spot is out of reach.
+    setFocusPolicy(visible ? Qt::TabFocus : Qt::NoFocus);
     setVisible(visible);
     if (visible)
         raise();
@@ -281,8 +297,15 @@ HotSpot::HotSpot(QWidget *window, const QString &objectName, const QRect &rect,
 
 void HotSpot::press()
 {
-    if (isVisible())
-        guarded([this] { emit clicked(); });
+    QMetaObject::invokeMethod(this, [this] {
+        if (isVisible())
+            click();
+    }, Qt::QueuedConnection);
+}
+
+void HotSpot::click()
+{
+    guarded([this] { emit clicked(); });
 }
 
 void HotSpot::mousePressEvent(QMouseEvent *event)
@@ -293,7 +316,7 @@ void HotSpot::mousePressEvent(QMouseEvent *event)
 void HotSpot::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_click.release(this, event))
-        guarded([this] { emit clicked(); });
+        click();
 }
 
 void HotSpot::mouseMoveEvent(QMouseEvent *event)
@@ -308,6 +331,34 @@ void HotSpot::leaveEvent(QEvent *event)
     guarded([this] { emit mouseLeft(); });
 }
 
+void HotSpot::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // A window that previews keys has already run its own Enter rule (find,
+    // search) for this key; pressing the hot-spot as well would do two things.
+    const auto *skinned = qobject_cast<const SkinnedWindow *>(window());
+    const bool enterPresses = !(skinned && skinned->traits().keyPreview);
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Space || (enter && enterPresses)) {
+            event->accept();
+            if (!event->isAutoRepeat())
+                click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HotSpot::paintEvent(QPaintEvent *)
+{
+    if (!hasFocus())
+        return;
+    // Gold reads on the dark and on the light parts of the pictures.
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(255, 200, 40), 2));
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
 // ---------------------------------------------------------------- timers
 
 QTimer *makeTimer(QObject *owner, const char *name, int interval, std::function<void()> handler)
@@ -315,9 +366,29 @@ QTimer *makeTimer(QObject *owner, const char *name, int interval, std::function<
     auto *timer = new QTimer(owner);
     timer->setObjectName(QString::fromLatin1(name));
     timer->setInterval(interval);
+    // A coarse timer may fire 5 % early or late.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, owner,
                      [handler = std::move(handler)] { guarded(handler); });
     return timer;
+}
+
+void addKey(QWidget *window, const QKeySequence &key, std::function<void()> handler)
+{
+    auto *shortcut = new QShortcut(key, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window,
+                     [handler = std::move(handler)] { guarded(handler); });
+}
+
+void setTabOrder(std::initializer_list<QWidget *> order)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *next : order) {
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 void enable(QTimer *timer)

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 
 class QEventLoop;
+class QKeySequence;
 class QTimer;
 
 namespace app {
@@ -25,7 +27,12 @@ struct WindowTraits {
     QRect pictureRect{};       // the picture control, sized to its picture;
                                // a null rect makes it fill the client area
     Qt::LayoutDirection direction = Qt::LeftToRight;
+    QString role{};            // the window's part in the title: "<title> – <role>"
 };
+
+// The title of a window with `role`: the application title, then the role;
+// the bare application title without one.
+QString WindowTitle(const QString &role);
 
 // A left-button press followed by its release inside the control: a click.
 class ClickTracker {
@@ -126,6 +133,11 @@ private:
 // A transparent button over the background picture: no text, no cursor of its
 // own, mouse tracking on. Its three events are emitted under the error
 // boundary, so a failing handler is reported and the window goes on.
+//
+// It takes the focus by Tab only (a mouse click leaves the focus where it
+// was), shows a gold outline over the skin while it has the focus and paints
+// nothing otherwise. Space presses it; so does Enter, except on a window that
+// previews keys: there Enter keeps the window's own meaning from any control.
 class HotSpot : public QWidget {
     Q_OBJECT
 public:
@@ -134,7 +146,10 @@ public:
     HotSpot(QWidget *window, const QString &objectName, const QRect &rect,
             const QString &accessibleName, bool visible = true);
 
-    // The click action, as assistive technology triggers it.
+    // The click action, as assistive technology triggers it: the action runs
+    // from the event loop just after the caller returned, because a screen
+    // reader waits for the call, and an action that shows a modal window
+    // would not return until that window closed.
     void press();
 
 signals:
@@ -147,8 +162,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    void click();
+
     ClickTracker m_click;
 };
 
@@ -166,9 +185,16 @@ HotSpot *addHotSpot(Window *window, const QString &objectName, const QRect &rect
     return spot;
 }
 
-// A window's timer, named and with its interval, not started. `handler` runs
+// A window's timer, named and with its interval, not started; precise, as the
+// run's timing is counted in its intervals. `handler` runs
 // under the error boundary at every timeout.
 QTimer *makeTimer(QObject *owner, const char *name, int interval, std::function<void()> handler);
+// A key of `window`, from whichever of its controls has the focus; `handler`
+// runs under the error boundary. The key does not reach the control.
+void addKey(QWidget *window, const QKeySequence &key, std::function<void()> handler);
+// Tab moves through `order` in this order.
+void setTabOrder(std::initializer_list<QWidget *> order);
+
 // Timers as the windows use them: enabling a running timer leaves it running.
 void enable(QTimer *timer);
 void disable(QTimer *timer);

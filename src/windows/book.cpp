@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/controls.h"
 #include "app/errorbox.h"
+#include "app/names.h"
 #include "content/staging.h"
 #include "windows/work.h"
 #include "print/print.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -27,7 +29,8 @@ Tbookf::Tbookf(QWidget *parent)
                           .keyPreview = true,
                           .picture = QStringLiteral("image4"),
                           .scratchName = content::kReaderPictureFile.toString(),
-                          .pictureRect = {0, 0, 800, 600}},
+                          .pictureRect = {0, 0, 800, 600},
+                          .role = app::names::reader},
                          parent)
 {
     setObjectName(QStringLiteral("bookf"));
@@ -50,6 +53,7 @@ void Tbookf::createControls()
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     app::setItemHeight(ListBox1, 21);
     app::paintPaper(ListBox1);
+    ListBox1->setAccessibleName(app::names::contents);
 
     RichEdit1 = new richtext::RichEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
@@ -57,6 +61,7 @@ void Tbookf::createControls()
     RichEdit1->setFrameShape(QFrame::Box);
     RichEdit1->setFrameShadow(QFrame::Plain);
     app::setChapterLook(RichEdit1);
+    RichEdit1->setAccessibleName(app::names::chapter);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -64,18 +69,18 @@ void Tbookf::createControls()
     Edit1->setFixedHeight(25);
     Edit1->setLayoutDirection(Qt::RightToLeft);
     app::paintPaper(Edit1);
+    Edit1->setAccessibleName(app::names::searchText);
 
-    Label4 = app::addHotSpot(this, QStringLiteral("Label4"), {720, 192, 73, 33}, QStringLiteral("Find next"),
+    Label4 = app::addHotSpot(this, QStringLiteral("Label4"), {720, 192, 73, 33}, app::names::findNext,
                              &Tbookf::Button2Click, &Tbookf::Label4MouseMove, &Tbookf::Label4MouseLeave);
-    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 28}, QStringLiteral("Close"),
+    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 28}, app::names::close,
                              &Tbookf::Label1Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
-    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28}, QStringLiteral("Minimise"),
+    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28}, app::names::minimise,
                              &Tbookf::Label2Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
-    Label3 = app::addHotSpot(this, QStringLiteral("Label3"), {710, 565, 65, 28}, QStringLiteral("Close"),
+    Label3 = app::addHotSpot(this, QStringLiteral("Label3"), {710, 565, 65, 28}, app::names::close,
                              &Tbookf::Label1Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
-    Label5 = app::addHotSpot(this, QStringLiteral("Label5"), {32, 555, 80, 28},
-                             QStringLiteral("Print the chapter"), &Tbookf::Label5Click,
-                             &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
+    Label5 = app::addHotSpot(this, QStringLiteral("Label5"), {32, 555, 80, 28}, app::names::printChapter,
+                             &Tbookf::Label5Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -83,8 +88,9 @@ void Tbookf::createControls()
     N1->setObjectName(QStringLiteral("N1"));
     RichEdit1->setContextMenu(PopupMenu1);
 
-    setTabOrder(ListBox1, RichEdit1);
-    setTabOrder(RichEdit1, Edit1);
+    // The declared order of the text controls, then find next beside the
+    // find box, print, and the close and minimise marks.
+    app::setTabOrder({ListBox1, RichEdit1, Edit1, Label4, Label5, Label3, Label2, Label1});
 }
 
 void Tbookf::connectHandlers()
@@ -99,6 +105,22 @@ void Tbookf::connectHandlers()
             app::guarded([this] { ListBox1Click(); });
     });
     connect(N1, &QAction::triggered, this, [this] { app::guarded([this] { N1Click(); }); });
+
+    app::addKey(this, Qt::Key_Escape, [this] { Label1Click(); });
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_F),
+                [this] { Edit1->setFocus(Qt::ShortcutFocusReason); });
+    app::addKey(this, QKeySequence(Qt::ALT | Qt::Key_PageUp), [this] { stepChapter(-1); });
+    app::addKey(this, QKeySequence(Qt::ALT | Qt::Key_PageDown), [this] { stepChapter(1); });
+}
+
+void Tbookf::stepChapter(int step)
+{
+    const int row = ListBox1->currentRow();
+    const int next = row < 0 ? (step > 0 ? 0 : -1) : row + step;
+    if (next < 0 || next >= ListBox1->count())
+        return;
+    // With signals on, as a selection by the user: ListBox1Click loads it.
+    ListBox1->setCurrentRow(next);
 }
 
 bool Tbookf::eventFilter(QObject *watched, QEvent *event)
@@ -117,7 +139,16 @@ void Tbookf::FormCreate()
     const QStringList &lines = Form1->ContentsStore.lines();
     const QSignalBlocker quiet(ListBox1);
     ListBox1->addItems(lines);
-    ListBox1->setCurrentRow(-1);
+    clearContentsChoice();
+}
+
+void Tbookf::clearContentsChoice()
+{
+    // Through the view, not setCurrentRow(-1): the view then knows the empty
+    // choice was made on purpose, and does not make the first entry current
+    // when it gets the focus (the first Down would skip it).
+    ListBox1->setCurrentIndex(QModelIndex());
+    ListBox1->clearSelection();
 }
 
 void Tbookf::FormShow()
@@ -130,8 +161,7 @@ void Tbookf::FormShow()
         if (row >= 0 && row < ListBox1->count()) {
             ListBox1->setCurrentRow(row);
         } else {
-            ListBox1->setCurrentRow(-1);
-            ListBox1->clearSelection();
+            clearContentsChoice();
         }
     }
     RichEdit1->setFocus();

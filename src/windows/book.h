@@ -39,6 +39,10 @@ public:
     void Label1Click();
     void Label2Click();
     void Label5Click();
+    // Opens the chapter `step` entries before or after the current one, as
+    // choosing that entry in the list would; without a current entry the
+    // next one is the first. Nothing beyond either end.
+    void stepChapter(int step);
 
     void Label1MouseMove();
     void Label1MouseLeave();
@@ -53,6 +57,8 @@ protected:
 private:
     void createControls();
     void connectHandlers();
+    // No entry current and none selected.
+    void clearContentsChoice();
 
     // The list's current row when the mouse went down on it: a click on the
     // entry that is already current changes nothing, yet still loads it.

@@ -1,7 +1,9 @@
 #include "windows/html.h"
 
+#include "app/names.h"
 #include "content/staging.h"
 
+#include <QKeySequence>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -15,7 +17,8 @@ Thtmlf::Thtmlf(QWidget *parent)
                           .stayOnTop = true,
                           .picture = QStringLiteral("image5"),
                           .scratchName = content::kViewerPictureFile.toString(),
-                          .direction = Qt::RightToLeft},
+                          .direction = Qt::RightToLeft,
+                          .role = app::names::pageViewer},
                          parent)
 {
     setObjectName(QStringLiteral("htmlf"));
@@ -25,13 +28,16 @@ Thtmlf::Thtmlf(QWidget *parent)
     WebBrowser1->setGeometry(47, 66, 706, 481);
     // The view cannot fetch from the network: web addresses go to the desktop's browser.
     WebBrowser1->setOpenExternalLinks(true);
+    WebBrowser1->setAccessibleName(app::names::page);
 
-    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 29}, QStringLiteral("Close"),
+    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 29}, app::names::close,
                              &Thtmlf::Label1Click, &Thtmlf::Label1MouseMove, &Thtmlf::Label1MouseLeave);
-    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28}, QStringLiteral("Minimise"),
+    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28}, app::names::minimise,
                              &Thtmlf::Label2Click, &Thtmlf::Label1MouseMove, &Thtmlf::Label1MouseLeave);
-    Label3 = app::addHotSpot(this, QStringLiteral("Label3"), {700, 565, 57, 28}, QStringLiteral("Close"),
+    Label3 = app::addHotSpot(this, QStringLiteral("Label3"), {700, 565, 57, 28}, app::names::close,
                              &Thtmlf::Label1Click, &Thtmlf::Label1MouseMove, &Thtmlf::Label1MouseLeave);
+    app::setTabOrder({WebBrowser1, Label3, Label2, Label1});
+    app::addKey(this, Qt::Key_Escape, [this] { Label1Click(); });
 }
 
 void Thtmlf::OpenPage()

@@ -1,5 +1,6 @@
 #include "windows/main.h"
 
+#include "app/names.h"
 #include "content/staging.h"
 #include "print/print.h"
 #include "windows/book.h"
@@ -31,7 +32,8 @@ Tmainf::Tmainf(QWidget *parent)
                           .stayOnTop = true,
                           .picture = QStringLiteral("image2"),
                           .scratchName = content::kMenuPictureFile.toString(),
-                          .pictureRect = {0, 0, 640, 480}},
+                          .pictureRect = {0, 0, 640, 480},
+                          .role = app::names::mainMenu},
                          parent)
 {
     setObjectName(QStringLiteral("mainf"));
@@ -42,15 +44,18 @@ Tmainf::Tmainf(QWidget *parent)
     // each name says what its painted button says (the two sites by name, as
     // the picture shows them), and the bare close and minimise marks by what
     // they do.
-    Label4 = hotSpot("Label4", {496, 128, 129, 49}, QStringLiteral("فهرست و متن"), &Tmainf::mybutton);
-    Label5 = hotSpot("Label5", {496, 186, 129, 49}, QStringLiteral("جستجو"), &Tmainf::ennnnn);
+    Label4 = hotSpot("Label4", {496, 128, 129, 49}, app::names::reader, &Tmainf::mybutton);
+    Label5 = hotSpot("Label5", {496, 186, 129, 49}, app::names::search, &Tmainf::ennnnn);
     Label7 = hotSpot("Label7", {496, 248, 129, 49}, QStringLiteral("گنجور"), &Tmainf::Label7Click);
     Label1 = hotSpot("Label1", {496, 309, 129, 49}, QStringLiteral("کتابخانهٔ پرسئوس"), &Tmainf::Label1Click);
     Label8 = hotSpot("Label8", {496, 376, 129, 49}, QStringLiteral("چاپ کتاب"), &Tmainf::Button1Click);
-    Label9 = hotSpot("Label9", {604, 5, 33, 25}, QStringLiteral("بستن"), &Tmainf::Label9Click);
-    Label10 = hotSpot("Label10", {570, 6, 33, 25}, QStringLiteral("کوچک کردن"), &Tmainf::Label10Click);
+    Label9 = hotSpot("Label9", {604, 5, 33, 25}, app::names::close, &Tmainf::Label9Click);
+    Label10 = hotSpot("Label10", {570, 6, 33, 25}, app::names::minimise, &Tmainf::Label10Click);
     Label11 = hotSpot("Label11", {553, 443, 73, 25}, QStringLiteral("خروج"), &Tmainf::Label9Click);
-    Label6 = hotSpot("Label6", {232, 8, 129, 49}, QStringLiteral("صفحه"), &Tmainf::Button3Click, false);
+    Label6 = hotSpot("Label6", {232, 8, 129, 49}, app::names::page, &Tmainf::Button3Click, false);
+    // The menu's entries from top to bottom, its exit below them, then the
+    // title-bar marks. Escape means nothing here: the menu is not a dialog.
+    app::setTabOrder({Label4, Label5, Label7, Label1, Label8, Label11, Label10, Label9});
 }
 
 app::HotSpot *Tmainf::hotSpot(const char *name, const QRect &rect, const QString &accessibleName,

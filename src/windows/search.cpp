@@ -3,12 +3,14 @@
 #include "app/application.h"
 #include "app/controls.h"
 #include "app/errorbox.h"
+#include "app/names.h"
 #include "content/staging.h"
 #include "richtext/richedit.h"
 #include "windows/book.h"
 #include "windows/work.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -59,7 +61,8 @@ Tsearchf::Tsearchf(QWidget *parent)
                           .stayOnTop = true,
                           .keyPreview = true,
                           .picture = QStringLiteral("image3"),
-                          .scratchName = content::kSearchPictureFile.toString()},
+                          .scratchName = content::kSearchPictureFile.toString(),
+                          .role = app::names::searchWindow},
                          parent)
 {
     setObjectName(QStringLiteral("searchf"));
@@ -79,12 +82,13 @@ void Tsearchf::createControls()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(220, 30, 127, 21);
     Edit1->setLayoutDirection(Qt::RightToLeft);
+    Edit1->setAccessibleName(app::names::searchText);
 
-    Label4 = app::addHotSpot(this, QStringLiteral("Label4"), {360, 24, 65, 33}, QStringLiteral("Search"),
+    Label4 = app::addHotSpot(this, QStringLiteral("Label4"), {360, 24, 65, 33}, app::names::search,
                              &Tsearchf::Button1Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
-    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {610, 7, 25, 20}, QStringLiteral("Close"),
+    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {610, 7, 25, 20}, app::names::close,
                              &Tsearchf::Label1Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
-    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {583, 6, 29, 25}, QStringLiteral("Minimise"),
+    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {583, 6, 29, 25}, app::names::minimise,
                              &Tsearchf::Label2Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
 
     ListBox1 = new QListWidget(this);
@@ -94,6 +98,7 @@ void Tsearchf::createControls()
     ListBox1->setFont(app::bodyFont());
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     app::setItemHeight(ListBox1, 22);
+    ListBox1->setAccessibleName(app::names::results);
 
     // Chapters are loaded here for searching only; it is never shown.
     RichEdit1 = new richtext::RichEdit(this);
@@ -103,8 +108,9 @@ void Tsearchf::createControls()
     RichEdit1->setReadOnly(true);
     RichEdit1->setVisible(false);
 
-    setTabOrder(Edit1, RichEdit1);
-    setTabOrder(RichEdit1, ListBox1);
+    // The declared order (the hidden control takes no focus), with the search
+    // button beside the search box and the title-bar marks last.
+    app::setTabOrder({Edit1, Label4, RichEdit1, ListBox1, Label2, Label1});
 }
 
 void Tsearchf::connectHandlers()
@@ -112,6 +118,9 @@ void Tsearchf::connectHandlers()
     connect(ListBox1, &QListWidget::itemDoubleClicked, this,
             [this] { app::guarded([this] { ListBox1DblClick(); }); });
     // Space and Ctrl+Enter open the selected hit from the keyboard (FormKeyDown).
+    app::addKey(this, Qt::Key_Escape, [this] { Label1Click(); });
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_F),
+                [this] { Edit1->setFocus(Qt::ShortcutFocusReason); });
 }
 
 void Tsearchf::FormShow()

@@ -237,4 +237,102 @@ TEST_F(ReaderTest, AMissingContentsTextLeavesTheListEmptyAndTheWindowUsable)
     EXPECT_TRUE(takeBoxes().empty());
 }
 
+// The reader's keys, from a fresh show. Enter keeps its meaning (find) from
+// every control, so Space is what presses a focused hot-spot.
+TEST_F(ReaderTest, KeysOfTheReader)
+{
+    const QString chapters[] = {QStringLiteral("first chapter, first word"),
+                                QStringLiteral("ab xx ab\u2029yy ab"), QStringLiteral("گل و بلبل")};
+    const struct {
+        const char *name;
+        int chosen;            // row clicked before the key, -1 none
+        const char *findText;  // in the find box
+        const char *focus;     // control with the focus
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        // Expected
+        bool open;
+        int row;               // current contents row
+        int shown;             // chapter row in the view, -1 empty
+        const char *focusAfter;
+        int selStart;          // -1: not checked
+        size_t boxes;
+    } cases[] = {
+        {"the first Down in a fresh list opens the first chapter", -1, "", "ListBox1",
+         Qt::Key_Down, Qt::NoModifier, true, 0, 0, "ListBox1", -1, 0},
+        {"Alt+Page Down opens the next chapter", 1, "", "RichEdit1",
+         Qt::Key_PageDown, Qt::AltModifier, true, 2, 2, "RichEdit1", -1, 0},
+        {"Alt+Page Up opens the previous chapter", 1, "", "Edit1",
+         Qt::Key_PageUp, Qt::AltModifier, true, 0, 0, "Edit1", -1, 0},
+        {"Alt+Page Down with nothing chosen opens the first chapter", -1, "", "RichEdit1",
+         Qt::Key_PageDown, Qt::AltModifier, true, 0, 0, "RichEdit1", -1, 0},
+        {"Alt+Page Up with nothing chosen does nothing", -1, "", "RichEdit1",
+         Qt::Key_PageUp, Qt::AltModifier, true, -1, -1, "RichEdit1", -1, 0},
+        {"Alt+Page Down at the last chapter stays", 2, "", "ListBox1",
+         Qt::Key_PageDown, Qt::AltModifier, true, 2, 2, "ListBox1", -1, 0},
+        {"Ctrl+F moves to the find box", 1, "", "RichEdit1",
+         Qt::Key_F, Qt::ControlModifier, true, 1, 1, "Edit1", -1, 0},
+        {"Escape in the find box closes", 1, "ab", "Edit1",
+         Qt::Key_Escape, Qt::NoModifier, false, 1, 1, nullptr, -1, 0},
+        {"Escape in the list closes", -1, "", "ListBox1",
+         Qt::Key_Escape, Qt::NoModifier, false, -1, -1, nullptr, -1, 0},
+        {"Space on a close mark closes", 1, "", "Label3",
+         Qt::Key_Space, Qt::NoModifier, false, 1, 1, nullptr, -1, 0},
+        {"Space on find next finds", 1, "ab", "Label4",
+         Qt::Key_Space, Qt::NoModifier, true, 1, 1, "RichEdit1", 0, 0},
+        {"Enter on a close mark finds and does not close", 1, "ab", "Label1",
+         Qt::Key_Return, Qt::NoModifier, true, 1, 1, "RichEdit1", 0, 0},
+        {"Enter on find next finds once", 1, "ab", "Label4",
+         Qt::Key_Return, Qt::NoModifier, true, 1, 1, "RichEdit1", 0, 0},
+    };
+    openBook();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bookf->hide();
+        bookf->RichEdit1->clearContent();
+        searchf->HitChapter = 0;
+        searchf->HitLength = 0;
+        bookf->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(bookf));
+        if (c.chosen >= 0)
+            clickRow(c.chosen);
+        bookf->Edit1->setText(QString::fromUtf8(c.findText));
+        auto *focus = bookf->findChild<QWidget *>(QString::fromLatin1(c.focus));
+        ASSERT_TRUE(focus);
+        focus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focus, c.key, c.modifiers);
+
+        EXPECT_EQ(bookf->isVisible(), c.open);
+        EXPECT_EQ(bookf->ListBox1->currentRow(), c.row);
+        EXPECT_EQ(bookf->RichEdit1->text(), c.shown < 0 ? QString() : chapters[c.shown]);
+        if (c.focusAfter) {
+            ASSERT_TRUE(bookf->focusWidget());
+            EXPECT_EQ(bookf->focusWidget()->objectName(), QString::fromLatin1(c.focusAfter));
+        }
+        if (c.selStart >= 0) {
+            EXPECT_EQ(bookf->RichEdit1->selStart(), c.selStart);
+            EXPECT_EQ(selected(), QString::fromUtf8(c.findText));
+        }
+        EXPECT_EQ(takeBoxes().size(), c.boxes);
+    }
+}
+
+TEST_F(ReaderTest, TabGoesThroughTheControlsAndTheHotSpots)
+{
+    openBook();
+    bookf->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bookf));
+    QStringList order;
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    // From the chapter view, where the show put the focus, round to it again.
+    EXPECT_EQ(order, (QStringList{"Edit1", "Label4", "Label5", "Label3", "Label2", "Label1",
+                                  "ListBox1", "RichEdit1", "Edit1"}));
+    // Tabbing into the contents list chooses nothing and loads nothing.
+    EXPECT_EQ(bookf->ListBox1->currentRow(), -1);
+    EXPECT_EQ(bookf->RichEdit1->textLength(), 0);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "fixture.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -103,12 +104,15 @@ private slots:
     void handCursorFollowsHotSpots();
     void invisibleHotSpotIsInert();
     void hotSpotIsAnAccessibleButton();
+    void hotSpotsTakeTheFocusByTabAndShowIt();
+    void keysPressAFocusedHotSpot();
     void showModalReturnsWhenClosed();
     void showModalOfVisibleWindowFails();
     void nonModalShowTakesInputAboveAModalWindow();
     void keysArePreviewedOnceAndGoOn();
     void minimiseAndRestoreTogether();
     void enablingARunningTimerLeavesItRunning();
+    void windowTitleAndKeys();
 
 private:
     ScratchBase m_scratch;
@@ -118,6 +122,7 @@ void SkinTest::placementAndBackground()
 {
     TestWindow w(readerLike());
     QCOMPARE(w.size(), QSize(792, 578));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::black));
@@ -142,7 +147,16 @@ void SkinTest::placementAndBackground()
     w.Show();
     QCOMPARE(w.shows, 2);
     QCOMPARE(w.size(), QSize(800, 600));
+    // A window manager offers no resize: the hints pin the size shown.
+    QCOMPARE(w.minimumSize(), QSize(800, 600));
+    QCOMPARE(w.maximumSize(), QSize(800, 600));
     QCOMPARE(w.pos(), placed + QPoint(40, 30));
+    // Even one that was forced to another size gets the size again.
+    w.hide();
+    w.setFixedSize(300, 200);
+    w.Show();
+    QCOMPARE(w.size(), QSize(800, 600));
+    QCOMPARE(w.maximumSize(), QSize(800, 600));
 }
 
 void SkinTest::secondRunningCopyIsPlacedApart()
@@ -186,7 +200,7 @@ void SkinTest::pictureFillsTheClientArea()
     w.Show();
     QCOMPARE(w.size(), QSize(640, 251));
     QCOMPARE(w.Image1->geometry(), QRect(0, 0, 640, 251));
-    w.resize(700, 300);
+    w.setFixedSize(700, 300);
     QCOMPARE(w.Image1->geometry(), QRect(0, 0, 700, 300));
 }
 
@@ -258,8 +272,92 @@ void SkinTest::hotSpotIsAnAccessibleButton()
     QCOMPARE(face->role(), QAccessible::Button);
     QCOMPARE(face->text(QAccessible::Name), QStringLiteral("بستن"));
     QVERIFY(face->actionInterface());
+    QCOMPARE(face->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    // The press returns first; the click follows from the event loop.
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicks.count(), 0);
+    QTRY_COMPARE(clicks.count(), 1);
+    QCoreApplication::processEvents();
     QCOMPARE(clicks.count(), 1);
+}
+
+void SkinTest::hotSpotsTakeTheFocusByTabAndShowIt()
+{
+    TestWindow w(menuLike());
+    auto *first = new app::HotSpot(&w, QStringLiteral("A"), {10, 100, 60, 30}, QStringLiteral("a"));
+    auto *hidden = new app::HotSpot(&w, QStringLiteral("H"), {110, 100, 60, 30}, QStringLiteral("h"), false);
+    auto *second = new app::HotSpot(&w, QStringLiteral("B"), {210, 100, 60, 30}, QStringLiteral("b"));
+    auto *edit = new QLineEdit(&w);
+    edit->setGeometry(310, 100, 100, 25);
+    QCOMPARE(hidden->focusPolicy(), Qt::NoFocus);
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    // A click presses without taking the focus from where it was.
+    edit->setFocus();
+    clickAt(&w, {240, 115});
+    QVERIFY(edit->hasFocus());
+
+    // Tab goes round the visible hot-spots; the hidden one is skipped.
+    QList<QWidget *> visited;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget());
+    }
+    QCOMPARE(visited, (QList<QWidget *>{first, second, edit}));
+
+    // The mark: a gold outline over the picture on the focused hot-spot only.
+    const QColor gold(255, 200, 40);
+    auto edgeOf = [&w](QWidget *spot) {
+        return w.grab().toImage().pixelColor(spot->geometry().topLeft() + QPoint(1, 1));
+    };
+    QTest::keyClick(edit, Qt::Key_Backtab);
+    QVERIFY(second->hasFocus());
+    QCOMPARE(edgeOf(second), gold);
+    QVERIFY(edgeOf(first) != gold);
+    QTest::keyClick(second, Qt::Key_Backtab);
+    QCOMPARE(edgeOf(first), gold);
+    QVERIFY(edgeOf(second) != gold);
+}
+
+// Space presses a focused hot-spot; Enter too, unless the window previews
+// keys, where Enter is the window's own key.
+void SkinTest::keysPressAFocusedHotSpot()
+{
+    const struct {
+        const char *name;
+        bool keyPreview;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    } cases[] = {
+        {"space", false, Qt::Key_Space, Qt::NoModifier, 1},
+        {"return", false, Qt::Key_Return, Qt::NoModifier, 1},
+        {"keypad enter", false, Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {"a letter", false, Qt::Key_A, Qt::NoModifier, 0},
+        {"ctrl+space", false, Qt::Key_Space, Qt::ControlModifier, 0},
+        {"space, keys previewed", true, Qt::Key_Space, Qt::NoModifier, 1},
+        {"return, keys previewed", true, Qt::Key_Return, Qt::NoModifier, 0},
+    };
+    for (const auto &c : cases) {
+        app::WindowTraits traits = menuLike();
+        traits.keyPreview = c.keyPreview;
+        TestWindow w(traits);
+        auto *spot = new app::HotSpot(&w, QStringLiteral("A"), {10, 100, 60, 30}, QStringLiteral("a"));
+        QSignalSpy clicks(spot, &app::HotSpot::clicked);
+        w.Show();
+        spot->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(spot, c.key, c.modifiers);
+        QVERIFY2(clicks.count() == c.clicks, c.name);
+        // A held key presses once: its repeats do nothing.
+        QTest::keyPress(spot, c.key, c.modifiers);
+        QKeyEvent repeat(QEvent::KeyPress, c.key, c.modifiers, QString(), true);
+        QApplication::sendEvent(spot, &repeat);
+        QTest::keyRelease(spot, c.key, c.modifiers);
+        QVERIFY2(clicks.count() == 2 * c.clicks, c.name);
+        if (c.keyPreview)
+            QVERIFY2(w.keys.contains(c.key), c.name);  // the window's rule saw it
+    }
 }
 
 void SkinTest::showModalReturnsWhenClosed()
@@ -370,6 +468,39 @@ void SkinTest::enablingARunningTimerLeavesItRunning()
     QVERIFY(timer.remainingTime() < firstRemaining);
     app::disable(&timer);
     QVERIFY(!timer.isActive());
+
+    // The windows' timers are precise: a coarse one may be 5 % off.
+    QObject owner;
+    QCOMPARE(app::makeTimer(&owner, "Timer1", 3000, [] {})->timerType(), Qt::PreciseTimer);
+}
+
+// The title carries the application title and the window's role; a key of the
+// window works from any of its controls and runs under the error boundary.
+void SkinTest::windowTitleAndKeys()
+{
+    QCOMPARE(app::WindowTitle(QString()), app::ApplicationTitle());
+    QCOMPARE(app::WindowTitle(QStringLiteral("متن")), app::ApplicationTitle() + QStringLiteral(" \u2013 متن"));
+    app::WindowTraits traits = menuLike();
+    traits.role = QStringLiteral("جستجو");
+    TestWindow w(traits);
+    QCOMPARE(w.windowTitle(), app::WindowTitle(QStringLiteral("جستجو")));
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&w);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), w.windowTitle());
+
+    auto *edit = new QLineEdit(&w);
+    int escapes = 0;
+    app::addKey(&w, Qt::Key_Escape, [&escapes] {
+        ++escapes;
+        throw content::Failure(QStringLiteral("handler failed"));
+    });
+    BoxRecorder boxes;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCOMPARE(escapes, 1);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("handler failed.")});
 }
 
 int main(int argc, char **argv)

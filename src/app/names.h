@@ -1,0 +1,30 @@
+#pragma once
+// The Persian words assistive technology reads for the windows and their
+// controls, and that the window titles carry. One word per action in every
+// window, so that "close" sounds the same wherever it is pressed.
+
+#include <QString>
+
+namespace app::names {
+
+// Hot-spots.
+inline const QString close = QStringLiteral("بستن");
+inline const QString minimise = QStringLiteral("کوچک کردن");
+inline const QString findNext = QStringLiteral("جستجوی بعدی");
+inline const QString search = QStringLiteral("جستجو");
+inline const QString printChapter = QStringLiteral("چاپ");
+
+// Controls.
+inline const QString contents = QStringLiteral("فهرست");
+inline const QString chapter = QStringLiteral("متن");
+inline const QString searchText = QStringLiteral("عبارت جستجو");
+inline const QString results = QStringLiteral("نتیجه‌ها");
+inline const QString page = QStringLiteral("صفحه");
+
+// Window roles, after the application title.
+inline const QString mainMenu = QStringLiteral("منوی اصلی");
+inline const QString reader = QStringLiteral("فهرست و متن");
+inline const QString searchWindow = search;
+inline const QString pageViewer = page;
+
+} // namespace app::names
