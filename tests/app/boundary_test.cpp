@@ -8,7 +8,9 @@
 #include "fixture.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -47,6 +49,7 @@ private slots:
     void failingHotSpotHandlerIsReportedAndTheWindowGoesOn();
     void guardedReportsAndSwallows();
     void realBoxes();
+    void standardButtonsReadInTheInterfaceLanguage();
 };
 
 void BoundaryTest::titleComesFromTheExecutable()
@@ -183,6 +186,42 @@ void BoundaryTest::realBoxes()
         QCOMPARE(icon, c.icon);
         QCOMPARE(buttons, 1);
     }
+}
+
+// Under a Persian interface the box's one button reads in Persian; the
+// caption stays the application title, the text stays the program's own.
+void BoundaryTest::standardButtonsReadInTheInterfaceLanguage()
+{
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(translations + QStringLiteral("/qtbase_fa.qm")))
+        QSKIP("Qt's Persian translation is not installed (qt6-translations-l10n)");
+    QVERIFY(app::LoadQtTranslation(QLocale(QLocale::Persian, QLocale::Iran)));
+    QString caption, text, ok;
+    QTimer::singleShot(100, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        caption = box->windowTitle();
+        text = box->text();
+        ok = box->button(QMessageBox::Ok)->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    app::ShowErrorBox(QStringLiteral("Resource image5 not found"));
+    // Back to Qt's English for the rest of the run.
+    app::LoadQtTranslation(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(ok, QStringLiteral("تأیید"));
+    QCOMPARE(caption, QStringLiteral("Appboundary"));
+    QCOMPARE(text, QStringLiteral("Resource image5 not found."));
+
+    QString english;
+    QTimer::singleShot(100, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            english = box->button(QMessageBox::Ok)->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    app::ShowMessage(QStringLiteral("x"));
+    QCOMPARE(english, QStringLiteral("OK"));
 }
 
 int main(int argc, char **argv)

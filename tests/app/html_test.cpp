@@ -99,6 +99,56 @@ TEST_F(PageViewerTest, AMissingBackgroundIsReportedAndThePageStillShows)
     EXPECT_FALSE(QFile::exists(content::ScratchFile(u"1.htm")));
 }
 
+// The viewer's keys: no key rule of its own, so Enter and Space both press a
+// focused hot-spot, and Escape closes it as its close marks do.
+TEST_F(PageViewerTest, KeysOfThePageViewer)
+{
+    if (qEnvironmentVariableIsSet("HAFEZ_BOUND_PROGRAM"))
+        GTEST_SKIP() << "run by the unbound test program";
+    const struct {
+        const char *name;
+        const char *focus;
+        Qt::Key key;
+        bool closes;
+    } cases[] = {
+        {"Escape in the page closes", "WebBrowser1", Qt::Key_Escape, true},
+        {"Escape on the minimise mark closes", "Label2", Qt::Key_Escape, true},
+        {"Space on the close mark closes", "Label3", Qt::Key_Space, true},
+        {"Enter on the close mark closes", "Label1", Qt::Key_Return, true},
+        {"a letter on the close mark does nothing", "Label1", Qt::Key_A, false},
+    };
+    open({.chapters = {QStringLiteral("one")}, .page = kPage});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool closedByKey = false;
+        QTimer::singleShot(0, [&] {
+            auto *focus = htmlf->findChild<QWidget *>(QString::fromLatin1(c.focus));
+            if (focus && QTest::qWaitForWindowActive(htmlf)) {
+                focus->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(focus, c.key);
+            }
+            closedByKey = !htmlf->isVisible();
+            htmlf->Close();
+        });
+        htmlf->OpenPage();
+        EXPECT_EQ(closedByKey, c.closes);
+        EXPECT_FALSE(QFile::exists(content::ScratchFile(u"1.htm")));
+    }
+    EXPECT_TRUE(takeBoxes().empty());
+
+    QStringList order;
+    QTimer::singleShot(0, [&order] {
+        htmlf->WebBrowser1->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(htmlf->focusWidget(), Qt::Key_Tab);
+            order << htmlf->focusWidget()->objectName();
+        }
+        htmlf->Close();
+    });
+    htmlf->OpenPage();
+    EXPECT_EQ(order, (QStringList{"Label3", "Label2", "Label1", "WebBrowser1"}));
+}
+
 class BoundProgram : public winfixture::WindowsTest {};
 
 // Runs inside the bound copy of this program: the book is the one the

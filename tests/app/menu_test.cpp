@@ -18,6 +18,7 @@
 #include "windows/main.h"
 #include "windows/search.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -114,6 +115,13 @@ private slots:
     void printTheBook();
     void hiddenEntryOpensThePageViewer();
     void minimise();
+    void keysOfTheMenu_data();
+    void keysOfTheMenu();
+    void tabGoesThroughTheMenuButNotItsHiddenEntry();
+    void accessiblePressReturnsBeforeTheWindowOpens();
+    void namesInTheAccessibilityTree_data();
+    void namesInTheAccessibilityTree();
+    void everyFocusableControlHasAName();
     void closeHotSpots_data();
     void closeHotSpots();
     void failingShowHandlerIsReportedAndTheMenuStillShows();
@@ -175,11 +183,12 @@ void MenuTest::windowsAfterShow_data()
     QTest::addColumn<bool>("stayOnTop");
     QTest::addColumn<bool>("keyPreview");
     QTest::addColumn<QString>("picture");
-    QTest::newRow("splash") << "splashf" << QSize(552, 316) << false << false << "image1";
-    QTest::newRow("main menu") << "mainf" << QSize(640, 480) << true << false << "image2";
-    QTest::newRow("search") << "searchf" << QSize(640, 251) << true << true << "image3";
-    QTest::newRow("reader") << "bookf" << QSize(800, 600) << true << true << "image4";
-    QTest::newRow("page viewer") << "htmlf" << QSize(800, 600) << true << false << "image5";
+    QTest::addColumn<QString>("role");
+    QTest::newRow("splash") << "splashf" << QSize(552, 316) << false << false << "image1" << "";
+    QTest::newRow("main menu") << "mainf" << QSize(640, 480) << true << false << "image2" << "منوی اصلی";
+    QTest::newRow("search") << "searchf" << QSize(640, 251) << true << true << "image3" << "جستجو";
+    QTest::newRow("reader") << "bookf" << QSize(800, 600) << true << true << "image4" << "فهرست و متن";
+    QTest::newRow("page viewer") << "htmlf" << QSize(800, 600) << true << false << "image5" << "صفحه";
 }
 
 void MenuTest::windowsAfterShow()
@@ -189,6 +198,7 @@ void MenuTest::windowsAfterShow()
     QFETCH(bool, stayOnTop);
     QFETCH(bool, keyPreview);
     QFETCH(QString, picture);
+    QFETCH(QString, role);
 
     app::SkinnedWindow *w = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -196,10 +206,17 @@ void MenuTest::windowsAfterShow()
             w = qobject_cast<app::SkinnedWindow *>(top);
     QVERIFY(w);
     if (w->traits().sizeAtShow.isValid())
-        w->resize(300, 200);  // whatever size it had before
+        w->setFixedSize(300, 200);  // whatever size it had before
     w->Show();
     QVERIFY(w->isVisible());
     QCOMPARE(w->size(), size);
+    // Fixed-size hints, so that no window manager offers a resize.
+    QCOMPARE(w->minimumSize(), size);
+    QCOMPARE(w->maximumSize(), size);
+    // Task bars and window switchers show the application and the role.
+    const QString title = role.isEmpty() ? app::ApplicationTitle()
+                                         : app::ApplicationTitle() + QStringLiteral(" \u2013 ") + role;
+    QCOMPARE(w->windowTitle(), title);
     QCOMPARE(bool(w->windowFlags() & Qt::FramelessWindowHint), true);
     QCOMPARE(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), stayOnTop);
     QCOMPARE(w->traits().keyPreview, keyPreview);
@@ -452,6 +469,171 @@ void MenuTest::minimise()
     QVERIFY(!mainf->isMinimized());
 }
 
+void MenuTest::keysOfTheMenu_data()
+{
+    QTest::addColumn<QString>("hotSpot");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("opens");  // window shown modally, or "" for none
+    QTest::addColumn<bool>("menuStays");
+    QTest::newRow("Space on the reader entry opens the reader")
+        << "Label4" << int(Qt::Key_Space) << int(Qt::NoModifier) << "bookf" << true;
+    QTest::newRow("Enter on the search entry opens the search")
+        << "Label5" << int(Qt::Key_Return) << int(Qt::NoModifier) << "searchf" << true;
+    QTest::newRow("keypad Enter on the reader entry opens the reader")
+        << "Label4" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "bookf" << true;
+    QTest::newRow("Escape does nothing")
+        << "Label4" << int(Qt::Key_Escape) << int(Qt::NoModifier) << "" << true;
+    QTest::newRow("a letter does nothing")
+        << "Label5" << int(Qt::Key_S) << int(Qt::NoModifier) << "" << true;
+    QTest::newRow("Space on the exit closes the menu")
+        << "Label11" << int(Qt::Key_Space) << int(Qt::NoModifier) << "" << false;
+}
+
+void MenuTest::keysOfTheMenu()
+{
+    QFETCH(QString, hotSpot);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, opens);
+    QFETCH(bool, menuStays);
+    splashf->hide();
+    mainf->Show();
+    QVERIFY(QTest::qWaitForWindowActive(mainf));
+    app::SkinnedWindow *target = nullptr;
+    if (opens == QLatin1String("bookf"))
+        target = windows::bookf;
+    else if (opens == QLatin1String("searchf"))
+        target = windows::searchf;
+    bool modalInside = false;
+    QObject context;
+    if (target)
+        when(&context, [target] { return target->isVisible(); }, [&] {
+            modalInside = target->modalShown();
+            target->Close();
+        });
+    auto *spot = mainf->findChild<app::HotSpot *>(hotSpot);
+    spot->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(spot, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(modalInside, target != nullptr);  // the key returned after it closed
+    QCOMPARE(windows::bookf->isVisible() || windows::searchf->isVisible(), false);
+    QCOMPARE(mainf->isVisible(), menuStays);
+    QCOMPARE(splashf->isVisible(), !menuStays);  // the way out starts at the splash
+    QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
+}
+
+void MenuTest::tabGoesThroughTheMenuButNotItsHiddenEntry()
+{
+    mainf->Show();
+    QVERIFY(QTest::qWaitForWindowActive(mainf));
+    mainf->Label4->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{"Label5", "Label7", "Label1", "Label8", "Label11", "Label10", "Label9",
+                                 "Label4"}));
+    QCOMPARE(mainf->Label6->focusPolicy(), Qt::NoFocus);
+}
+
+// A screen reader waits for its press to return: the reader's modal display
+// must start after the call, not inside it.
+void MenuTest::accessiblePressReturnsBeforeTheWindowOpens()
+{
+    mainf->Show();
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(mainf->Label4);
+    QVERIFY(face && face->actionInterface());
+    bool pressReturned = false, openedAfterThePress = false, modalInside = false;
+    QObject context;
+    when(&context, [] { return windows::bookf->isVisible(); }, [&] {
+        openedAfterThePress = pressReturned;
+        modalInside = windows::bookf->modalShown();
+        windows::bookf->Close();
+    });
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    pressReturned = true;
+    QTRY_VERIFY(modalInside);
+    QVERIFY(openedAfterThePress);
+    QVERIFY(!windows::bookf->isVisible());
+    QVERIFY(mainf->isVisible());
+}
+
+void MenuTest::namesInTheAccessibilityTree_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    const struct { const char *window, *control, *name; } rows[] = {
+        {"mainf", "Label4", "فهرست و متن"},
+        {"mainf", "Label5", "جستجو"},
+        {"mainf", "Label8", "چاپ کتاب"},
+        {"mainf", "Label9", "بستن"},
+        {"mainf", "Label10", "کوچک کردن"},
+        {"bookf", "ListBox1", "فهرست"},
+        {"bookf", "RichEdit1", "متن"},
+        {"bookf", "Edit1", "عبارت جستجو"},
+        {"bookf", "Label4", "جستجوی بعدی"},
+        {"bookf", "Label1", "بستن"},
+        {"bookf", "Label2", "کوچک کردن"},
+        {"bookf", "Label3", "بستن"},
+        {"bookf", "Label5", "چاپ"},
+        {"searchf", "Edit1", "عبارت جستجو"},
+        {"searchf", "Label4", "جستجو"},
+        {"searchf", "Label1", "بستن"},
+        {"searchf", "Label2", "کوچک کردن"},
+        {"searchf", "ListBox1", "نتیجه\u200cها"},
+        {"htmlf", "WebBrowser1", "صفحه"},
+        {"htmlf", "Label1", "بستن"},
+        {"htmlf", "Label2", "کوچک کردن"},
+        {"htmlf", "Label3", "بستن"},
+    };
+    for (const auto &row : rows)
+        QTest::addRow("%s %s", row.window, row.control)
+            << QString::fromLatin1(row.window) << QString::fromLatin1(row.control) << QString::fromUtf8(row.name);
+}
+
+// Read as a screen reader reads them: from the window's interface down.
+void MenuTest::namesInTheAccessibilityTree()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QWidget *top = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == window)
+            top = w;
+    QVERIFY(top);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(top);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), top->windowTitle());
+    QAccessibleInterface *found = nullptr;
+    for (int i = 0; i < face->childCount() && !found; ++i) {
+        QAccessibleInterface *child = face->child(i);
+        if (child && child->object() && child->object()->objectName() == control)
+            found = child;
+    }
+    QVERIFY(found);
+    QCOMPARE(found->text(QAccessible::Name), name);
+}
+
+// Nothing the keyboard reaches is nameless to a screen reader.
+void MenuTest::everyFocusableControlHasAName()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<app::SkinnedWindow *>(top))
+            continue;
+        for (QWidget *control : top->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(top))
+                continue;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(face);
+            QVERIFY2(!face->text(QAccessible::Name).isEmpty(),
+                     qPrintable(top->objectName() + u' ' + control->objectName()));
+        }
+    }
+}
+
 void MenuTest::closeHotSpots_data()
 {
     QTest::addColumn<QString>("hotSpot");
@@ -495,6 +677,9 @@ void MenuTest::failingShowHandlerIsReportedAndTheMenuStillShows()
 // hides; closing the menu brings the splash back and 1500 ms later the run ends.
 void MenuTest::lifeCycleWithTheTimers()
 {
+    // Precise: a coarse timer may be 5 % off its interval.
+    for (QTimer *timer : {splashf->Timer1, splashf->Timer2, mainf->Timer1})
+        QCOMPARE(timer->timerType(), Qt::PreciseTimer);
     QStringList events;
     auto record = [&events](const char *what) { events.append(QString::fromLatin1(what)); };
     const auto connections = {

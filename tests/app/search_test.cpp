@@ -258,6 +258,76 @@ TEST_F(SearchTest, TheSearchBoxHasTheFocusFirstAndLaterTheControlUsedLast)
     EXPECT_EQ(searchf->focusWidget(), searchf->ListBox1);
 }
 
+// The search window's keys, from a fresh show. Enter keeps its meaning
+// (search) from every control, so Space is what presses a focused hot-spot.
+TEST_F(SearchTest, KeysOfTheSearchWindow)
+{
+    const struct {
+        const char *name;
+        const char *text;   // in the search box
+        bool listed;        // a search for it ran before the key
+        const char *focus;  // control with the focus
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        // Expected
+        bool open;
+        int lines;          // result lines after the key
+        const char *focusAfter;
+        size_t boxes;       // "no result" messages
+    } cases[] = {
+        {"Escape in the search box closes", "شاخ", false, "Edit1",
+         Qt::Key_Escape, Qt::NoModifier, false, 0, nullptr, 0},
+        {"Escape in the result list closes", "شاخ", true, "ListBox1",
+         Qt::Key_Escape, Qt::NoModifier, false, 3, nullptr, 0},
+        {"Ctrl+F moves to the search box", "شاخ", true, "ListBox1",
+         Qt::Key_F, Qt::ControlModifier, true, 3, "Edit1", 0},
+        {"Space on search searches", "شاخ", false, "Label4",
+         Qt::Key_Space, Qt::NoModifier, true, 3, nullptr, 0},
+        {"Space on the close mark closes", "شاخ", false, "Label1",
+         Qt::Key_Space, Qt::NoModifier, false, 0, nullptr, 0},
+        {"Enter on the close mark searches and does not close", "شاخ", false, "Label1",
+         Qt::Key_Return, Qt::NoModifier, true, 3, nullptr, 0},
+        {"Enter on search searches once", "nowhere", false, "Label4",
+         Qt::Key_Return, Qt::NoModifier, true, 0, nullptr, 1},
+    };
+    open(tenChapters());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        searchf->hide();
+        searchf->ListBox1->clear();
+        showSearch();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(searchf));
+        if (c.listed)
+            search(QString::fromUtf8(c.text));
+        searchf->Edit1->setText(QString::fromUtf8(c.text));
+        auto *focus = searchf->findChild<QWidget *>(QString::fromLatin1(c.focus));
+        ASSERT_TRUE(focus);
+        focus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focus, c.key, c.modifiers);
+
+        EXPECT_EQ(searchf->isVisible(), c.open);
+        EXPECT_EQ(searchf->ListBox1->count(), c.lines);
+        if (c.focusAfter) {
+            ASSERT_TRUE(searchf->focusWidget());
+            EXPECT_EQ(searchf->focusWidget()->objectName(), QString::fromLatin1(c.focusAfter));
+        }
+        EXPECT_EQ(takeBoxes().size(), c.boxes);
+    }
+}
+
+TEST_F(SearchTest, TabGoesFromTheSearchBoxToSearchTheListAndTheMarks)
+{
+    open(tenChapters());
+    showSearch();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(searchf));
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order, (QStringList{"Label4", "ListBox1", "Label2", "Label1", "Edit1"}));
+}
+
 TEST_F(SearchTest, TheBookItselfFindsAWordTypedOnAPersianKeyboard)
 {
     if (!QFile::exists(QStringLiteral(HAFEZ_BOOK_PACKAGE)))
