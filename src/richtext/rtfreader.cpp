@@ -209,13 +209,26 @@ private:
     }
     bool inTable() const { return m_st.itap > 0; }
 
+    // After \uN, the next \uc characters (a text byte, an escape, a symbol
+    // or a character control word each count as one) are the fallback for
+    // readers without Unicode, and are left out. Of the next `n` characters,
+    // returns how many are fallback, and counts them off.
+    size_t skipFallback(size_t n)
+    {
+        const size_t k = std::min(n, size_t(m_skip));
+        m_skip -= int(k);
+        return k;
+    }
+    // Any other control word, a group's brace and a paragraph mark end the
+    // fallback early.
+    void endFallback() { m_skip = 0; }
+
     void textSpan(const unsigned char *s, size_t n)
     {
         if (m_skip > 0) {
-            const size_t k = std::min(n, size_t(m_skip));
+            const size_t k = skipFallback(n);
             s += k;
             n -= k;
-            m_skip -= int(k);
             if (n == 0)
                 return;
         }
@@ -245,10 +258,8 @@ private:
 
     void byte(unsigned char b)
     {
-        if (m_skip > 0) {
-            --m_skip;
+        if (skipFallback(1))
             return;
-        }
         if (m_st.dest != Dest::Text) {
             textSpan(&b, 1);
             return;
@@ -433,7 +444,7 @@ private:
     void openGroup()
     {
         flushBytes();
-        m_skip = 0;
+        endFallback();
         m_star = false;
         m_groupStart = true;
         if (m_stack.size() >= MaxDepth) {
@@ -446,7 +457,7 @@ private:
     void closeGroup()
     {
         flushBytes();
-        m_skip = 0;
+        endFallback();
         m_star = false;
         if (m_overflow > 0) {
             --m_overflow;
@@ -543,7 +554,7 @@ private:
             // noise that some writers leave.
             if (c == '*') {
                 m_star = groupStart;
-                m_skip = 0;
+                endFallback();
                 return;
             }
             symbol(c);
@@ -572,8 +583,8 @@ private:
             m_p += std::min<ptrdiff_t>(2, m_end - m_p);
             if (hi >= 0 && lo >= 0)
                 byte(static_cast<unsigned char>(hi * 16 + lo));
-            else if (m_skip > 0)
-                --m_skip;
+            else
+                skipFallback(1);
             return;
         }
         flushBytes();
@@ -589,17 +600,14 @@ private:
         case '_': ch = 0x2011; break;
         case '\r':
         case '\n':
-            m_skip = 0;
+            endFallback();
             paragraph();
             return;
         default:
             return;
         }
-        if (m_skip > 0) {
-            --m_skip;
-            return;
-        }
-        appendChar(ch);
+        if (!skipFallback(1))
+            appendChar(ch);
     }
 
     // A character the keyword stands for, or 0.
@@ -637,15 +645,12 @@ private:
             }
         }
         if (const char16_t ch = keywordChar(kw)) {
-            if (m_skip > 0) {
-                --m_skip;
-                return;
-            }
-            appendChar(ch);
+            if (!skipFallback(1))
+                appendChar(ch);
             return;
         }
         if (kw != Kw::U)
-            m_skip = 0;
+            endFallback();
         const bool on = !has || param != 0;
         CharFormat &cf = m_st.cf;
         BlockFormat &bf = m_st.bf;
