@@ -24,10 +24,11 @@ void Story::flushPending()
 
 void Story::text(QStringView text, const CharFormat &format, bool inTable)
 {
-    if (Story *cell = cellFor(inTable)) {
+    if (Story *cell = gatheringCell(inTable)) {
         cell->text(text, format, false);
         return;
     }
+    endGatheredTable();
     flushPending();
     m_out.text(text, format);
     m_blockHasText = true;
@@ -35,10 +36,11 @@ void Story::text(QStringView text, const CharFormat &format, bool inTable)
 
 void Story::paragraph(const BlockFormat &format, bool inTable)
 {
-    if (Story *cell = cellFor(inTable)) {
+    if (Story *cell = gatheringCell(inTable)) {
         cell->paragraph(format, false);
         return;
     }
+    endGatheredTable();
     flushPending();
     m_pending = true;
     m_pendingFormat = format;
@@ -50,10 +52,11 @@ void Story::paragraph(const BlockFormat &format, bool inTable)
 
 void Story::pageBreak(const BlockFormat &format, bool inTable)
 {
-    if (Story *cell = cellFor(inTable)) {
+    if (Story *cell = gatheringCell(inTable)) {
         cell->paragraph(format, false);
         return;
     }
+    endGatheredTable();
     if (m_blockHasText)
         paragraph(format, false);
     m_pageBreak = true;
@@ -140,8 +143,8 @@ std::vector<std::vector<int>> Story::layout(int &columns) const
 
 void Story::sectionBreak(const BlockFormat &format, bool inTable)
 {
-    if (!m_isCell && inTable) {
-        cellStory().sectionBreak(format, false);
+    if (Story *cell = gatheringCell(inTable)) {
+        cell->sectionBreak(format, false);
         return;
     }
     // An empty paragraph holding only a page break is still a paragraph, and
@@ -250,8 +253,7 @@ void Story::emitTable()
 
 void Story::finish(const BlockFormat &format)
 {
-    if (hasTable())
-        emitTable();
+    endGatheredTable();
     // \cell ends the cell's last paragraph itself: a \par before it leaves
     // an empty paragraph in the cell. (The document's own last \par makes
     // no empty paragraph.)

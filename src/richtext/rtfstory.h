@@ -49,15 +49,15 @@ public:
 
 private:
     void flushPending();
-    // Where content goes: the cell being gathered for a table paragraph
-    // (returned), else this flow, once any table gathered before is shown.
-    Story *cellFor(bool inTable)
+    // The cell being gathered, where a table paragraph's content goes; null
+    // for content of this flow itself (and in a cell, which flattens tables).
+    Story *gatheringCell(bool inTable) { return !m_isCell && inTable ? &cellStory() : nullptr; }
+    // Content of this flow after a table: the table gathered so far is shown
+    // before it.
+    void endGatheredTable()
     {
-        if (!m_isCell && inTable)
-            return &cellStory();
         if (hasTable())
             emitTable();
-        return nullptr;
     }
     void emitTable();
     Story &cellStory();
