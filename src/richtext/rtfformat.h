@@ -40,6 +40,7 @@ struct CharFormat
         Hidden = 1u << 9,
         Caps = 1u << 10,
         NoteMark = 1u << 11, // a footnote or endnote mark
+        ListLabel = 1u << 12, // a list item's label with the tab or space after it
     };
     int32_t font = 0;
     int32_t fontSize = 24;
@@ -71,6 +72,10 @@ struct BlockFormat
     int32_t spaceAfter = 0;
     int32_t lineSpacing = 0; // \sl: 0 is single
     bool lineMultiple = false; // \slmult1: lineSpacing is in 240ths of a line
+    // A list item: the \ls it names (0: none) and its level (\ilvl); the
+    // item's label, where there is one, begins its text.
+    int32_t list = 0;
+    uint8_t listLevel = 0;
 
     bool operator==(const BlockFormat &) const = default;
 };
@@ -150,6 +155,7 @@ public:
 
     void replay(RtfSink &sink) const;
     bool isEmpty() const { return m_events.empty(); }
+    bool holdsText() const { return !m_chars.isEmpty(); }
     void clear();
 
 private:

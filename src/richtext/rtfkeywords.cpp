@@ -13,13 +13,13 @@ struct Entry
 };
 
 // Destinations left out: document information, headers and footers,
-// pictures, objects, shapes, list and style definitions, index and contents
-// entries, comments, old-style list definitions. (Starred destinations the
-// reader does not know are left out as well.)
+// pictures, objects, shapes, style definitions, index and contents
+// entries, comments, old-style list definitions, list names. (Starred
+// destinations the reader does not know are left out as well.)
 constexpr std::string_view SkippedDestinations[] = {
     "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
     "footerf", "pict", "object", "shp", "shpgrp", "shptxt", "shpinst", "shprslt", "nonshppict", "shppict",
-    "do", "pn", "pntxta", "pntxtb", "listtable", "listoverridetable", "revtbl", "rsidtbl", "filetbl", "xe",
+    "do", "pn", "pntxta", "pntxtb", "listname", "liststylename", "revtbl", "rsidtbl", "filetbl", "xe",
     "tc", "tcn", "txe", "rxe", "annotation", "atnid", "atnauthor", "atntime", "atnref", "atndate", "atnicn",
     "author", "operator", "title", "subject", "keywords", "comment", "doccomm", "template", "fldtype",
     "objdata", "objclass", "objname", "result", "sp", "sn", "sv", "txbxcontent", "ftnsep", "ftnsepc", "ftncn",
@@ -57,11 +57,20 @@ constexpr Entry Entries[] = {
     {"tab", Kw::Tab}, {"line", Kw::Line}, {"page", Kw::Page}, {"cell", Kw::Cell},
     {"row", Kw::Row}, {"nestcell", Kw::NestCell}, {"trowd", Kw::TRowD}, {"rtlrow", Kw::RtlRow},
     {"ltrrow", Kw::LtrRow}, {"cellx", Kw::CellX}, {"clvmgf", Kw::ClVmgf}, {"clvmrg", Kw::ClVmrg},
+    {"clmgf", Kw::ClMgf}, {"clmrg", Kw::ClMrg},
     {"emdash", Kw::EmDash}, {"endash", Kw::EnDash},
     {"emspace", Kw::EmSpace}, {"enspace", Kw::EnSpace}, {"qmspace", Kw::QmSpace},
     {"bullet", Kw::Bullet}, {"lquote", Kw::LQuote}, {"rquote", Kw::RQuote},
     {"ldblquote", Kw::LDblQuote}, {"rdblquote", Kw::RDblQuote}, {"zwj", Kw::Zwj},
     {"zwnj", Kw::Zwnj}, {"ltrmark", Kw::LtrMark}, {"rtlmark", Kw::RtlMark},
+    {"listtable", Kw::ListTable}, {"listoverridetable", Kw::ListTable}, {"list", Kw::List},
+    {"listlevel", Kw::ListLevel}, {"leveltext", Kw::LevelText}, {"levelnumbers", Kw::LevelNumbers},
+    {"listid", Kw::ListId}, {"levelnfc", Kw::LevelNfc}, {"levelstartat", Kw::LevelStartAt},
+    {"levelfollow", Kw::LevelFollow}, {"levelnorestart", Kw::LevelNoRestart},
+    {"listoverride", Kw::ListOverride}, {"lfolevel", Kw::LfoLevel},
+    {"listoverridestartat", Kw::ListOverrideStartAt}, {"listoverrideformat", Kw::ListOverrideFormat},
+    {"ls", Kw::Ls}, {"ilvl", Kw::Ilvl}, {"listtext", Kw::ListText}, {"pntext", Kw::ListText},
+    {"lang", Kw::Lang}, {"alang", Kw::Lang},
     {"chftn", Kw::ChFtn}, {"ftnalt", Kw::FtnAlt},
     {"ftnnar", Kw::FtnNar}, {"ftnnalc", Kw::FtnNalc}, {"ftnnauc", Kw::FtnNauc},
     {"ftnnrlc", Kw::FtnNrlc}, {"ftnnruc", Kw::FtnNruc}, {"ftnnchi", Kw::FtnNchi},

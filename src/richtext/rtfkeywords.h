@@ -26,9 +26,13 @@ enum class Kw : uint16_t {
     Pard, Par, Sect, RtlPar, LtrPar, Ql, Qr, Qc, Qj, Li, Ri, Fi, Lin, Rin, Sb, Sa, Sl, SlMult,
     PageBb, InTbl, Itap,
     // Breaks and special characters.
-    Tab, Line, Page, Cell, Row, NestCell, TRowD, RtlRow, LtrRow, CellX, ClVmgf, ClVmrg,
+    Tab, Line, Page, Cell, Row, NestCell, TRowD, RtlRow, LtrRow, CellX, ClVmgf, ClVmrg, ClMgf, ClMrg,
     EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote,
     Zwj, Zwnj, LtrMark, RtlMark,
+    // Lists: the tables, a paragraph's list, the stored label.
+    ListTable, List, ListLevel, LevelText, LevelNumbers, ListId, LevelNfc, LevelStartAt, LevelFollow,
+    LevelNoRestart, ListOverride, LfoLevel, ListOverrideStartAt, ListOverrideFormat, Ls, Ilvl, ListText,
+    Lang,
     // Notes.
     ChFtn, FtnAlt,
     FtnNar, FtnNalc, FtnNauc, FtnNrlc, FtnNruc, FtnNchi,

@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "rtfkeywords.h"
+#include "rtflists.h"
 #include "rtfmarks.h"
 #include "rtfstory.h"
 
@@ -33,8 +34,10 @@ constexpr int32_t MaxTwips = 31680;     // 22 inches: indents and spacing
 constexpr int32_t MaxHalfPoints = 3276; // 1638 points
 constexpr qsizetype MaxFontName = 256;
 constexpr size_t NoteLookahead = 512;   // bytes searched after an anchor for its note
+constexpr qsizetype MaxListText = 64;   // a stored label (\listtext); word processors write a few characters
+// The list tables have their own limits (rtflists.h).
 
-enum class Dest : uint8_t { Text, Skip, FontTable, ColorTable, FieldInst, Upr };
+enum class Dest : uint8_t { Text, Skip, FontTable, ColorTable, FieldInst, Upr, ListTable, LevelText, LevelNumbers, ListText };
 
 struct State
 {
@@ -251,8 +254,23 @@ private:
                     inst.append(reinterpret_cast<const char *>(s), qsizetype(n));
             }
             break;
+        case Dest::LevelText:
+            for (size_t i = 0; i < n; ++i)
+                m_lists.levelText(s[i] < 0x20 ? char16_t(s[i]) : char16_t(0xF000 + s[i]));
+            break;
+        case Dest::LevelNumbers:
+            for (size_t i = 0; i < n; ++i) {
+                if (s[i] < 0x20)
+                    m_lists.levelNumber(s[i]);
+            }
+            break;
+        case Dest::ListText:
+            if (m_listText.size() < MaxListText)
+                codePage().decode(QByteArrayView(s, qsizetype(std::min<size_t>(n, size_t(MaxListText)))), m_listText);
+            break;
         case Dest::Skip:
-        case Dest::Upr: break;
+        case Dest::Upr:
+        case Dest::ListTable: break;
         }
     }
 
@@ -297,6 +315,8 @@ private:
 
     void prepareRun()
     {
+        if (m_labelDue)
+            label();
         const bool t = inTable();
         if (!m_run.isEmpty() && (m_runStory != m_st.story || m_runInTable != t || !(m_runFormat == m_st.cf)))
             emitRun();
@@ -351,8 +371,11 @@ private:
 
     void appendChar(char16_t c)
     {
-        if (!textShown())
+        if (!textShown()) {
+            if (m_st.dest == Dest::ListText && m_listText.size() < MaxListText)
+                m_listText += QChar(c);
             return;
+        }
         flushBytes();
         if (QChar::isHighSurrogate(c)) {
             dropHigh();
@@ -400,7 +423,91 @@ private:
         if (!textShown())
             return;
         flushText();
+        if (m_labelDue)
+            label(); // an empty list item still shows, and counts, its number
         m_st.story->paragraph(m_st.bf, inTable());
+        nextParagraph();
+    }
+
+    // ---- list labels ------------------------------------------------------
+
+    // A paragraph begins: its label is made when its first content comes
+    // (or it ends), once the paragraph's list (\ls, which may follow the
+    // \listtext) is known.
+    void nextParagraph()
+    {
+        m_labelDue = true;
+        m_listText.clear();
+    }
+
+    // The label, from the list table where the paragraph names a list the
+    // document defines (a word processor's own label, even where the stored
+    // \listtext says otherwise), else the stored \listtext.
+    void label()
+    {
+        m_labelDue = false;
+        const BlockFormat &bf = m_st.bf;
+        if (bf.list <= 0 && m_listText.isEmpty())
+            return; // the common paragraph, no list item
+        QString text;
+        if (bf.list <= 0 || !m_lists.nextLabel(bf.list, bf.listLevel, text, [this](unsigned char b, int32_t font) {
+                return levelChar(b, font);
+            }))
+            text.swap(m_listText);
+        m_listText.clear();
+        if (text.isEmpty())
+            return;
+        // What is gathered belongs to content before this paragraph.
+        emitRun();
+        QString clean;
+        clean.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                clean += text[i];
+                clean += text[++i];
+            } else if (QChar::isSurrogate(c) || isFrameMarker(c) || c == 0x2029) {
+                clean += QChar(0xFFFD);
+            } else if (c >= 0x20 || c == u'\t') {
+                clean += text[i];
+            }
+        }
+        if (clean.isEmpty())
+            return;
+        CharFormat f = m_st.cf;
+        f.set(CharFormat::ListLabel, true);
+        f.set(CharFormat::NoteMark, false);
+        m_st.story->text(clean, f, inTable());
+    }
+
+    // A byte of a list level's text in the level's font: symbol fonts draw
+    // bullets at their own code points.
+    char16_t levelChar(unsigned char b, int32_t font) const
+    {
+        const FontEntry *fe = m_tables.font(font);
+        if (fe && fe->codePage == codePageOfCharset(2)) {
+            if (fe->name.contains(u"Wingdings", Qt::CaseInsensitive))
+                return wingdingsBullet(b);
+            return CodePage(fe->codePage).single(b);
+        }
+        const CodePage cp(fe && fe->codePage ? fe->codePage : m_tables.codePage);
+        return cp.isDoubleByte() && b >= 0x80 ? char16_t(0xFFFD) : cp.single(b);
+    }
+
+    // The bullets word processors offer from Wingdings; any other of its
+    // characters shows as a plain bullet.
+    static char16_t wingdingsBullet(unsigned char b)
+    {
+        switch (b) {
+        case 0x6C: return 0x25CF; // black circle
+        case 0x6E: return 0x25A0; // black square
+        case 0x71: return 0x2751; // shadowed square
+        case 0x76: return 0x2756; // black diamond minus white X
+        case 0xA7: return 0x25AA; // small black square
+        case 0xD8: return 0x27A2; // arrowhead
+        case 0xFC: return 0x2713; // check mark
+        default: return 0x2022;
+        }
     }
 
     void pageBreak()
@@ -418,6 +525,7 @@ private:
             return;
         flushText();
         m_st.story->sectionBreak(m_st.bf, inTable());
+        nextParagraph();
     }
 
     void cell(bool nested)
@@ -425,10 +533,13 @@ private:
         if (m_st.dest != Dest::Text)
             return;
         flushText();
+        if (m_labelDue)
+            label();
         if (nested)
             m_st.story->nestedCell(m_st.bf);
         else
             m_st.story->cell(m_st.bf, inTable());
+        nextParagraph();
     }
 
     void row()
@@ -436,7 +547,8 @@ private:
         if (m_st.dest != Dest::Text)
             return;
         flushText();
-        m_st.story->row(m_rowFormat, m_cellEdges, m_cellContinues);
+        m_st.story->row(m_rowFormat, m_cellEdges, m_cellMerges);
+        nextParagraph();
     }
 
     // ---- groups -----------------------------------------------------------
@@ -470,8 +582,11 @@ private:
             endFont();
         if (m_st.dest == Dest::ColorTable && parent.dest != Dest::ColorTable && m_colorStarted)
             endColor();
-        if (m_st.note >= 0 && m_st.note != parent.note)
+        if (m_st.note >= 0 && m_st.note != parent.note) {
             finishNote(m_st.note, m_st.bf);
+            m_labelDue = m_bodyLabelDue;
+            m_listText.swap(m_bodyListText);
+        }
         if (m_fields.size() > parent.fields)
             m_fields.resize(parent.fields);
         if (m_stack.size() == 1) {
@@ -652,6 +767,8 @@ private:
         if (kw != Kw::U)
             endFallback();
         const bool on = !has || param != 0;
+        if (m_st.dest == Dest::ListTable && listKeyword(kw, param, on))
+            return;
         CharFormat &cf = m_st.cf;
         BlockFormat &bf = m_st.bf;
         switch (kw) {
@@ -824,20 +941,33 @@ private:
         case Kw::TRowD:
             m_rowFormat = {};
             m_cellEdges.clear();
-            m_cellContinues.clear();
-            m_nextCellContinues = false;
+            m_cellMerges.clear();
+            m_nextCellMerge = Story::Merge::None;
             break;
         case Kw::CellX:
             if (m_cellEdges.size() < size_t(Story::MaxColumns)) {
                 m_cellEdges.push_back(param);
-                m_cellContinues.push_back(m_nextCellContinues);
+                m_cellMerges.push_back(m_nextCellMerge);
             }
-            m_nextCellContinues = false;
+            m_nextCellMerge = Story::Merge::None;
             break;
-        case Kw::ClVmgf: m_nextCellContinues = false; break;
-        case Kw::ClVmrg: m_nextCellContinues = true; break;
+        case Kw::ClVmgf:
+        case Kw::ClMgf: m_nextCellMerge = Story::Merge::None; break;
+        case Kw::ClVmrg: m_nextCellMerge = Story::Merge::WithAbove; break;
+        case Kw::ClMrg: m_nextCellMerge = Story::Merge::WithLeft; break;
         case Kw::RtlRow: m_rowFormat.rightToLeft = true; break;
         case Kw::LtrRow: m_rowFormat.rightToLeft = false; break;
+        case Kw::ListTable: m_st.dest = Dest::ListTable; break;
+        case Kw::Ls: bf.list = std::max(param, 0); break;
+        case Kw::Ilvl: bf.listLevel = uint8_t(std::clamp(param, 0, rtf::ListTable::Levels - 1)); break;
+        case Kw::ListText:
+            if (m_st.dest == Dest::Text) {
+                m_st.dest = Dest::ListText;
+                m_listText.clear();
+            } else {
+                m_st.dest = Dest::Skip;
+            }
+            break;
         case Kw::ChFtn: noteMark(); break;
         case Kw::FtnAlt:
             if (m_st.note >= 0)
@@ -859,10 +989,49 @@ private:
         }
     }
 
+    // A control word of the list tables; false for those that mean there
+    // what they mean elsewhere (\uN, \bin...).
+    bool listKeyword(Kw kw, int32_t param, bool on)
+    {
+        switch (kw) {
+        case Kw::List: m_lists.beginList(); break;
+        case Kw::ListOverride: m_lists.beginOverride(); break;
+        case Kw::LfoLevel: m_lists.beginOverrideLevel(); break;
+        case Kw::ListLevel: m_lists.beginLevel(); break;
+        case Kw::LevelText: m_st.dest = Dest::LevelText; break;
+        case Kw::LevelNumbers:
+            m_st.dest = Dest::LevelNumbers;
+            m_lists.beginLevelNumbers();
+            break;
+        case Kw::ListId: m_lists.setListId(param); break;
+        case Kw::Ls: m_lists.setOverrideLs(param); break;
+        case Kw::LevelNfc: m_lists.setNumberFormat(param); break;
+        case Kw::LevelStartAt: m_lists.setStartAt(param); break;
+        case Kw::LevelFollow: m_lists.setFollow(param); break;
+        case Kw::LevelNoRestart: m_lists.setNoRestart(on); break;
+        case Kw::ListOverrideStartAt:
+            if (on)
+                m_lists.setOverrideStart();
+            break;
+        case Kw::ListOverrideFormat:
+            if (on)
+                m_lists.setOverrideFormat();
+            break;
+        case Kw::Lang: m_lists.setLanguage(param); break;
+        case Kw::F: m_lists.setLevelFont(param); break;
+        default: return false;
+        }
+        return true;
+    }
+
     void unicode(int32_t param)
     {
         const int32_t v = param < 0 ? param + 65536 : param;
-        appendChar(v >= 0 && v <= 0xFFFF ? char16_t(v) : char16_t(0xFFFD));
+        const char16_t c = v >= 0 && v <= 0xFFFF ? char16_t(v) : char16_t(0xFFFD);
+        if (m_st.dest == Dest::LevelText)
+            m_lists.levelText(c < 0x20 ? char16_t(0xFFFD) : c);
+        else
+            appendChar(c);
         m_skip = m_st.uc;
     }
 
@@ -1016,6 +1185,9 @@ private:
         }
         n.recorder = std::make_unique<RtfRecorder>();
         n.story = std::make_unique<Story>(*n.recorder);
+        m_bodyLabelDue = m_labelDue;
+        m_bodyListText.swap(m_listText);
+        nextParagraph();
         m_st.story = n.story.get();
         m_st.note = int32_t(m_notes.size());
         m_st.bf = BlockFormat{};
@@ -1094,8 +1266,14 @@ private:
     bool m_colorStarted = false;
     TableFormat m_rowFormat;
     std::vector<int32_t> m_cellEdges; // \cellx of the row being defined
-    std::vector<bool> m_cellContinues; // \clvmrg before each \cellx
-    bool m_nextCellContinues = false;
+    std::vector<Story::Merge> m_cellMerges; // \clvmrg or \clmrg before each \cellx
+    Story::Merge m_nextCellMerge = Story::Merge::None;
+
+    rtf::ListTable m_lists;
+    bool m_labelDue = true;  // the open paragraph's label is still to be made
+    QString m_listText;      // the open paragraph's stored label (\listtext)
+    bool m_bodyLabelDue = true; // the same for the body while a note is read
+    QString m_bodyListText;
 
     std::vector<Field> m_fields;
     std::vector<Note> m_notes;

@@ -89,12 +89,13 @@ void Story::closeRow(bool wrapped)
     row.cells = std::move(m_row);
     if (!wrapped) {
         row.edges = std::move(m_edges);
-        row.continues = std::move(m_continues);
+        row.merges = std::move(m_merges);
+        foldLeftMerges(row);
     }
     m_rows.push_back(std::move(row));
     m_row.clear();
     m_edges.clear();
-    m_continues.clear();
+    m_merges.clear();
     if (int64_t(m_rows.size()) * m_columns > MaxCells)
         emitTable();
 }
@@ -168,7 +169,7 @@ std::vector<std::vector<Story::Placed>> Story::place(const std::vector<std::vect
             placed[r][c].columnSpan = spans[r][c];
             column += spans[r][c];
             owner[r][c] = {r, c};
-            const bool continues = c < m_rows[r].continues.size() && m_rows[r].continues[c];
+            const bool continues = c < m_rows[r].merges.size() && m_rows[r].merges[c] == Merge::WithAbove;
             if (!continues || r == 0)
                 continue;
             // Covered when the row above has a cell in exactly the same columns.
@@ -177,6 +178,8 @@ std::vector<std::vector<Story::Placed>> Story::place(const std::vector<std::vect
                 if (above.column == placed[r][c].column && above.columnSpan == placed[r][c].columnSpan) {
                     owner[r][c] = owner[r - 1][a];
                     placed[r][c].covered = true;
+                    placed[r][c].ownerRow = owner[r][c].first;
+                    placed[r][c].ownerCell = owner[r][c].second;
                     ++placed[owner[r][c].first][owner[r][c].second].rowSpan;
                     break;
                 }
@@ -209,17 +212,50 @@ void Story::nestedCell(const BlockFormat &format)
 }
 
 void Story::row(const TableFormat &format, const std::vector<int32_t> &cellRightEdges,
-                const std::vector<bool> &continues)
+                const std::vector<Merge> &merges)
 {
     if (m_isCell)
         return;
     m_tableFormat = format;
     m_edges = cellRightEdges;
-    m_continues = continues;
+    m_merges = merges;
     // Content after the last \cell of a row belongs to a cell of its own.
     if (m_cell)
         closeCell(m_lastFormat);
     closeRow();
+}
+
+void Story::appendCell(RtfRecorder &to, const RtfRecorder &from)
+{
+    if (!from.holdsText())
+        return;
+    to.newBlock();
+    from.replay(to);
+}
+
+// A cell merged with the one to its left (\clmrg) widens that one to its
+// own right edge and is no cell of its own.
+void Story::foldLeftMerges(Row &row)
+{
+    if (row.merges.size() != row.cells.size() || row.edges.size() != row.cells.size())
+        return;
+    size_t kept = 0;
+    for (size_t c = 0; c < row.cells.size(); ++c) {
+        if (c > 0 && row.merges[c] == Merge::WithLeft) {
+            appendCell(*row.cells[kept - 1], *row.cells[c]);
+            row.edges[kept - 1] = std::max(row.edges[kept - 1], row.edges[c]);
+            continue;
+        }
+        if (kept != c) {
+            row.cells[kept] = std::move(row.cells[c]);
+            row.edges[kept] = row.edges[c];
+            row.merges[kept] = row.merges[c];
+        }
+        ++kept;
+    }
+    row.cells.resize(kept);
+    row.edges.resize(kept);
+    row.merges.resize(kept);
 }
 
 void Story::emitTable()
@@ -235,12 +271,18 @@ void Story::emitTable()
     m_pending = false;
     int columns = 0;
     const std::vector<std::vector<Placed>> cells = place(layout(columns));
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        for (size_t c = 0; c < m_rows[r].cells.size(); ++c) {
+            if (const Placed &p = cells[r][c]; p.covered)
+                appendCell(*m_rows[p.ownerRow].cells[p.ownerCell], *m_rows[r].cells[c]);
+        }
+    }
     m_out.beginTable(int(m_rows.size()), columns, m_tableFormat);
     for (size_t r = 0; r < m_rows.size(); ++r) {
         for (size_t c = 0; c < m_rows[r].cells.size(); ++c) {
             const Placed &p = cells[r][c];
             if (p.covered)
-                continue; // its content, if any, is not shown
+                continue; // its content, if any, is shown in the cell covering it
             m_out.beginCell(int(r), p.column, p.rowSpan, p.columnSpan);
             m_rows[r].cells[c]->replay(m_out);
         }

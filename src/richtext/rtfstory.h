@@ -20,6 +20,10 @@ namespace richtext {
 class Story
 {
 public:
+    // How a cell joins a neighbour (\clvmrg, \clmrg): its place is covered
+    // by the merged cell, which shows its content after its own.
+    enum class Merge : uint8_t { None, WithAbove, WithLeft };
+
     // A cell story flattens anything table-like inside it (nested tables).
     explicit Story(RtfSink &out, bool isCell = false);
     ~Story();
@@ -34,8 +38,8 @@ public:
     void nestedCell(const BlockFormat &format);
     // `cellRightEdges`: the row's \cellx values, which line cells up with
     // those of other rows (a cell over two columns of another row spans them).
-    // `continues`: per cell, \clvmrg (the cell is covered by the one above).
-    void row(const TableFormat &format, const std::vector<int32_t> &cellRightEdges, const std::vector<bool> &continues);
+    // `merges`: per cell, whether it is merged with a neighbour.
+    void row(const TableFormat &format, const std::vector<int32_t> &cellRightEdges, const std::vector<Merge> &merges);
     // Ends the flow; `format` is the format of the paragraph still open.
     void finish(const BlockFormat &format);
     // Ends the flow and starts a new block after it (for the gathered notes).
@@ -79,13 +83,16 @@ private:
     {
         Cells cells;
         std::vector<int32_t> edges;
-        std::vector<bool> continues;
+        std::vector<Merge> merges;
     };
     struct Placed
     {
         int column = 0, columnSpan = 1, rowSpan = 1;
         bool covered = false;
+        size_t ownerRow = 0, ownerCell = 0; // for a covered cell, the cell covering it
     };
+    static void appendCell(RtfRecorder &to, const RtfRecorder &from);
+    static void foldLeftMerges(Row &row);
     // Vertical merges on top of the column spans.
     std::vector<std::vector<Placed>> place(const std::vector<std::vector<int>> &spans) const;
     // Column spans of each row's cells on one grid for the whole table.
@@ -93,7 +100,7 @@ private:
     std::vector<Row> m_rows;
     Cells m_row;
     std::vector<int32_t> m_edges;
-    std::vector<bool> m_continues;
+    std::vector<Merge> m_merges;
     std::unique_ptr<RtfRecorder> m_cellRecorder;
     std::unique_ptr<Story> m_cell;
     TableFormat m_tableFormat;

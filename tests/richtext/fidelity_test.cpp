@@ -1,20 +1,14 @@
 // How closely the reader's text follows LibreOffice's plain-text rendering of
-// the shared corpus. Prints a report (share of files that match, failures by
-// cause) and fails when a file that used to match stops matching, or when a
-// file differs for a reason nobody has written down.
+// the shared corpus. Prints a report (share of files that match, the files
+// that differ with their causes) and fails when a file differs that is not
+// in the table of expected differences below, or when one listed there
+// matches: a regression and an improvement both show.
 //
-// What a fair comparison is. The reference is what LibreOffice's text export
-// shows, not what a reader should show, so ours is rendered in its terms:
-// - hidden text kept, footnote and endnote bodies left out (the reader's
-//   options), the note anchor as its number, as a space or as nothing
-//   (LibreOffice writes either, file by file);
-// - block separators, soft line breaks and table cell markers as line ends;
-//   a table at the very start of the document has QTextDocument's empty block
-//   before it, which is not a line of text;
-// - on both sides, as the corpus README asks: no byte-order mark, LF line
-//   ends, trailing white space and trailing empty lines dropped; and beyond
-//   it, each run of white space as one space and none at the ends of a line:
-//   LibreOffice widens runs of spaces and turns list-label tabs into spaces.
+// Both texts are normalised exactly as the corpus README says (no byte-order
+// mark, LF line ends, trailing white space of each line and trailing empty
+// lines dropped). Our document is written out in LibreOffice's terms first,
+// and one mark of LibreOffice's export is read back; README.md beside this
+// file gives each of these rules and why it hides no difference.
 #include "corpus.h"
 
 #include "richtext/rtfreader.h"
@@ -27,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -37,8 +32,9 @@ using namespace richtext::test;
 constexpr char16_t AnchorOpen = 0xE000;
 constexpr char16_t AnchorClose = 0xE001;
 
-// The plain-text sequence with note anchors bracketed so the comparison can
-// render them the ways LibreOffice does.
+// Our document as LibreOffice writes text: one line per block, line break
+// and table cell; list items with LibreOffice's indent and label; note
+// anchors bracketed, to be written the three ways LibreOffice writes them.
 class ReferenceSink final : public RtfSink
 {
 public:
@@ -46,43 +42,120 @@ public:
     void text(QStringView text, const CharFormat &f) override
     {
         started = true;
-        if (f.has(CharFormat::NoteMark))
-            out += QChar(AnchorOpen) + text.toString() + QChar(AnchorClose);
+        if (f.has(CharFormat::ListLabel))
+            m_label += text;
+        else if (f.has(CharFormat::NoteMark))
+            m_line += QChar(AnchorOpen) + text.toString() + QChar(AnchorClose);
         else
-            out += text;
+            m_line += text;
     }
-    void blockFormat(const BlockFormat &) override {}
+    void blockFormat(const BlockFormat &f) override { m_format = f; }
     void newBlock() override
     {
         started = true;
+        endLine();
         out += u'\n';
     }
-    void beginTable(int, int, const TableFormat &) override {}
-    void beginCell(int, int, int, int) override
+    void beginTable(int rows, int columns, const TableFormat &) override
     {
-        if (started)
-            out += u'\n';
-        started = true;
+        m_columns = columns;
+        m_coveredBelow.assign(size_t(rows) * size_t(columns), false);
+        m_next = 0;
     }
-    void endTable() override { out += u'\n'; }
+    void beginCell(int row, int column, int rowSpan, int) override
+    {
+        // A table at the very start has QTextDocument's empty block before
+        // it, which is no line of text.
+        if (started) {
+            endLine();
+            out += u'\n';
+        }
+        started = true;
+        coveredLines(size_t(row) * size_t(m_columns) + size_t(column));
+        for (int r = row + 1; r < row + rowSpan; ++r)
+            m_coveredBelow[size_t(r) * size_t(m_columns) + size_t(column)] = true;
+    }
+    void endTable() override
+    {
+        endLine();
+        out += u'\n';
+        coveredLines(m_coveredBelow.size());
+    }
+    void finish() { endLine(); }
     bool started = false;
+
+private:
+    // LibreOffice indents a list item (a paragraph with a label, or one
+    // that names a list) by four spaces a level, writes a bullet as the
+    // bullet of its level, and the label's tab as a space; an item whose
+    // level shows no label (its headings) gets seven spaces.
+    void endLine()
+    {
+        if (m_format.list > 0 || !m_label.isEmpty()) {
+            QString label = m_label;
+            if (label.endsWith(u'\t') || label.endsWith(u' '))
+                label.chop(1);
+            const int level = m_format.listLevel;
+            if (label.isEmpty()) {
+                out += QString(7, u' ');
+            } else {
+                // A bullet: one character and no digit (numbers carry
+                // punctuation, as in "1." or "a)").
+                if (label.size() == 1 && !label[0].isDigit())
+                    label = QString(QChar(u"\u2022\u25E6\u25AA"[level % 3]));
+                out += QString(4 * (level + 1), u' ') + label + u' ';
+            }
+        } else {
+            out += m_label;
+        }
+        out += m_line;
+        m_label.clear();
+        m_line.clear();
+        m_format = {};
+    }
+    // LibreOffice writes a cell covered by the merged cell above it as an
+    // empty line where it stands; QTextDocument's table has no cell there.
+    void coveredLines(size_t upTo)
+    {
+        for (; m_next < upTo && m_next < m_coveredBelow.size(); ++m_next) {
+            if (m_coveredBelow[m_next])
+                out += u'\n';
+        }
+        m_next = std::max(m_next, upTo);
+    }
+    QString m_label, m_line;
+    BlockFormat m_format;
+    int m_columns = 0;
+    std::vector<bool> m_coveredBelow; // by row * columns + column
+    size_t m_next = 0;
 };
 
 enum class Anchor { Number, Space, Nothing };
 
+// The corpus README's normalisation, nothing more.
 QString normalise(QString s)
 {
     if (s.startsWith(QChar(0xFEFF)))
         s.remove(0, 1);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(u'\r', u'\n');
-    s.replace(QChar::LineSeparator, u'\n');
     QStringList lines = s.split(u'\n');
-    for (QString &line : lines)
-        line = line.simplified();
+    for (QString &line : lines) {
+        qsizetype n = line.size();
+        while (n > 0 && line[n - 1].isSpace())
+            --n;
+        line.truncate(n);
+    }
     while (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     return lines.join(u'\n');
+}
+
+// LibreOffice writes each space of a run of spaces inside a line as
+// U+2006 U+0020.
+QString readSpaceRuns(QString reference)
+{
+    return reference.replace(QStringLiteral("\u2006 "), QStringLiteral(" "));
 }
 
 QString renderAnchors(const QString &s, Anchor how)
@@ -104,31 +177,31 @@ QString renderAnchors(const QString &s, Anchor how)
     return out;
 }
 
-// Why a file differs, where the difference is LibreOffice's own doing or a
-// choice of this reader. Checked by hand; a file that starts to match is
-// reported so the entry can go.
-const QMap<QString, QString> &knownCauses()
+// The files that differ, each with its cause: LibreOffice's own doing, or
+// a choice of this reader. Checked by hand.
+const QMap<QString, QString> &expectedDifferences()
 {
     static const QMap<QString, QString> causes = {
-        {"gen-lo-fa-lists", "list labels: LibreOffice rebuilds them from the list table (1. for the file's \u0661.)"},
-        {"lo-rtfexport-arabic-zero-numbering", "list labels: LibreOffice rebuilds them from the list table"},
-        {"pandoc-list_legacy", "list labels: LibreOffice drops \\pntext and rebuilds labels"},
-        {"tika-testRTFListLibreOffice", "list labels: LibreOffice rebuilds them from the list table"},
-        {"tika-testRTFListMicrosoftWord", "list labels: LibreOffice rebuilds them from the list table"},
-        {"rtfpipe-RtfParserTest_5", "list labels: LibreOffice rebuilds them from the list table"},
-        {"tika-testRTFJapanese", "list labels: LibreOffice rebuilds them from the list table"},
-        {"rtfpk-test10001Encoding", "list labels: LibreOffice rebuilds them from the list table"},
-        {"rtfpipe-rtf2xml-fields_simple_format_switch", "fields: LibreOffice recomputes results (case switches)"},
-        {"rtfpipe-rtf2xml-toc", "fields: LibreOffice makes a table of contents a section of its own"},
-        {"rtfpipe-phprtflite-footnotes", "notes: LibreOffice numbers the notes in table cells 0"},
+        {"gen-lo-fa-fields", "fields: LibreOffice recomputes PAGE (0) where the file holds its result (2)"},
+        {"rtfpipe-rtf2xml-fields_simple_format_switch",
+         "fields: LibreOffice recomputes the results, without their case switches, and FILENAME as its own file's name"},
+        {"rtfpipe-rtf2xml-toc", "fields: LibreOffice puts a table of contents in a section of its own, which adds an empty line"},
+        {"pandoc-list_legacy",
+         "lists: the paragraphs name lists (\\ls) the document does not define; LibreOffice shows no label, "
+         "the reader the stored \\pntext"},
+        {"rtfpipe-RtfParserTest_5",
+         "symbol fonts: LibreOffice writes a Symbol-font '-' as U+F02D (private use); the reader reads the byte in Windows-1252"},
+        {"rtfpipe-ListGoogle", "LibreOffice writes 80 spaces before the first paragraph (a bordered one); the file has none"},
         {"pandoc-table_nested_malformed_itap", "tables: LibreOffice shows nothing of a table whose nesting skips levels"},
-        {"rtfpipe-Issue50-1", "tables: vertically merged cells (\\clvmrg), whose covered parts LibreOffice writes as empty lines"},
-        {"rtfpipe-RtfTestDocument", "tables: vertically merged cells (\\clvmrg), whose covered parts LibreOffice writes as empty lines"},
-        {"tika-testRTFHyperlinkAndStyles", "code pages: LibreOffice cannot decode bytes of a \\fcharset1 font (U+FFFD)"},
-        {"tika-testRTFInvalidUnicode", "lone surrogates: U+FFFD here, '?' in LibreOffice"},
-        {"pandoc-list_complex", "list labels: LibreOffice rebuilds them from the list table"},
-        {"rtfpipe-ListGoogle", "list labels: LibreOffice rebuilds them from the list table"},
-        {"gen-lo-fa-fields", "fields: LibreOffice recomputes PAGE (0) where the file holds its result"},
+        {"rtfpipe-Issue50-1",
+         "tables: a \\sect right after a table ends an empty paragraph here, which LibreOffice leaves out before a "
+         "continuous section (and keeps in lo-rtfimport-breakpage-table)"},
+        {"rtfpipe-phprtflite-footnotes", "notes: LibreOffice numbers the notes in table cells 0"},
+        {"tika-testRTFHyperlinkAndStyles",
+         "code pages: LibreOffice cannot decode the bytes of a \\fcharset1 (default charset) font and writes U+FFFD; "
+         "the reader uses the document's code page"},
+        {"tika-testRTFInvalidUnicode",
+         "lone surrogates: the reader shows U+FFFD; LibreOffice '?', and drops the character after a lone high surrogate"},
     };
     return causes;
 }
@@ -150,12 +223,12 @@ Result compare(const QString &rtfPath, const QString &referencePath)
     options.showHidden = true;
     ReferenceSink sink;
     readChapter(bytes, sink, options);
-    const QString reference = normalise(QString::fromUtf8(readFile(referencePath)));
+    sink.finish();
+    sink.out.replace(QChar::LineSeparator, u'\n');
+    const QString reference = normalise(readSpaceRuns(QString::fromUtf8(readFile(referencePath))));
     QString best;
     for (Anchor how : {Anchor::Number, Anchor::Space, Anchor::Nothing}) {
-        QString ours = sink.out;
-        ours.replace(QChar(0xFDD0), u'\n').replace(QChar(0xFDD1), u'\n');
-        ours = normalise(renderAnchors(ours, how));
+        const QString ours = normalise(renderAnchors(sink.out, how));
         if (ours == reference) {
             r.matched = true;
             return r;
@@ -192,12 +265,12 @@ TEST(Fidelity, CorpusAgainstLibreOffice)
     for (const Result &r : results) {
         if (r.matched) {
             ++matched;
-            if (knownCauses().contains(r.name))
+            if (expectedDifferences().contains(r.name))
                 staleCauses.append(r.name);
             continue;
         }
-        if (knownCauses().contains(r.name))
-            byCause[knownCauses().value(r.name)].append(r.name);
+        if (expectedDifferences().contains(r.name))
+            byCause[expectedDifferences().value(r.name)].append(r.name);
         else
             unexplained.append(r.name + QStringLiteral(": ") + r.detail);
     }
@@ -212,7 +285,7 @@ TEST(Fidelity, CorpusAgainstLibreOffice)
     out.flush();
     std::cout << report.toStdString();
     for (const QString &name : staleCauses)
-        ADD_FAILURE() << name.toStdString() << " matches now: drop its entry from knownCauses()";
+        ADD_FAILURE() << name.toStdString() << " matches now: take it out of expectedDifferences()";
     EXPECT_TRUE(unexplained.isEmpty()) << unexplained.size() << " files differ for no known reason";
 }
 

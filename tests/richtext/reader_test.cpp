@@ -4,6 +4,7 @@
 // document too; the document's formatting is checked separately below.
 #include "richtext/bookfont.h"
 #include "richtext/codepage.h"
+#include "richtext/rtfmarks.h"
 #include "richtext/rtfload.h"
 #include "richtext/rtfreader.h"
 
@@ -85,6 +86,46 @@ const Case Cases[] = {
      u"—–‘’“”•\u00A0\u2011"},
     {"HiddenTextLeftOut", R"({\rtf1 a{\v hidden}b\v c\v0 d})", u"abd"},
     {"ListTextShown", R"({\rtf1{\listtext 1.\tab}Item\par{\pntext \'b7\tab}Next})", u"1.\tItem|·\tNext"},
+    // Lists: labels made from the list table as a word processor makes them.
+    {"ListLabelsFromTheTable",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0\levelstartat3{\leveltext\'02\'00.;}{\levelnumbers\'01;}}\listid7}})"
+     R"({\listoverridetable{\listoverride\listid7\ls1}}\pard\ls1 A\par\pard\ls1\par\pard\ls1 C\par})",
+     u"3.\tA|4.\t|5.\tC"}, // an empty item shows and counts its number
+    {"TableLabelWinsOverStoredLabel",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}{\levelnumbers\'01;}}\listid1}})"
+     R"({\listoverridetable{\listoverride\listid1\ls1}}{\listtext\u1633?.\tab}\pard\ls1 A\par)"
+     R"(\pard\ilvl0{\listtext\pard\plain \u1634?.\tab}\ls1 B})",
+     u"1.\tA|2.\tB"}, // the list may be named after the stored label
+    {"StoredLabelWhereTheListIsUnknown", R"({\rtf1{\listtext 7)\tab}\pard\ls4 A})", u"7)\tA"},
+    {"OuterLevelsRestartInnerOnes",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0\levelfollow1{\leveltext\'02\'00.;}{\levelnumbers\'01;}})"
+     R"({\listlevel\levelnfc4\levelfollow2{\leveltext\'04\'00.\'01);}{\levelnumbers\'01\'03;}}\listid1}})"
+     R"({\listoverridetable{\listoverride\listid1\ls1}})"
+     R"(\pard\ls1 a\par\pard\ls1\ilvl1 b\par\pard\ls1\ilvl1 c\par\pard\ls1 d\par\pard\ls1\ilvl1 e})",
+     u"1. a|1.a)b|1.b)c|2. d|2.a)e"},
+    {"OverrideRestartsALevel",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc1{\leveltext\'02\'00.;}{\levelnumbers\'01;}}\listid1}})"
+     R"({\listoverridetable{\listoverride\listid1\ls1}{\listoverride\listid1\listoverridecount1)"
+     R"({\lfolevel\listoverridestartat\levelstartat4}\ls2}}\pard\ls1 a\par\pard\ls2 b\par\pard\ls2 c})",
+     u"I.\ta|IV.\tb|V.\tc"},
+    {"SymbolFontBulletLevel",
+     R"({\rtf1{\fonttbl{\f3\fcharset2 Symbol;}}{\*\listtable{\list{\listlevel\levelnfc23{\leveltext\'01\'b7;})"
+     R"({\levelnumbers;}\f3}\listid1}}{\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 a})",
+     u"•\ta"},
+    {"PersianDigitsForFarsiLevel",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc51\lang1065\levelstartat12{\leveltext\'02\'00-;}{\levelnumbers\'01;}})"
+     R"({\listlevel\levelnfc51{\leveltext\'02\'01-;}{\levelnumbers\'01;}}\listid1}})"
+     R"({\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 a\par\pard\ls1\ilvl1 b})",
+     u"۱۲-\ta|١-\tb"},
+    {"NoteInsideAnItemKeepsItsLabel",
+     R"({\rtf1{\*\listtable{\list{\listlevel{\leveltext\'02\'00.;}{\levelnumbers\'01;}}\listid1}})"
+     R"({\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 a\chftn{\footnote\pard\ls1 n}b})",
+     u"1.\ta1b||2.\tn"}, // the note's own paragraph is the next item
+    {"HostileListTable",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelstartat-9{\leveltext\'ff\'09\'00\u-560?\'0d;}{\levelnumbers\'c8\'02;}})"
+     R"({\listlevel\levelstartat99999999{\leveltext\'01\'05;}}\listid1}})"
+     R"({\listoverridetable{\listoverride\listid1\ls1}{\listoverride\listid9\ls2}}\pard\ls1\ilvl99 a\par\pard\ls1 b\par\pard\ls2\ls-3 c})",
+     u"a|0\uFFFD\tb|c"},
     {"NothingAfterTheDocument", R"({\rtf1 a} junk)", u"a"},
     // Paragraphs and breaks.
     {"LastParMakesNoEmptyBlock", R"({\rtf1 a\par b\par})", u"a|b"},
@@ -118,6 +159,12 @@ const Case Cases[] = {
     {"VerticallyMergedCellCoversTheOneBelow",
      R"({\rtf1\trowd\clvmgf\cellx100\cellx200\intbl A\cell B\cell\row\trowd\clvmrg\cellx100\cellx200\intbl\cell C\cell\row})",
      u"<A<B<C>"},
+    {"VerticallyMergedContentJoinsTheMergedCell",
+     R"({\rtf1\trowd\clvmgf\cellx100\cellx200\intbl A\cell B\cell\row\trowd\clvmrg\cellx100\cellx200\intbl Z\cell C\cell\row})",
+     u"<A|Z<B<C>"},
+    {"HorizontallyMergedCellsAreOne",
+     R"({\rtf1\trowd\clmgf\cellx100\clmrg\cellx200\cellx300\intbl A\cell X\cell B\cell\row\trowd\cellx100\cellx200\cellx300\intbl C\cell D\cell E\cell\row})",
+     u"<A|X<B<C<D<E>"},
     {"RowWithoutEdgesGetsEmptyCellsFilled",
      R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell\row\pard x})", u"<A<B<C>x"},
     {"ParBeforeCellLeavesEmptyParagraph", R"({\rtf1\intbl A\par\cell\row})", u"<A|>"},
@@ -164,6 +211,29 @@ TEST(Sequence, ReaderOptions)
     reference.gatherNotes = false;
     EXPECT_EQ(loadText(rtf, reference), QStringLiteral("abc1"));
     EXPECT_EQ(readable(loadText(rtf)), QStringLiteral("ac1||1note"));
+}
+
+TEST(Marks, NumberStyles)
+{
+    using rtf::NumberStyle;
+    struct Number
+    {
+        int n;
+        NumberStyle style;
+        const char16_t *text;
+    };
+    const Number Numbers[] = {
+        {7, NumberStyle::ArabicZero, u"07"},     {12, NumberStyle::ArabicZero, u"12"},
+        {0, NumberStyle::Arabic, u"0"},          {409, NumberStyle::ArabicIndic, u"\u0664\u0660\u0669"},
+        {409, NumberStyle::Persian, u"\u06F4\u06F0\u06F9"}, {1994, NumberStyle::RomanUpper, u"MCMXCIV"},
+        {28, NumberStyle::AlphaLower, u"bb"},    {0, NumberStyle::AlphaUpper, u"A"}, // letters have no zero
+        {3, NumberStyle::Abjad, u"\u062C"},      {3, NumberStyle::Alefba, u"\u062A"},
+        {29, NumberStyle::Abjad, u"\u0627\u0627"}, {28, NumberStyle::Alefba, u"\u064A"},
+        {5, NumberStyle::None, u""},
+    };
+    for (const Number &n : Numbers)
+        EXPECT_EQ(rtf::numberText(n.n, n.style), QString::fromUtf16(n.text)) << n.n << " " << int(n.style);
+    EXPECT_EQ(rtf::markText(0, NumberStyle::RomanLower), QStringLiteral("i")); // note marks count from 1
 }
 
 TEST(CodePage, DecodesAndEncodes)
