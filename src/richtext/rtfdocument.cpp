@@ -65,10 +65,16 @@ QTextBlockFormat qtBlockFormat(const BlockFormat &bf)
     case BlockFormat::Center: f.setAlignment(Qt::AlignHCenter); break;
     case BlockFormat::Justify: f.setAlignment(Qt::AlignJustify); break;
     }
-    if (bf.leftIndent > 0)
-        f.setLeftMargin(pixels(bf.leftIndent));
-    if (bf.rightIndent > 0)
-        f.setRightMargin(pixels(bf.rightIndent));
+    // Qt's margins are the left and right ones in either direction.
+    int32_t left = bf.leftIndent, right = bf.rightIndent;
+    if (bf.leadingIndent)
+        (bf.rightToLeft ? right : left) = *bf.leadingIndent;
+    if (bf.trailingIndent)
+        (bf.rightToLeft ? left : right) = *bf.trailingIndent;
+    if (left > 0)
+        f.setLeftMargin(pixels(left));
+    if (right > 0)
+        f.setRightMargin(pixels(right));
     if (bf.firstIndent != 0)
         f.setTextIndent(pixels(bf.firstIndent));
     if (bf.spaceBefore > 0)

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace richtext {
@@ -67,6 +68,11 @@ struct BlockFormat
     // Twips, as in RTF.
     int32_t leftIndent = 0;
     int32_t rightIndent = 0;
+    // \lin and \rin: the indents of the leading and trailing edge. Where a
+    // writer gives them they win over \li and \ri, which writers of
+    // right-to-left paragraphs use for the left edge or for the leading one.
+    std::optional<int32_t> leadingIndent;
+    std::optional<int32_t> trailingIndent;
     int32_t firstIndent = 0;
     int32_t spaceBefore = 0;
     int32_t spaceAfter = 0;

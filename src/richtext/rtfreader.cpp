@@ -922,8 +922,8 @@ private:
         case Kw::Li: bf.leftIndent = clampTwips(param); break;
         case Kw::Ri: bf.rightIndent = clampTwips(param); break;
         case Kw::Fi: bf.firstIndent = clampTwips(param); break;
-        case Kw::Lin:
-        case Kw::Rin: break; // the logical twins of \li and \ri, which writers give as well
+        case Kw::Lin: bf.leadingIndent = clampTwips(param); break;
+        case Kw::Rin: bf.trailingIndent = clampTwips(param); break;
         case Kw::Sb: bf.spaceBefore = std::clamp(param, 0, MaxTwips); break;
         case Kw::Sa: bf.spaceAfter = std::clamp(param, 0, MaxTwips); break;
         case Kw::Sl: bf.lineSpacing = clampTwips(param); break;

@@ -282,6 +282,25 @@ TEST(Document, RightToLeftParagraphsKeepAlignment)
     EXPECT_DOUBLE_EQ(b.blockFormat().leftMargin(), 48.0);
 }
 
+TEST(Document, LogicalIndentsFollowTheDirection)
+{
+    // As one writer puts a right-to-left list item: \li is its leading
+    // indent there, and \lin says so.
+    const auto doc = loadDocument(R"({\rtf1\pard\li720\ri0\lin720\rin0\fi-360\rtlpar a\par)"
+                                  R"(\pard\li0\ri720\lin720\rin0\rtlpar b\par\pard\li360\ri0 c\par\pard\lin360\ltrpar d})");
+    struct Margins
+    {
+        qreal left, right;
+    };
+    const Margins Expected[] = {{0, 48}, {0, 48}, {24, 0}, {24, 0}};
+    QTextBlock b = doc->begin();
+    for (const Margins &m : Expected) {
+        EXPECT_DOUBLE_EQ(b.blockFormat().leftMargin(), m.left) << b.text().toStdString();
+        EXPECT_DOUBLE_EQ(b.blockFormat().rightMargin(), m.right) << b.text().toStdString();
+        b = b.next();
+    }
+}
+
 TEST(Document, RightToLeftScriptTakesAssociatedProperties)
 {
     const auto doc = loadDocument(Persian);
