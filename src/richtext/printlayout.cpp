@@ -1,13 +1,21 @@
 #include "richtext/printlayout.h"
 
+#include "richtext/rtfdocument.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace richtext {
 
@@ -29,6 +37,8 @@ void fitAxis(int nearEdge, int farEdge, int paperNear, int paperFar, int &outNea
     }
 }
 
+void keepRunsTogether(QTextDocument &doc);
+
 // The copy that is laid out for the printer: measured at the printer's
 // resolution, wrapped at the rectangle's width, broken into pages of its height.
 std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument &doc, QPrinter &printer, const QSize &pageSize)
@@ -46,7 +56,109 @@ std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument &doc, QPrinter &pr
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
     copy->setPageSize(pageSize);
+    keepRunsTogether(*copy);
     return copy;
+}
+
+// One laid-out line, in the coordinates of the whole (paged) layout.
+struct LineBox {
+    qreal top, bottom;
+};
+
+bool hasProperty(const QTextBlock &block, int property)
+{
+    return block.blockFormat().boolProperty(property);
+}
+
+// The lines of `block`; with `firstOnly`, only its first one.
+void appendLines(const QTextBlock &block, bool firstOnly, std::vector<LineBox> &out)
+{
+    const QTextLayout *layout = block.layout();
+    const qreal y = layout->position().y();
+    const int count = firstOnly ? std::min(1, layout->lineCount()) : layout->lineCount();
+    for (int i = 0; i < count; ++i) {
+        const QTextLine line = layout->lineAt(i);
+        out.push_back({y + line.y(), y + line.y() + line.height()});
+    }
+}
+
+// Moves every run of lines the document asks to keep on one page, and that the
+// layout split over two, to the top of the next page, by a page break before
+// its first paragraph. A run is a paragraph marked keep-lines-together, or a
+// chain of paragraphs each marked keep-with-next together with the paragraph
+// that ends the chain (all of it when that one keeps its lines together, else
+// its first line, so a heading never ends a page). A run taller than a page
+// is left to break where the layout breaks it: moving it would only leave a
+// page half empty and split it all the same.
+//
+// Only the paragraphs of the document's own flow take part; a table ends a
+// chain, and the rows of a table break as the layout breaks them. Each
+// paragraph gets at most one such break, so this ends after one pass.
+void keepRunsTogether(QTextDocument &doc)
+{
+    const qreal pageHeight = doc.pageSize().height();
+    if (!(pageHeight > 0))
+        return;
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const auto pageOf = [pageHeight](qreal y) { return std::floor(y / pageHeight); };
+
+    // The flow's paragraphs in order; an invalid block stands for a table.
+    std::vector<QTextBlock> flow;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+        flow.push_back(it.currentFrame() ? QTextBlock() : it.currentBlock());
+
+    std::vector<LineBox> lines;
+    for (size_t i = 0; i < flow.size();) {
+        if (!flow[i].isValid()) {
+            ++i;
+            continue;
+        }
+        size_t last = i;
+        while (last + 1 < flow.size() && flow[last + 1].isValid() && hasProperty(flow[last], KeepWithNext))
+            ++last;
+        const size_t first = i;
+        i = last + 1;
+        if (last == first && !hasProperty(flow[first], KeepLinesTogether))
+            continue;
+        if (first == 0)
+            continue;  // a break before the first paragraph would only add an empty page
+
+        // Asking for a block's rectangle lays the document out up to it.
+        layout->blockBoundingRect(flow[last]);
+        lines.clear();
+        for (size_t b = first; b <= last; ++b)
+            appendLines(flow[b], b == last && last != first && !hasProperty(flow[last], KeepLinesTogether), lines);
+        if (lines.empty())
+            continue;
+        const auto atPageTop = [&](qreal y) { return y - pageOf(y) * pageHeight < 0.5; };
+        const qreal top = lines.front().top;
+        if (pageOf(top) == pageOf(lines.back().bottom - 0.01) || atPageTop(top)
+            || atPageTop(layout->blockBoundingRect(flow[first]).top()))
+            continue;  // on one page already, or at the top of one: nothing to gain
+
+        // The run's height unbroken: where the layout pushed a line on to the
+        // next page, that line's own height stands in for the distance the
+        // push made.
+        qreal height = 0;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            if (k + 1 < lines.size() && pageOf(lines[k + 1].top) == pageOf(lines[k].top)) {
+                height += lines[k + 1].top - lines[k].top;
+                continue;
+            }
+            height += lines[k].bottom - lines[k].top;
+        }
+        if (height > pageHeight)
+            continue;
+
+        QTextBlockFormat breakBefore;
+        breakBefore.setPageBreakPolicy(flow[first].blockFormat().pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(flow[first]).mergeBlockFormat(breakBefore);
+        // The layout answers a format change by laying out the changed block
+        // and moving the ones after it as they were, which keeps their old
+        // page breaks; everything after the break is laid out again instead.
+        const int from = flow[first].position();
+        doc.markContentsDirty(from, doc.characterCount() - from);
+    }
 }
 
 void drawPage(QPainter &painter, QTextDocument &copy, int page, const QRect &rect, const QRect &paper)

@@ -89,6 +89,10 @@ QTextBlockFormat qtBlockFormat(const BlockFormat &bf)
         f.setLineHeight(pixels(-bf.lineSpacing), QTextBlockFormat::FixedHeight);
     if (bf.pageBreakBefore)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (bf.keepLinesTogether)
+        f.setProperty(KeepLinesTogether, true);
+    if (bf.keepWithNext)
+        f.setProperty(KeepWithNext, true);
     if (bf.noteSeparator) {
         f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 30));
         f.setTopMargin(12);

@@ -14,6 +14,14 @@ class QTextTable;
 
 namespace richtext {
 
+// Paragraph properties a printed page needs that QTextBlockFormat has no
+// member for; the builder sets them as boolean properties of the block format
+// and the print layout reads them.
+enum BlockProperty : int {
+    KeepLinesTogether = QTextFormat::UserProperty + 1, // \keep
+    KeepWithNext,                                      // \keepn
+};
+
 class DocumentBuilder final : public RtfSink
 {
 public:

@@ -63,6 +63,8 @@ struct BlockFormat
     Alignment alignment = Left; // \ql in a right-to-left paragraph is its leading edge
     bool rightToLeft = false;
     bool pageBreakBefore = false;
+    bool keepLinesTogether = false; // \keep: the paragraph is not split over two pages
+    bool keepWithNext = false;      // \keepn: no page break between it and the next paragraph
     bool noteSeparator = false; // the rule above the gathered notes
     bool autoDirection = false; // plain text: direction from the text itself
     // Twips, as in RTF.

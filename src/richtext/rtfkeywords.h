@@ -24,7 +24,7 @@ enum class Kw : uint16_t {
     RtlCh, LtrCh, Af, Afs, Ab, Ai, LoCh, HiCh, DbCh,
     // Paragraph formatting.
     Pard, Par, Sect, RtlPar, LtrPar, Ql, Qr, Qc, Qj, Li, Ri, Fi, Lin, Rin, Sb, Sa, Sl, SlMult,
-    PageBb, InTbl, Itap,
+    PageBb, Keep, KeepN, InTbl, Itap,
     // Breaks and special characters.
     Tab, Line, Page, Cell, Row, NestCell, TRowD, RtlRow, LtrRow, CellX, ClVmgf, ClVmrg, ClMgf, ClMrg,
     EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote,

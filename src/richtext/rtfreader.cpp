@@ -929,6 +929,8 @@ private:
         case Kw::Sl: bf.lineSpacing = clampTwips(param); break;
         case Kw::SlMult: bf.lineMultiple = on; break;
         case Kw::PageBb: bf.pageBreakBefore = on; break;
+        case Kw::Keep: bf.keepLinesTogether = on; break;
+        case Kw::KeepN: bf.keepWithNext = on; break;
         case Kw::InTbl:
             if (on)
                 m_st.itap = std::max<uint8_t>(m_st.itap, 1);

@@ -239,3 +239,74 @@ TEST(FitToPaper, Cases)
     for (const Case &c : cases)
         EXPECT_EQ(richtext::fitToPaper(c.rect, paper), c.expected) << c.name;
 }
+
+// A chapter set like the book's poems: where it asks for it, no couplet is
+// split over two pages and no heading is left at the foot of a page without
+// its title and first couplet. The same chapter without the marks shows that
+// the fixture does meet both page ends.
+TEST_F(LayoutEdges, CoupletsAndHeadingsKeptWhereTheChapterAsks)
+{
+    size_t unmarkedPages = 0;
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "marked" : "unmarked");
+        richtext::RichEdit view;
+        view.loadFromBytes(keptChapter(marked));
+        PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+        ASSERT_EQ(richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),
+                  richtext::PrintResult::Printed);
+        const auto pages = readPdf(pdf.file());
+        const KeepCheck check = checkKeeps(view.text(), pages, pdf.toPagePt(kRect));
+        EXPECT_EQ(check.missing, QStringList());
+        if (!marked) {
+            unmarkedPages = pages.size();
+            EXPECT_FALSE(check.splitCouplets.isEmpty());
+            EXPECT_FALSE(check.strandedHeadings.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(check.splitCouplets, QStringList());
+        EXPECT_EQ(check.strandedHeadings, QStringList());
+        // Moving a run costs at most the part of a page it leaves empty.
+        EXPECT_LE(pages.size(), unmarkedPages + unmarkedPages / 4 + 1);
+    }
+}
+
+// What asks to be kept together but is taller than a page still breaks, on as
+// many pages as the same text unmarked: every line printed once, in order.
+TEST_F(LayoutEdges, KeptRunTallerThanAPageStillBreaks)
+{
+    const auto lines = [](const QByteArray &marks, bool onePara) {
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\n\\pard" + marks + " ";
+        for (int i = 1; i <= 150; ++i)
+            rtf += QStringLiteral("L%1 a line that is part of a long run%2\n")
+                       .arg(i, 4, 10, QChar(u'0'))
+                       .arg(onePara ? QStringLiteral("\\line") : QStringLiteral("\\par"))
+                       .toLatin1();
+        return rtf + "}";
+    };
+    struct Case {
+        const char *name;
+        QByteArray marked, unmarked;
+    } cases[] = {
+        {"one paragraph kept together", lines("\\keep", true), lines("", true)},
+        {"a chain of paragraphs each kept with the next", lines("\\keepn", false), lines("", false)},
+        {"both", lines("\\keep\\keepn", false), lines("", false)},
+    };
+    QStringList expected;
+    for (int i = 1; i <= 150; ++i)
+        expected.append(QStringLiteral("L%1").arg(i, 4, 10, QChar(u'0')));
+    for (const Case &c : cases) {
+        std::vector<PdfPage> printed[2];
+        for (int k = 0; k < 2; ++k) {
+            richtext::RichEdit view;
+            view.loadFromBytes(k == 0 ? c.marked : c.unmarked);
+            PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+            ASSERT_EQ(richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),
+                      richtext::PrintResult::Printed);
+            printed[k] = readPdf(pdf.file());
+            const QRectF area = pdf.toPagePt(kRect);
+            EXPECT_EQ(visibleLineLabels(printed[k], area), expected) << c.name;
+        }
+        EXPECT_GT(printed[0].size(), 2u) << c.name;
+        EXPECT_EQ(printed[0].size(), printed[1].size()) << c.name;
+    }
+}

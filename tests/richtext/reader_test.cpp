@@ -4,6 +4,7 @@
 // document too; the document's formatting is checked separately below.
 #include "richtext/bookfont.h"
 #include "richtext/codepage.h"
+#include "richtext/rtfdocument.h"
 #include "richtext/rtfmarks.h"
 #include "richtext/rtfload.h"
 #include "richtext/rtfreader.h"
@@ -381,6 +382,25 @@ TEST(Document, PageBreakBeforeNextBlock)
     const auto doc = loadDocument(R"({\rtf1 a\par{\page}b})");
     EXPECT_EQ(doc->findBlockByNumber(1).blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
     EXPECT_EQ(doc->findBlockByNumber(0).blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+}
+
+} // namespace
+
+namespace {
+
+// \keep and \keepn reach the block format the print layout reads; like every
+// paragraph property they last until \pard.
+TEST(Document, KeepMarksReachTheBlockFormat)
+{
+    const auto doc = loadDocument(R"({\rtf1\keepn a\par\keep b\par\pard c\par\keep\keepn d\par\pard\keep e\keep0\par})");
+    const struct {
+        bool lines, next;
+    } expected[] = {{false, true}, {true, true}, {false, false}, {true, true}, {false, false}};
+    for (int i = 0; i < 5; ++i) {
+        const QTextBlockFormat f = doc->findBlockByNumber(i).blockFormat();
+        EXPECT_EQ(f.boolProperty(richtext::KeepLinesTogether), expected[i].lines) << "block " << i;
+        EXPECT_EQ(f.boolProperty(richtext::KeepWithNext), expected[i].next) << "block " << i;
+    }
 }
 
 } // namespace
