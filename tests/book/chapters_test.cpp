@@ -28,7 +28,6 @@ QByteArray readAll(const QString &path)
 
 TEST(BookChapters, EveryChapterIsArabicCodePageRtfWithBalancedGroups)
 {
-    int withPageBreak = 0;
     for (int n = 1; n <= 496; ++n) {
         const QByteArray rtf = readAll(chapterPath(n));
         ASSERT_TRUE(rtf.startsWith("{\\rtf1")) << "chapter " << n;
@@ -46,9 +45,15 @@ TEST(BookChapters, EveryChapterIsArabicCodePageRtfWithBalancedGroups)
         }
         EXPECT_EQ(depth, 0) << "chapter " << n;
         EXPECT_EQ(minDepth, 1) << "chapter " << n;
-        withPageBreak += rtf.contains("\\page ") ? 1 : 0;
+        // Printed, a chapter starts a job of its own: a page break in it
+        // would only leave a heading alone on the first page. What keeps the
+        // poem's lines together is asked of the page instead (the title kept
+        // with the next paragraph, each couplet's lines together).
+        EXPECT_FALSE(rtf.contains("\\page ")) << "chapter " << n;
+        EXPECT_TRUE(rtf.contains("\\keepn\\widctlpar")) << "chapter " << n;
+        if (n < 496)
+            EXPECT_TRUE(rtf.contains("\\keep\\widctlpar")) << "chapter " << n;
     }
-    EXPECT_GT(withPageBreak, 0);
 }
 
 // Converts the chapters with a private LibreOffice profile; returns the
@@ -107,7 +112,7 @@ TEST(BookChapters, LibreOfficeReadsBackPoemsAndTranslations)
         GTEST_SKIP() << "no shared book material";
     const QList<book::Poem> poems = book::readDivan(tsv);
 
-    // First of a section (heading, page break), hamza above, Persian inside an
+    // First of a section (heading), hamza above, Persian inside an
     // English note, the longest poem, the last poem.
     const QList<int> sample{1, 8, 244, 329, 495};
     QTemporaryDir dir;

@@ -19,11 +19,13 @@ using namespace book;
 QByteArray poemChapter(const Poem &poem, bool opensSection)
 {
     RtfWriter rtf(QStringLiteral("حافظ، ") + poemTitle(poem));
-    // The first poem of each rhyme-letter section carries the section's
-    // half-title on a page of its own, as printed Divans do.
+    // The first poem of each rhyme-letter section opens with the section's
+    // heading. Each chapter prints as a job of its own, so the section starts
+    // on a new page anyway; the heading stays on the page of the poem it
+    // opens, held there with the title and first couplet.
     if (opensSection)
         rtf.heading(QStringLiteral("حرف ") + letterName(poem.letter));
-    rtf.title(poemTitle(poem), opensSection);
+    rtf.title(poemTitle(poem));
     for (const Couplet &c : poem.couplets)
         rtf.couplet(c.fa1, c.fa2, c.en1, c.en2);
     linkToPoem(rtf, poem);

@@ -157,11 +157,12 @@ void RtfWriter::text(const QString &s)
     }
 }
 
-void RtfWriter::paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl)
+void RtfWriter::paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl, const char *keep)
 {
     QByteArray p = rtl ? "\\pard\\plain \\rtlpar" : "\\pard\\plain \\ltrpar";
     p += alignment;
     p += " \\li0\\ri0\\sb" + QByteArray::number(spaceBefore) + "\\sa" + QByteArray::number(spaceAfter);
+    p += keep;
     p += "\\widctlpar\\wrapdefault\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 ";
     p += rtl ? "\\rtlch\\fcs1 \\af1\\afs28\\alang1065 \\ltrch\\fcs0 \\f1\\fs28\\lang1065\\langfe1033\\langnp1065\\langfenp1033 "
              : "\\rtlch\\fcs1 \\af0\\afs24\\alang1025 \\ltrch\\fcs0 \\f0\\fs24\\lang1033\\langfe1033\\langnp1033\\langfenp1033 ";
@@ -205,7 +206,7 @@ void RtfWriter::runs(const QString &s, Dir base, int halfPoints, bool bold)
 void RtfWriter::heading(const QString &s)
 {
     raw("{");
-    paragraphStart("\\qc", 480, 480, true);
+    paragraphStart("\\qc", 480, 480, true, "\\keepn");
     runs(s, Dir::Rtl, 56, true);
     raw("\\par }\r\n");
 }
@@ -213,7 +214,7 @@ void RtfWriter::heading(const QString &s)
 void RtfWriter::title(const QString &s, bool pageBreakBefore)
 {
     raw("{");
-    paragraphStart("\\qc", 240, 360, true);
+    paragraphStart("\\qc", 240, 360, true, "\\keepn");
     if (pageBreakBefore)
         raw("{\\ltrch\\fcs0 \\f1 \\rtlch\\fcs1 \\af1 \\page }");
     runs(s, Dir::Rtl, 36, true);
@@ -225,7 +226,7 @@ void RtfWriter::couplet(const QString &fa1, const QString &fa2, const QString &n
     // Hemistichs centred one under the other, as poetry is set for a narrow
     // page; justifying them would stretch the first with kashidas.
     raw("{");
-    paragraphStart("\\qc", 0, 200, true);
+    paragraphStart("\\qc", 0, 200, true, "\\keep");
     runs(fa1, Dir::Rtl, 28);
     raw("{\\ltrch\\fcs0 \\f1\\fs28 \\rtlch\\fcs1 \\af1\\afs28 \\line }");
     runs(fa2, Dir::Rtl, 28);

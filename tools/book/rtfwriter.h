@@ -24,12 +24,15 @@ class RtfWriter {
 public:
     explicit RtfWriter(const QString &title);
 
-    // Large centred heading (a section of the Divan, the credits).
+    // Large centred heading (a section of the Divan, the credits), kept on
+    // the page of the paragraph after it (\keepn).
     void heading(const QString &text);
-    // The chapter's title paragraph; pageBreakBefore puts it on a new page.
+    // The chapter's title paragraph, kept with the next one; pageBreakBefore
+    // puts it on a new page.
     void title(const QString &text, bool pageBreakBefore = false);
-    // One couplet, one paragraph: the hemistichs one under the other, the
-    // translation (if any) as a footnote on the couplet.
+    // One couplet, one paragraph whose lines stay on one page (\keep): the
+    // hemistichs one under the other, the translation (if any) as a footnote
+    // on the couplet.
     void couplet(const QString &fa1, const QString &fa2, const QString &note1, const QString &note2);
     // A right-to-left body paragraph, or a left-to-right one for Latin text.
     void paragraph(const QString &text, bool rtl = true);
@@ -45,7 +48,8 @@ public:
 private:
     enum class Dir { Rtl, Ltr };
     void raw(const QByteArray &bytes);
-    void paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl);
+    // `keep`: "\\keep", "\\keepn" or nothing, as the paragraph asks of a printed page.
+    void paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl, const char *keep = "");
     void run(const QString &text, Dir dir, int halfPoints, bool bold = false);
     void runs(const QString &text, Dir base, int halfPoints, bool bold = false);
     void text(const QString &text);
