@@ -6,6 +6,7 @@
 #include "richtext/richedit.h"
 
 #include <QCoreApplication>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -23,11 +24,26 @@ const char *const kPrintingInProgress = "Printing in progress";
 const QString kJobTitle = QStringLiteral("print");
 
 // The page rectangle is in printer pixels, and it was made for a 600 dpi
-// printer: 4200 x 6300 of them fill an A4 or Letter page with even margins.
+// printer: 4200 x 6300 of them (7 x 10.5 inches) fit an A4 or Letter page.
 // Qt hands every job to the spooler as resolution-free PDF, so the "printer
 // pixel" is ours to fix; fixing it keeps a chapter the same size on every
 // printer instead of shrinking it on a 1200 dpi one or cutting it on 300 dpi.
 constexpr int kPrinterDpi = 600;
+
+// Where kPageRect's area goes on the sheet. Its corner at 100, 100 counts
+// from where the printer starts to paint, which leaves the sheet's right and
+// bottom margins several times the left and top ones (on A4 0.31 in against
+// 1.02 in). The area is centred on the sheet instead: every chapter is a
+// print job of its own, printed on one side of loose sheets, so there is no
+// binding side to give a wider margin to. In the painter's coordinates, whose
+// origin is the corner of the paintable area.
+QRect pageRectOnSheet(const QPrinter &printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const QRect paintable = layout.paintRectPixels(kPrinterDpi);
+    const QRect sheet = layout.fullRectPixels(kPrinterDpi).translated(-paintable.topLeft());
+    return richtext::centredOnPaper(kPageRect.size(), sheet);
+}
 
 bool s_printing = false;
 
@@ -72,7 +88,7 @@ void printJob(const QPrinterInfo &info, const QTextDocument &doc)
         throw content::Failure(QString::fromLatin1(kPrinterNotValid));
     printer.setResolution(kPrinterDpi);
     printer.setFullPage(false);
-    const auto result = richtext::printDocument(doc, printer, kPageRect, kJobTitle, dispatchWindowMessages);
+    const auto result = richtext::printDocument(doc, printer, pageRectOnSheet(printer), kJobTitle, dispatchWindowMessages);
     if (result != richtext::PrintResult::Printed)
         throw content::Failure(QString::fromLatin1(kPrinterNotValid));
 }

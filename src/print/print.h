@@ -8,12 +8,14 @@ namespace richtext { class RichEdit; }
 
 namespace print {
 
-// Left 100, top 100, right 4300, bottom 6400, in printer pixels.
+// Left 100, top 100, right 4300, bottom 6400, in printer pixels: the size of
+// the area a page is laid out in. Printing places it centred on the sheet
+// (see print.cpp).
 inline constexpr QRect kPageRect{QPoint(100, 100), QPoint(4300 - 1, 6400 - 1)};
 
 // Prints the control's whole content as one job titled "print" on the default
-// printer, laid out in kPageRect (at 600 printer pixels to the inch, see
-// print.cpp) on a copy, so the control's own layout is left alone. Throws
+// printer, laid out in an area of kPageRect's size (at 600 printer pixels to
+// the inch) centred on the sheet, on a copy, so the control's own layout is left alone. Throws
 // content::Failure for no default printer ("There is no default printer
 // currently selected"), a printer that is not valid ("Printer selected is not
 // valid"), or a print already in progress ("Printing in progress"); nothing is

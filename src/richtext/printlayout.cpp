@@ -195,6 +195,12 @@ QRect fitToPaper(const QRect &rect, const QRect &paper)
     return QRect(left, top, right - left, bottom - top);
 }
 
+QRect centredOnPaper(const QSize &size, const QRect &paper)
+{
+    return QRect(paper.left() + (paper.width() - size.width()) / 2, paper.top() + (paper.height() - size.height()) / 2,
+                 size.width(), size.height());
+}
+
 PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx, const QString &title,
                           const std::function<void()> &betweenPages)
 {

@@ -36,4 +36,11 @@ PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRe
 // starting outside the paper starts at the paper's edge instead.
 QRect fitToPaper(const QRect &rect, const QRect &paper);
 
+// A rectangle of `size` placed so that it sits centred on `paper` (the whole
+// sheet, in the coordinates the rectangle is wanted in): the margins left and
+// right are equal, and so are those at the top and bottom. Where the sheet is
+// smaller than `size` the rectangle overhangs it equally on both sides;
+// fitToPaper then pulls it in.
+QRect centredOnPaper(const QSize &size, const QRect &paper);
+
 } // namespace richtext

@@ -221,6 +221,22 @@ TEST_F(LayoutEdges, BetweenPagesRunsOncePerPage)
     EXPECT_EQ(size_t(calls), readPdf(pdf.file()).size());
 }
 
+TEST(CentredOnPaper, Cases)
+{
+    const QSize size(4200, 6300);
+    struct Case {
+        const char *name;
+        QRect paper, expected;
+    } cases[] = {
+        {"A4 sheet at 600 dpi, painting from its corner", QRect(0, 0, 4961, 7016), QRect(380, 358, 4200, 6300)},
+        {"the same sheet seen from a paintable area 0.25 in in", QRect(-150, -150, 4961, 7016), QRect(230, 208, 4200, 6300)},
+        {"exactly the size: no margin", QRect(0, 0, 4200, 6300), QRect(0, 0, 4200, 6300)},
+        {"smaller sheet: overhangs both sides alike", QRect(0, 0, 4000, 6000), QRect(-100, -150, 4200, 6300)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(richtext::centredOnPaper(size, c.paper), c.expected) << c.name;
+}
+
 TEST(FitToPaper, Cases)
 {
     const QRect paper(0, 0, 4800, 6800);

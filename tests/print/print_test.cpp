@@ -301,3 +301,46 @@ TEST_F(Printing, Divan)
         GTEST_SKIP() << "no " << path.toStdString() << " (built with the program)";
     printWholePackage(path, "Divan");
 }
+
+// The printed area sits centred on the sheet the queue prints on: lines set
+// flush left and flush right leave the same margin on both sides, and the
+// first line starts as far below the sheet's top as the area ends above its
+// bottom.
+TEST_F(Printing, PrintedAreaSitsCentredOnTheSheet)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\n";
+    for (int i = 1; i <= 120; ++i)
+        rtf += QStringLiteral("\\pard%1 X%2 a line set flush to one side\\par\n")
+                   .arg(i % 2 ? QStringLiteral("\\ql") : QStringLiteral("\\qr"))
+                   .arg(i, 4, 10, QChar(u'0'))
+                   .toLatin1();
+    rtf += "}";
+    richtext::RichEdit view;
+    view.loadFromBytes(rtf);
+    print::PrintRichText(view);
+
+    const auto jobs = finishedJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    // Measured on the document as sent: the queue's own PDF places the text
+    // the same, but re-embeds its fonts with glyph boxes that no longer say
+    // where a line's first letter starts.
+    const auto pages = readPdf(sentDocument(jobs[0].id));
+    ASSERT_GT(pages.size(), 1u);
+    ASSERT_EQ(readPdf(printedPdf(jobs[0].id)).front().size, pages.front().size);
+    const PdfPage &page = pages.front();
+    QRectF text;
+    for (const PdfWord &w : page.words)
+        text = text.isNull() ? w.box : text.united(w.box);
+    // The area is 7 x 10.5 inches (4200 x 6300 printer pixels at 600 dpi).
+    const double marginX = (page.size.width() - 504) / 2, marginY = (page.size.height() - 756) / 2;
+    const double left = text.left(), right = page.size.width() - text.right();
+    const double top = text.top(), bottom = page.size.height() - text.bottom();
+    std::printf("sheet %.0f x %.0f pt; margins left %.2f in, right %.2f in, top %.2f in, bottom %.2f in\n",
+                page.size.width(), page.size.height(), left / 72, right / 72, top / 72, bottom / 72);
+    EXPECT_NEAR(left, marginX, 1.5);
+    EXPECT_NEAR(right, marginX, 1.5);
+    EXPECT_NEAR(top, marginY, 3.0);
+    // The page is full: its last line ends within two lines of the area's foot.
+    EXPECT_GE(bottom, marginY - 1.0);
+    EXPECT_LE(bottom, marginY + 2 * 14.0);
+}
