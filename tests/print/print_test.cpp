@@ -344,3 +344,56 @@ TEST_F(Printing, PrintedAreaSitsCentredOnTheSheet)
     EXPECT_GE(bottom, marginY - 1.0);
     EXPECT_LE(bottom, marginY + 2 * 14.0);
 }
+
+// The couplet and heading rules on a real queue: a chapter set the way the
+// book sets its poems, printed over many pages, splits no couplet and leaves
+// no heading at the foot of a page.
+TEST_F(Printing, CoupletsAndHeadingsStayWithTheirPage)
+{
+    richtext::RichEdit view;
+    view.loadFromBytes(keptChapter(true));
+    print::PrintRichText(view);
+
+    const auto jobs = finishedJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_GT(checkJob(jobs[0], view.text()), 10);
+    const auto pages = readPdf(sentDocument(jobs[0].id));
+    ASSERT_FALSE(pages.empty());
+    const QSizeF sheet = pages.front().size;
+    const QRectF area((sheet.width() - 504) / 2, (sheet.height() - 756) / 2, 504, 756);
+    const KeepCheck check = checkKeeps(view.text(), pages, area);
+    EXPECT_EQ(check.missing, QStringList());
+    EXPECT_EQ(check.splitCouplets, QStringList());
+    EXPECT_EQ(check.strandedHeadings, QStringList());
+}
+
+// Two chapters of the book itself. Ghazal 1 opens its section: its heading
+// used to fill a page of its own before the poem's two pages. Chapter 329
+// split a couplet between its second and third pages; moving the couplet to
+// page 3 costs it no page (its translations fill the fourth either way).
+TEST_F(Printing, DivanChaptersPrintOnAsFewPagesAsTheirCoupletsAllow)
+{
+    const QString path = QStringLiteral(HAFEZ_BOOK_PACKAGE);
+    if (!QFileInfo::exists(path))
+        GTEST_SKIP() << "no " << path.toStdString() << " (built with the program)";
+    content::installBookPackage(content::Package::fromPackageFile(path));
+    content::EnsureScratchFolder();
+    const struct {
+        int chapter;
+        size_t pages;
+    } cases[] = {{1, 2}, {329, 4}};
+    richtext::RichEdit view;
+    for (const auto &c : cases) {
+        content::StageChapter(c.chapter);
+        view.loadFromFile(scratchChapter());
+        content::DeleteScratchFile(scratchChapter());
+        print::PrintRichText(view);
+    }
+    const auto jobs = finishedJobs(std::size(cases));
+    ASSERT_EQ(jobs.size(), std::size(cases));
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const size_t pages = readPdf(printedPdf(jobs[i].id)).size();
+        std::printf("chapter %d: %zu pages\n", cases[i].chapter, pages);
+        EXPECT_EQ(pages, cases[i].pages) << "chapter " << cases[i].chapter;
+    }
+}
