@@ -150,7 +150,13 @@ void RichEdit::applySelection()
     QTextCursor c(document());
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
+    // Setting the cursor scrolls it just into view, to whichever edge is
+    // nearer; scrolling is scrollCaret's, which needs to see where the caret
+    // really lies to bring it to the upper third from above as from below.
+    const int x = horizontalScrollBar()->value(), y = verticalScrollBar()->value();
     setTextCursor(c);
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
 }
 
 void RichEdit::scrollCaret()
@@ -161,8 +167,9 @@ void RichEdit::scrollCaret()
         return;
     }
     ensureBuilt();
-    // A caret out of view, or at the bottom edge, is brought to the upper
-    // third, so a found word shows with the lines around it.
+    // A caret out of view (above or below), or in the lower third, is
+    // brought to the upper third, so a found word shows with the lines
+    // around it.
     const QRect caret = cursorRect();
     if (caret.top() < 0 || caret.bottom() > viewport()->height() * 2 / 3) {
         QScrollBar *bar = verticalScrollBar();

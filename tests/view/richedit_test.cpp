@@ -311,3 +311,45 @@ TEST_F(RichEditTest, KeysSelectAndCopyButNeverEdit)
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
 }
+
+// A find brings its hit to the upper third of the view, from above the view
+// as from below it or from its lower third; a hit in view above the lower
+// third stays where it is.
+TEST_F(RichEditTest, FoundHitComesToTheUpperThird)
+{
+    struct Case {
+        const char *name;
+        bool scrolledToEnd;  // where the view stands before the find
+        const char *hit;
+        bool moves;
+    } cases[] = {
+        {"below the view", false, "line 390", true},
+        {"above the view", true, "line 20", true},
+        {"in the lower third", false, "line 9", true},
+        {"in view above the lower third", false, "line 1", false},
+    };
+    view.loadFromBytes(longPlainText());
+    showAndWait();
+    QScrollBar *bar = view.verticalScrollBar();
+    const int third = view.viewport()->height() / 3;
+    for (const Case &c : cases) {
+        bar->setValue(c.scrolledToEnd ? bar->maximum() : 0);
+        const int before = bar->value();
+        const QString hit = QString::fromLatin1(c.hit);
+        const int at = view.find(hit + QChar(QChar::ParagraphSeparator), 0, view.textLength()).start;
+        ASSERT_GE(at, 0) << c.name;
+        // What the reader's find does with a hit.
+        view.setSelStart(at);
+        view.scrollCaret();
+        view.setSelLength(int(hit.size()));
+        EXPECT_EQ(view.textCursor().selectedText(), hit) << c.name;
+        const int y = view.cursorRect().center().y();
+        if (c.moves) {
+            EXPECT_NE(bar->value(), before) << c.name;
+            EXPECT_NEAR(y, third, view.cursorRect().height()) << c.name;
+        } else {
+            EXPECT_EQ(bar->value(), before) << c.name;
+            EXPECT_LT(y, 2 * third) << c.name;
+        }
+    }
+}
