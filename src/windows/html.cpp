@@ -2,6 +2,7 @@
 
 #include "app/names.h"
 #include "content/staging.h"
+#include "windows/main.h"
 
 #include <QKeySequence>
 #include <QTextBrowser>
@@ -10,6 +11,57 @@
 namespace windows {
 
 Thtmlf *htmlf = nullptr;
+
+namespace {
+
+// The view of the staged page. It reads the page it was sent to and nothing
+// else: a page from a book is not trusted to pull other files into view, so
+// images, style sheets and pages it names (file: or relative, in the scratch
+// folder or anywhere else) stay unread. Its web links go to the desktop's
+// browser; every other link does nothing.
+class StagedPageView : public QTextBrowser {
+public:
+    explicit StagedPageView(QWidget *parent)
+        : QTextBrowser(parent)
+    {
+        setOpenLinks(false);
+        setOpenExternalLinks(false);
+        connect(this, &QTextBrowser::anchorClicked, this, &StagedPageView::follow);
+    }
+
+    void showPage(const QString &path)
+    {
+        m_page = QUrl::fromLocalFile(path);
+        setSource(m_page, QTextDocument::HtmlResource);
+    }
+
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type == QTextDocument::HtmlResource && name == m_page)
+            return QTextBrowser::loadResource(type, name);
+        // An image written into the page itself reads no file; the document
+        // decodes it when it is given nothing here.
+        if (type == QTextDocument::ImageResource && name.scheme().compare(u"data", Qt::CaseInsensitive) == 0)
+            return {};
+        // Empty, not nothing: given nothing, the document would read a local
+        // file of that name itself.
+        return QByteArray();
+    }
+
+private:
+    void follow(const QUrl &link)
+    {
+        const QString scheme = link.scheme().toLower();
+        if (scheme == u"http" || scheme == u"https")
+            OpenWebSite(link.toString(QUrl::FullyEncoded));
+        else if (link.hasFragment() && link.adjusted(QUrl::RemoveFragment) == m_page)
+            scrollToAnchor(link.fragment());
+    }
+
+    QUrl m_page;
+};
+
+} // namespace
 
 Thtmlf::Thtmlf(QWidget *parent)
     : app::SkinnedWindow({.clientSize = {792, 566},
@@ -23,11 +75,9 @@ Thtmlf::Thtmlf(QWidget *parent)
 {
     setObjectName(QStringLiteral("htmlf"));
 
-    WebBrowser1 = new QTextBrowser(this);
+    WebBrowser1 = new StagedPageView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(47, 66, 706, 481);
-    // The view cannot fetch from the network: web addresses go to the desktop's browser.
-    WebBrowser1->setOpenExternalLinks(true);
     WebBrowser1->setAccessibleName(app::names::page);
 
     Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 29}, app::names::close,
@@ -53,7 +103,7 @@ void Thtmlf::OpenPage()
 
 void Thtmlf::navigate(const QString &path)
 {
-    WebBrowser1->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+    static_cast<StagedPageView *>(WebBrowser1)->showPage(path);
 }
 
 void Thtmlf::FormShow()

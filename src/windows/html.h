@@ -18,6 +18,8 @@ public:
     // throws before the window is shown.
     void OpenPage();
 
+    // Shows the staged page and nothing it refers to; its web links open in
+    // the desktop's browser (see html.cpp).
     QTextBrowser *WebBrowser1 = nullptr;
     app::HotSpot *Label1 = nullptr;
     app::HotSpot *Label2 = nullptr;

@@ -14,7 +14,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QImage>
+#include <QPixmap>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QUrl>
 #include <QTimer>
 
 using windows::htmlf;
@@ -149,6 +153,139 @@ TEST_F(PageViewerTest, KeysOfThePageViewer)
     EXPECT_EQ(order, (QStringList{"Label3", "Label2", "Label1", "WebBrowser1"}));
 }
 
+// A stand-in for the desktop's opener, first on PATH, that records the
+// arguments of each call, one line each.
+class RecordingOpener {
+public:
+    RecordingOpener()
+        : m_path(qgetenv("PATH"))
+    {
+        QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
+        if (script.open(QIODevice::WriteOnly))
+            script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" + QFile::encodeName(log())
+                         + "\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
+    }
+    ~RecordingOpener() { qputenv("PATH", m_path); }
+
+    QStringList opened() const
+    {
+        QFile f(log());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QString log() const { return m_dir.filePath(QStringLiteral("opened.txt")); }
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+// A red dot, as a page carries an image inside itself.
+const char kDot[] = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+
+// A page that reaches for what it should not: a file elsewhere on the disk and
+// a file beside it in the scratch folder, by link and as images; and a web
+// link, a mail link and a link within itself.
+QByteArray hostilePage(const QString &outside)
+{
+    const QByteArray out = QUrl::fromLocalFile(outside).toEncoded();
+    return "<html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" href=\"" + out + "\"></head><body>"
+           "<p><a href=\"" + out + "\">outside</a></p>"
+           "<p><a href=\"beside.htm\">beside</a></p>"
+           "<p><a href=\"https://example.org/a?b=1&amp;c=2\">web</a></p>"
+           "<p><a href=\"mailto:someone@example.org\">mail</a></p>"
+           "<p><a href=\"#end\">within</a></p>"
+           "<p><img src=\"" + out + "\"><img src=\"beside.png\"><img src=\"" + QByteArray(kDot) + "\"></p>"
+           "<p><a name=\"end\">the end of the page</a></p></body></html>";
+}
+
+// Opens the hostile page, clicks each of its links as a user would and
+// checks that the viewer still shows the page and read nothing else.
+void checkHostilePage(const QString &outside)
+{
+    RecordingOpener opener;
+    QStringList failures;
+    QString textBefore;
+    QTimer::singleShot(0, [&] {
+        QTextBrowser *view = htmlf->WebBrowser1;
+        textBefore = view->toPlainText();
+        const QUrl source = view->source();
+        const QStringList links{QStringLiteral("outside"), QStringLiteral("beside"), QStringLiteral("web"),
+                                QStringLiteral("mail"), QStringLiteral("within")};
+        for (const QString &link : links) {
+            const QTextCursor at = view->document()->find(link);
+            if (at.isNull()) {
+                failures << link + QStringLiteral(": not on the page");
+                continue;
+            }
+            QTextCursor middle(view->document());
+            middle.setPosition((at.selectionStart() + at.selectionEnd()) / 2);
+            view->ensureCursorVisible();
+            view->setTextCursor(middle);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(middle).center());
+            QCoreApplication::processEvents();
+            if (view->source() != source || view->toPlainText() != textBefore)
+                failures << link + QStringLiteral(": the viewer left the page");
+        }
+        view->grab();  // paints, so the images are asked for
+        for (const QString &name : {QUrl::fromLocalFile(outside).toString(), QStringLiteral("beside.png")}) {
+            const QVariant image = view->document()->resource(QTextDocument::ImageResource, QUrl(name));
+            if (!image.toByteArray().isEmpty() || !image.value<QImage>().isNull() || !image.value<QPixmap>().isNull())
+                failures << name + QStringLiteral(": read as an image");
+        }
+        // The image written into the page itself does show.
+        if (view->document()->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(kDot))).value<QImage>().isNull())
+            failures << QStringLiteral("the page's own image did not show");
+        QTest::mouseClick(htmlf->Label3, Qt::LeftButton);
+    });
+    htmlf->OpenPage();
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_TRUE(textBefore.contains(QStringLiteral("the end of the page"))) << textBefore.toStdString();
+    EXPECT_FALSE(textBefore.contains(QStringLiteral("secret"))) << textBefore.toStdString();
+    // Only the web link reached the opener, as one argument.
+    QTRY_COMPARE(opener.opened(), QStringList{QStringLiteral("https://example.org/a?b=1&c=2")});
+    QTest::qWait(200);
+    EXPECT_EQ(opener.opened(), QStringList{QStringLiteral("https://example.org/a?b=1&c=2")});
+}
+
+// A file elsewhere on the disk the hostile page reaches for.
+QString writeSecret(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("secret.htm"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("<p>secret</p>");
+    return path;
+}
+
+// Files beside the staged page in the scratch folder, which it names too.
+void plantBesideThePage()
+{
+    content::EnsureScratchFolder();
+    QFile page(content::ScratchFile(u"beside.htm"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<p>secret</p>");
+    QFile image(content::ScratchFile(u"beside.png"));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write(testing_shell::jpeg({20, 20}, Qt::red));
+}
+
+TEST_F(PageViewerTest, AHostilePageShowsOnlyItself)
+{
+    if (qEnvironmentVariableIsSet("HAFEZ_BOUND_PROGRAM"))
+        GTEST_SKIP() << "run by the unbound test program";
+    QTemporaryDir elsewhere;
+    const QString outside = writeSecret(elsewhere);
+    open({.chapters = {QStringLiteral("one")}, .page = hostilePage(outside)});
+    plantBesideThePage();
+    checkHostilePage(outside);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
 class BoundProgram : public winfixture::WindowsTest {};
 
 // Runs inside the bound copy of this program: the book is the one the
@@ -174,10 +311,10 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-TEST_F(BoundProgram, BookpackBindsAPageTheViewerShows)
+// Binds a book carrying `page` to a copy of this test program with bookpack
+// and runs `test` inside the copy, with `variables` added to its environment.
+void bindAndRun(const QByteArray &page, const QString &test, const QStringList &variables = {})
 {
-    if (qEnvironmentVariableIsSet("HAFEZ_BOUND_PROGRAM"))
-        GTEST_SKIP() << "run by the unbound test program";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString bookDir = dir.filePath(QStringLiteral("book"));
@@ -185,7 +322,7 @@ TEST_F(BoundProgram, BookpackBindsAPageTheViewerShows)
     writeFile(bookDir + QStringLiteral("/chapters/1.rtf"), winfixture::rtfChapter(QStringLiteral("one")));
     writeFile(bookDir + QStringLiteral("/contents.txt"), "1.\tone\r\n");
     writeFile(bookDir + QStringLiteral("/image5.jpg"), testing_shell::jpeg({800, 600}, QColor(0x402030)));
-    writeFile(bookDir + QStringLiteral("/first1.htm"), kPage);
+    writeFile(bookDir + QStringLiteral("/first1.htm"), page);
 
     const QString package = dir.filePath(QStringLiteral("book.pkg"));
     const QString program = dir.filePath(QStringLiteral("bound"));
@@ -210,10 +347,40 @@ TEST_F(BoundProgram, BookpackBindsAPageTheViewerShows)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HAFEZ_BOUND_PROGRAM"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    auto [ran, runLog] = run(program, {QStringLiteral("--gtest_filter=BoundProgram.ShowsThePageCarriedByTheExecutable")},
-                             environment);
+    for (const QString &v : variables)
+        environment.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+    auto [ran, runLog] = run(program, {QStringLiteral("--gtest_filter=") + test}, environment);
     EXPECT_EQ(ran, 0) << runLog.toStdString();
     EXPECT_TRUE(runLog.contains(QStringLiteral("[  PASSED  ] 1 test"))) << runLog.toStdString();
+}
+
+TEST_F(BoundProgram, BookpackBindsAPageTheViewerShows)
+{
+    if (qEnvironmentVariableIsSet("HAFEZ_BOUND_PROGRAM"))
+        GTEST_SKIP() << "run by the unbound test program";
+    bindAndRun(kPage, QStringLiteral("BoundProgram.ShowsThePageCarriedByTheExecutable"));
+}
+
+// Runs inside the bound copy: its page is the hostile one, and the file it
+// reaches for elsewhere on the disk is named by HAFEZ_HOSTILE_OUTSIDE.
+TEST_F(BoundProgram, AHostilePageCarriedByTheExecutableShowsOnlyItself)
+{
+    if (!qEnvironmentVariableIsSet("HAFEZ_BOUND_PROGRAM"))
+        GTEST_SKIP() << "only inside the bound program";
+    createWindows();
+    plantBesideThePage();
+    checkHostilePage(qEnvironmentVariable("HAFEZ_HOSTILE_OUTSIDE"));
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+TEST_F(BoundProgram, BookpackBindsAHostilePageTheViewerKeepsToItself)
+{
+    if (qEnvironmentVariableIsSet("HAFEZ_BOUND_PROGRAM"))
+        GTEST_SKIP() << "run by the unbound test program";
+    QTemporaryDir elsewhere;
+    const QString outside = writeSecret(elsewhere);
+    bindAndRun(hostilePage(outside), QStringLiteral("BoundProgram.AHostilePageCarriedByTheExecutableShowsOnlyItself"),
+               {QStringLiteral("HAFEZ_HOSTILE_OUTSIDE=") + outside});
 }
 
 } // namespace
