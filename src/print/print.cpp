@@ -9,8 +9,11 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace print {
 
@@ -46,6 +49,14 @@ QRect pageRectOnSheet(const QPrinter &printer)
 }
 
 bool s_printing = false;
+// What was asked for while a print ran, to run once it has returned.
+std::vector<std::function<void()>> s_afterPrint;
+
+void runAfterPrint()
+{
+    for (auto &action : std::exchange(s_afterPrint, {}))
+        whenNotPrinting(std::move(action));
+}
 
 // Marks a print as running for as long as it is in scope, also when it ends
 // with an error.
@@ -57,7 +68,13 @@ public:
             throw content::Failure(QString::fromLatin1(kPrintingInProgress));
         s_printing = true;
     }
-    ~PrintingScope() { s_printing = false; }
+    ~PrintingScope()
+    {
+        s_printing = false;
+        // From the event loop, once the handler that printed has returned.
+        if (!s_afterPrint.empty())
+            QTimer::singleShot(0, QCoreApplication::instance(), runAfterPrint);
+    }
     PrintingScope(const PrintingScope &) = delete;
     PrintingScope &operator=(const PrintingScope &) = delete;
 };
@@ -98,6 +115,14 @@ void printJob(const QPrinterInfo &info, const QTextDocument &doc)
 bool printing()
 {
     return s_printing;
+}
+
+void whenNotPrinting(std::function<void()> action)
+{
+    if (s_printing)
+        s_afterPrint.push_back(std::move(action));
+    else
+        action();
 }
 
 void PrintRichText(richtext::RichEdit &control)

@@ -4,6 +4,8 @@
 
 #include <QRect>
 
+#include <functional>
+
 namespace richtext { class RichEdit; }
 
 namespace print {
@@ -32,5 +34,10 @@ void PrintBook(richtext::RichEdit &printDocument, int chapterCount);
 
 // True while a print job is being sent.
 bool printing();
+
+// Runs `action` now when no print is running; otherwise once the running
+// print has returned to the event loop (also when it ended with an error),
+// looking again then, so a print started meanwhile is waited for too.
+void whenNotPrinting(std::function<void()> action);
 
 } // namespace print

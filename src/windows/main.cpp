@@ -9,6 +9,7 @@
 #include "windows/splash.h"
 #include "windows/work.h"
 
+#include <QCloseEvent>
 #include <QProcess>
 
 namespace windows {
@@ -121,8 +122,33 @@ void Tmainf::Button1Click()
 
 void Tmainf::Label9Click()
 {
-    splashf->Closing = 1;
-    Close();
+    closeWhenNotPrinting();
+}
+
+// The menu is the window a whole-book print runs in, and it takes clicks while
+// the print dispatches events: a close asked for then waits until the print
+// has returned, and the run then ends the usual way.
+void Tmainf::closeWhenNotPrinting()
+{
+    if (m_closeWaiting)
+        return;
+    m_closeWaiting = true;
+    print::whenNotPrinting([this] {
+        m_closeWaiting = false;
+        splashf->Closing = 1;
+        Close();
+    });
+}
+
+void Tmainf::closeEvent(QCloseEvent *event)
+{
+    // The system's close waits for the print as the close hot-spots do.
+    if (print::printing()) {
+        event->ignore();
+        closeWhenNotPrinting();
+        return;
+    }
+    SkinnedWindow::closeEvent(event);
 }
 
 void Tmainf::Label10Click()

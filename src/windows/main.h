@@ -39,8 +39,12 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void closeWhenNotPrinting();
+    bool m_closeWaiting = false;
+
     app::HotSpot *hotSpot(const char *name, const QRect &rect, const QString &accessibleName,
                           void (Tmainf::*click)(), bool visible = true);
 };
