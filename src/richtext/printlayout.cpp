@@ -39,9 +39,9 @@ void fitAxis(int nearEdge, int farEdge, int paperNear, int paperFar, int &outNea
 
 void keepRunsTogether(QTextDocument &doc);
 
-// The copy that is laid out for the printer: measured at the printer's
-// resolution, wrapped at the rectangle's width, broken into pages of its height.
-std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument &doc, QPrinter &printer, const QSize &pageSize)
+} // namespace
+
+std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrinter &printer, const QSize &pageSize)
 {
     std::unique_ptr<QTextDocument> copy(doc.clone());
     QFont font = copy->defaultFont();
@@ -59,6 +59,8 @@ std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument &doc, QPrinter &pr
     keepRunsTogether(*copy);
     return copy;
 }
+
+namespace {
 
 // One laid-out line, in the coordinates of the whole (paged) layout.
 struct LineBox {
@@ -212,7 +214,7 @@ PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRe
     // The painter's origin is where the printer's paintable area starts.
     const QRect paper(0, 0, printer.width(), printer.height());
     const QRect rect = fitToPaper(pageRectPx, paper);
-    std::unique_ptr<QTextDocument> copy = layoutCopy(doc, printer, rect.size());
+    std::unique_ptr<QTextDocument> copy = layoutForPrinting(doc, printer, rect.size());
 
     // pageCount() is at least 1, so an empty document gives one empty page; it
     // is fixed before drawing starts, so the loop always ends.

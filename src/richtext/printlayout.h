@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QTextDocument;
 class QPrinter;
@@ -28,6 +29,12 @@ enum class PrintResult {
 // to keep window messages flowing while a long job is being produced.
 PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx, const QString &title,
                           const std::function<void()> &betweenPages = {});
+
+// The copy of `doc` that printDocument draws: measured at the printer's
+// resolution, wrapped at the page's width and broken into pages of its
+// height, each run of paragraphs the document asks to keep on one page moved
+// to the next page where the page's end would split it.
+std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrinter &printer, const QSize &pageSize);
 
 // The rectangle text is laid out in on a page of `paper` (the printable area in
 // the same coordinates): `rect` itself where it fits; where it runs past the

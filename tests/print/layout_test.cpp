@@ -6,8 +6,12 @@
 #include "printbook.h"
 #include "richtext/printlayout.h"
 #include "richtext/richedit.h"
+#include "richtext/rtfdocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -325,4 +329,48 @@ TEST_F(LayoutEdges, KeptRunTallerThanAPageStillBreaks)
         EXPECT_GT(printed[0].size(), 2u) << c.name;
         EXPECT_EQ(printed[0].size(), printed[1].size()) << c.name;
     }
+}
+
+// Every chapter of the book, laid out for an A4 page: no couplet split over
+// two pages, no heading or title left on a page without the paragraph after
+// it. Read from the layout itself, as Persian letters do not come back out of
+// a PDF whole.
+TEST(DivanPages, NoCoupletSplitAndNoHeadingAloneInAnyChapter)
+{
+    const QString dir = QStringLiteral(HAFEZ_SOURCE_DIR "/resources/chapters/");
+    if (!QFile::exists(dir + QStringLiteral("1.rtf")))
+        GTEST_SKIP() << "no chapters in " << dir.toStdString();
+    PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+    QStringList broken;
+    int chapters = 0, longerThanAPage = 0, keptRuns = 0;
+    for (int n = 1;; ++n) {
+        QFile file(dir + QStringLiteral("%1.rtf").arg(n));
+        if (!file.open(QIODevice::ReadOnly))
+            break;
+        ++chapters;
+        richtext::RichEdit view;
+        view.loadFromBytes(file.readAll());
+        const auto copy = richtext::layoutForPrinting(*view.formattedDocument(), pdf.printer(), kRect.size());
+        const qreal pageHeight = copy->pageSize().height();
+        longerThanAPage += copy->pageCount() > 1;
+        const auto page = [&](const QTextBlock &b, int line, qreal at) {
+            const QTextLine l = b.layout()->lineAt(line);
+            return int((b.layout()->position().y() + l.y() + at * l.height()) / pageHeight);
+        };
+        const auto last = [](const QTextBlock &b) { return b.layout()->lineCount() - 1; };
+        for (QTextBlock b = copy->begin(); b.isValid(); b = b.next()) {
+            const QTextBlockFormat f = b.blockFormat();
+            if (f.boolProperty(richtext::KeepLinesTogether)) {
+                ++keptRuns;
+                if (page(b, 0, 0) != page(b, last(b), 0.99))
+                    broken << QStringLiteral("chapter %1: split \"%2\"").arg(n).arg(b.text().left(30));
+            }
+            if (f.boolProperty(richtext::KeepWithNext) && b.next().isValid()
+                && page(b, last(b), 0.99) != page(b.next(), 0, 0.99))
+                broken << QStringLiteral("chapter %1: alone \"%2\"").arg(n).arg(b.text().left(30));
+        }
+    }
+    EXPECT_EQ(broken, QStringList());
+    std::printf("%d chapters, %d longer than a page, %d couplets kept whole\n", chapters, longerThanAPage, keptRuns);
+    EXPECT_GT(longerThanAPage, 100);
 }

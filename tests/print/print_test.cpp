@@ -384,9 +384,8 @@ TEST_F(Printing, DivanChaptersPrintOnAsFewPagesAsTheirCoupletsAllow)
     } cases[] = {{1, 2}, {329, 4}};
     richtext::RichEdit view;
     for (const auto &c : cases) {
-        content::StageChapter(c.chapter);
-        view.loadFromFile(scratchChapter());
-        content::DeleteScratchFile(scratchChapter());
+        const content::StagedFile chapter = content::StageChapter(c.chapter);
+        view.loadFromFile(chapter.path());
         print::PrintRichText(view);
     }
     const auto jobs = finishedJobs(std::size(cases));
