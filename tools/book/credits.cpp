@@ -73,8 +73,9 @@ QByteArray creditsMarkdown()
                "licence. Changes made: one chapter per poem (`resources/chapters/N.rtf`), the translation of each "
                "couplet as its footnote, a link to the poem on ganjoor.net, the letters written in the forms of "
                "Windows code page 1256 (Farsi yeh as Arabic yeh).\n"
-               "- **Window pictures** (`resources/image1.jpg` to `image4.jpg`): drawn for this program by "
-               "`tools/book/skinpaint` with the Amiri typeface by Khaled Hosny, [SIL Open Font License 1.1](%4).\n")
+               "- **Window pictures** (`resources/image1.jpg` to `image4.jpg`, and `image1@2x.jpg` to "
+               "`image4@2x.jpg` at twice the pixels) and the **icon** (`resources/icons`): drawn for this program "
+               "by `tools/book/skinpaint` with the Amiri typeface by Khaled Hosny, [SIL Open Font License 1.1](%4).\n")
         .arg(QString::fromLatin1(ganjoorUrl), QString::fromLatin1(repositoryUrl), QString::fromLatin1(licenceUrl),
              QString::fromLatin1(oflUrl))
         .toUtf8();
