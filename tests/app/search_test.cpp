@@ -334,7 +334,8 @@ TEST_F(SearchTest, TheBookItselfFindsAWordTypedOnAPersianKeyboard)
         GTEST_SKIP() << "no book package at " HAFEZ_BOOK_PACKAGE;
     openPackage(QStringLiteral(HAFEZ_BOOK_PACKAGE));
     showSearch();
-    // Zuleikha, with the Farsi yeh the book's code page does not have.
+    // Zuleikha, with the Farsi yeh the book's code page does not have: the
+    // chapters carry it as a Unicode character.
     search(QStringLiteral("زلیخا"));
     EXPECT_TRUE(takeBoxes().empty());
     ASSERT_GE(searchf->ListBox1->count(), 1);
@@ -343,7 +344,7 @@ TEST_F(SearchTest, TheBookItselfFindsAWordTypedOnAPersianKeyboard)
     ASSERT_TRUE(bookf->isVisible());
     EXPECT_EQ(bookf->ListBox1->currentRow(), 2);
     EXPECT_EQ(bookf->RichEdit1->text().mid(bookf->RichEdit1->selStart(), bookf->RichEdit1->selLength()),
-              QStringLiteral("زليخا"));
+              QStringLiteral("زلیخا"));
 }
 
 // The book spells a word several ways; the chapter holds the couplets as

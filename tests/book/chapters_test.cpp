@@ -3,6 +3,7 @@
 
 #include "booktext.h"
 #include "divan.h"
+#include "richtext/rtfload.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,38 @@ TEST(BookChapters, EveryChapterIsArabicCodePageRtfWithBalancedGroups)
         EXPECT_TRUE(rtf.contains("\\keepn\\widctlpar")) << "chapter " << n;
         if (n < 496)
             EXPECT_TRUE(rtf.contains("\\keep\\widctlpar")) << "chapter " << n;
+    }
+}
+
+// The Divan spells with the Farsi yeh, which code page 1256 lacks: the chapters
+// carry it as \u1740 with the Arabic yeh byte as fallback, so the reader shows
+// and copies the Farsi letter while a reader without Unicode still gets a yeh.
+TEST(BookChapters, FarsiYehIsStoredAsUnicodeWithTheCodePageYehAsFallback)
+{
+    const QString tsv = booktest::divanPath();
+    if (tsv.isEmpty())
+        GTEST_SKIP() << "no shared book material";
+    const QList<book::Poem> poems = book::readDivan(tsv);
+    ASSERT_EQ(poems.size(), 495);
+    const QChar farsiYeh(0x06CC), arabicYeh(0x064A);
+    for (const book::Poem &poem : poems) {
+        const QByteArray rtf = readAll(chapterPath(poem.number));
+        // The Divan has no Arabic yeh, so every yeh byte is a fallback.
+        const qsizetype yehBytes = rtf.count("\\'ed");
+        EXPECT_GT(yehBytes, 0) << "chapter " << poem.number;
+        EXPECT_EQ(rtf.count("\\u1740\\'ed"), yehBytes) << "chapter " << poem.number;
+
+        const QString text = richtext::loadText(rtf);
+        EXPECT_FALSE(text.contains(arabicYeh)) << "chapter " << poem.number;
+        for (const book::Couplet &c : poem.couplets) {
+            for (const QString &h : {c.fa1, c.fa2}) {
+                if (!h.contains(farsiYeh))
+                    continue;
+                // The hemistich as the TSV spells it, letter for letter.
+                EXPECT_TRUE(text.contains(h))
+                    << "chapter " << poem.number << " couplet " << c.number << ": " << h.toStdString();
+            }
+        }
     }
 }
 

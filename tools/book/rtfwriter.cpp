@@ -60,10 +60,23 @@ const QHash<char16_t, int> &cp1256Bytes()
 }
 
 // Fallback byte for \uN where the code page lacks the character: the form
-// older documents of the code page typed instead (hamza above as a hamza).
-char fallbackByte(char16_t c)
+// older documents of the code page typed instead (hamza above as a hamza,
+// Farsi yeh as the Arabic yeh).
+int fallbackByte(char16_t c)
 {
-    return c == u'\u0654' ? char(0xC1) : '?';
+    switch (c) {
+    case u'\u0654': return 0xC1;
+    case u'\u06CC': return 0xED;
+    default: return '?';
+    }
+}
+
+// The byte the code page itself has for the character, or -1.
+int nativeByte(char16_t c)
+{
+    if (c < 0x80)
+        return c;
+    return cp1256Bytes().value(c, -1);
 }
 
 bool isArabicScript(char16_t c)
@@ -91,9 +104,7 @@ int cp1256Byte(char16_t c)
 {
     if (c == u'\u06CC')
         return 0xED;
-    if (c < 0x80)
-        return c;
-    return cp1256Bytes().value(c, -1);
+    return nativeByte(c);
 }
 
 QByteArray toCp1256(const QString &text)
@@ -148,11 +159,12 @@ void RtfWriter::text(const QString &s)
             raw("\\tab ");
         } else if (c >= 0x20 && c < 0x80) {
             m_out += char(c);
-        } else if (const int b = cp1256Byte(c); b >= 0x80) {
+        } else if (const int b = nativeByte(c); b >= 0x80) {
             raw(hex(b));
         } else {
-            // \uN takes a signed 16-bit value.
-            raw("\\u" + QByteArray::number(int(static_cast<int16_t>(c))) + hex(static_cast<unsigned char>(fallbackByte(c))));
+            // \uN takes a signed 16-bit value; the header's \uc1 says one
+            // fallback byte follows, for readers without Unicode.
+            raw("\\u" + QByteArray::number(int(static_cast<int16_t>(c))) + hex(fallbackByte(c)));
         }
     }
 }

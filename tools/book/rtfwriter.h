@@ -12,8 +12,10 @@
 namespace book {
 
 // One code-page-1256 byte for a character, or -1 when the code page lacks it.
-// Farsi yeh (U+06CC) is the code page's Arabic yeh (0xED), as documents of
-// the code page write it.
+// In plain text Farsi yeh (U+06CC) is the code page's Arabic yeh (0xED), as
+// documents of the code page write it; a chapter keeps the Farsi letter as
+// \u1740 with that byte as its fallback, as a word processor writes a
+// character its code page lacks.
 int cp1256Byte(char16_t c);
 
 // Plain text in code page 1256 (the contents text). Throws std::runtime_error

@@ -104,13 +104,16 @@ public:
         bool pageBreakDue = pageBreakChapters.contains(number);
         const qsizetype room = size - (withLink ? linkReserve : 0) - (pageBreakDue ? titleReserve : 0);
         int poemsHere = 0;
+        // A chapter too small for a commentary paragraph of three couplets
+        // starts with a shorter one.
+        int proseCouplets = 3;
         for (;;) {
             std::optional<RtfWriter> next = rtf;
             int hits = 0;
             const bool prose = m_hits < (m_bytes + double(rtf.size())) * (wordHits / total);
             const QString firstLine = prose ? m_prose.couplet().fa1 : m_verse.couplet().fa1;
             if (prose) {
-                hits = commentary(*next);
+                hits = commentary(*next, proseCouplets);
             } else {
                 if (m_verse.atPoemStart()) {
                     // The page break goes before the second poem of its chapter.
@@ -122,14 +125,21 @@ public:
                 next->couplet(c.fa1, c.fa2, c.en1, c.en2);
                 hits = count(c.fa1) + count(c.fa2);
             }
-            if (next->size() > room)
+            if (next->size() > room) {
+                if (prose && title.isEmpty() && proseCouplets > 1) {
+                    --proseCouplets;
+                    continue;
+                }
                 break;
+            }
             rtf = std::move(*next);
             m_hits += hits;
             if (title.isEmpty())
                 title = firstLine;
             if (prose) {
-                m_prose.next(), m_prose.next(), m_prose.next();
+                for (int i = 0; i < proseCouplets; ++i)
+                    m_prose.next();
+                proseCouplets = 3;
             } else {
                 poemsHere += m_verse.atPoemStart() ? 1 : 0;
                 m_verse.next();
@@ -154,12 +164,12 @@ public:
 private:
     static int count(const QString &s) { return int(s.count(commonWord)); }
 
-    // A commentary paragraph: the next three couplets' hemistichs as prose.
-    int commentary(RtfWriter &rtf)
+    // A commentary paragraph: the next `couplets` couplets' hemistichs as prose.
+    int commentary(RtfWriter &rtf, int couplets)
     {
         Cursor c = m_prose;
         QStringList parts;
-        for (int i = 0; i < 3; ++i, c.next())
+        for (int i = 0; i < couplets; ++i, c.next())
             parts << c.couplet().fa1 << c.couplet().fa2;
         const QString text = parts.join(QStringLiteral("، ")) + QStringLiteral(".");
         rtf.paragraph(text);
