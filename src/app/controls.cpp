@@ -46,7 +46,18 @@ QFont bodyFont(bool bold)
 void paintPaper(QWidget *control)
 {
     QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, kPaper);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor &ink = group == QPalette::Disabled ? kFadedInk : kInk;
+        for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+            palette.setColor(group, role, kPaper);
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+            palette.setColor(group, role, ink);
+        palette.setColor(group, QPalette::PlaceholderText, kFadedInk);
+        // The same marking with or without the focus: a found word is
+        // selected while the focus is in the find box.
+        palette.setColor(group, QPalette::Highlight, kMarking);
+        palette.setColor(group, QPalette::HighlightedText, kPaper);
+    }
     control->setPalette(palette);
 }
 

@@ -11,12 +11,19 @@ class QWidget;
 
 namespace app {
 
-// The paper colour of the lists, the chapter view and the find box.
+// The paper colour of the lists, the chapter view and the find and search
+// boxes, and the ink and marking that go with it.
 inline const QColor kPaper(255, 255, 236);
+inline const QColor kInk(0, 0, 0);
+inline const QColor kFadedInk(128, 128, 118);  // placeholder and disabled text
+inline const QColor kMarking(48, 96, 160);      // a selection, with paper-coloured text
 
 // The book's body font as the windows declare it: "B Zar", 13 pixels high,
 // which resolves to the embedded Naskh face.
 QFont bodyFont(bool bold = false);
+// Paper with its own ink and selection colours, in every colour group: the
+// desktop's palette may be dark, and its light text on this paper would not
+// read. Set roles stay as they are when the desktop palette changes later.
 void paintPaper(QWidget *control);
 // A chapter as the reader shows it and as the print document holds it: in the
 // body font on paper (the control is read-only and right to left by itself).

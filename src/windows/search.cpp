@@ -83,6 +83,7 @@ void Tsearchf::createControls()
     Edit1->setGeometry(220, 30, 127, 21);
     Edit1->setLayoutDirection(Qt::RightToLeft);
     Edit1->setAccessibleName(app::names::searchText);
+    app::paintPaper(Edit1);
 
     Label4 = app::addHotSpot(this, QStringLiteral("Label4"), {360, 24, 65, 33}, app::names::search,
                              &Tsearchf::Button1Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
@@ -99,6 +100,7 @@ void Tsearchf::createControls()
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     app::setItemHeight(ListBox1, 22);
     ListBox1->setAccessibleName(app::names::results);
+    app::paintPaper(ListBox1);
 
     // Chapters are loaded here for searching only; it is never shown.
     RichEdit1 = new richtext::RichEdit(this);
