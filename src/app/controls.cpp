@@ -17,6 +17,11 @@ public:
     {
         return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
     }
+    void setHeight(int height)
+    {
+        m_height = height;
+        emit sizeHintChanged({}); // the view lays its items out again
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -69,6 +74,10 @@ void setChapterLook(QTextEdit *view)
 
 void setItemHeight(QListWidget *list, int height)
 {
+    if (auto *fixed = dynamic_cast<FixedRowHeight *>(list->itemDelegate())) {
+        fixed->setHeight(height);
+        return;
+    }
     list->setItemDelegate(new FixedRowHeight(height, list));
     list->setUniformItemSizes(true);
 }

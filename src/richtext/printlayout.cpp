@@ -1,6 +1,7 @@
 #include "richtext/printlayout.h"
 
 #include "richtext/rtfdocument.h"
+#include "richtext/textscale.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -44,6 +45,8 @@ void keepRunsTogether(QTextDocument &doc);
 std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrinter &printer, const QSize &pageSize)
 {
     std::unique_ptr<QTextDocument> copy(doc.clone());
+    // The page gets the book's own sizes, whatever size the screen shows.
+    scaleText(*copy, 1);
     QFont font = copy->defaultFont();
     if (font.pixelSize() > 0) {
         font.setPointSizeF(font.pixelSize() * 72.0 / kScreenDpi);

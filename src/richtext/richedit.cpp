@@ -1,6 +1,7 @@
 #include "richedit.h"
 
 #include "rtfload.h"
+#include "textscale.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -12,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -212,10 +214,39 @@ void RichEdit::ensureBuilt()
     // plain-text chapter), as it would be for text set through the control.
     if (testAttribute(Qt::WA_SetFont))
         doc->setDefaultFont(font());
+    if (m_textScale != 1)
+        scaleText(*doc, m_textScale);
     m_built = true;
     m_bytes = QByteArray();
     replaceDocument(doc.release());
     applySelection();
+}
+
+void RichEdit::setTextScale(double factor)
+{
+    if (factor <= 0 || factor == m_textScale)
+        return;
+    m_textScale = factor;
+    if (!m_built)
+        return;
+    const int top = cursorForPosition(QPoint(viewport()->width() / 2, 0)).position();
+    scaleText(*document(), factor);
+    // The line that was at the top stays at the top.
+    QTextCursor c(document());
+    c.setPosition(top);
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(bar->value() + cursorRect(c).top());
+}
+
+void RichEdit::wheelEvent(QWheelEvent *event)
+{
+    // Ctrl+wheel would zoom only the default font, which the chapter's own
+    // sizes override; the text size is the window's to set (setTextScale).
+    if (event->modifiers() & Qt::ControlModifier) {
+        event->ignore();
+        return;
+    }
+    QTextEdit::wheelEvent(event);
 }
 
 void RichEdit::replaceDocument(QTextDocument *doc)

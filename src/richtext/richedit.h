@@ -54,6 +54,12 @@ public:
     QTextDocument *formattedDocument();
     bool documentBuilt() const { return m_built; }
 
+    // The text's size, as a factor of the sizes the chapter gives (1: as
+    // given). Applies to the shown chapter and to every later one; positions
+    // and the selection do not change, and the line at the top stays there.
+    void setTextScale(double factor);
+    double textScale() const { return m_textScale; }
+
     // The menu shown on a right click, in place of the standard one; not
     // owned. nullptr restores the standard menu.
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
@@ -64,6 +70,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
@@ -80,6 +87,7 @@ private:
     bool m_scrollPending = false;
     int m_selStart = 0;  // the selection while the document is not built
     int m_selLength = 0;
+    double m_textScale = 1;
     QPointer<QMenu> m_contextMenu;
 };
 

@@ -4,6 +4,7 @@
 #include "app/controls.h"
 #include "app/errorbox.h"
 #include "app/names.h"
+#include "app/textsize.h"
 #include "content/staging.h"
 #include "windows/work.h"
 #include "print/print.h"
@@ -91,6 +92,10 @@ void Tbookf::createControls()
     // The declared order of the text controls, then find next beside the
     // find box, print, and the close and minimise marks.
     app::setTabOrder({ListBox1, RichEdit1, Edit1, Label4, Label5, Label3, Label2, Label1});
+
+    TextSize = new app::TextSize(this);
+    TextSize->addList(ListBox1, 21);
+    TextSize->addChapterView(RichEdit1);
 }
 
 void Tbookf::connectHandlers()

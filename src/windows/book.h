@@ -10,6 +10,7 @@ class QListWidget;
 class QMenu;
 
 namespace richtext { class RichEdit; }
+namespace app { class TextSize; }
 
 namespace windows {
 
@@ -28,6 +29,8 @@ public:
     app::HotSpot *Label5 = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *N1 = nullptr;
+    // The chapter's and the contents list's text size, for this run.
+    app::TextSize *TextSize = nullptr;
 
     // Fills the contents list once, from the contents staged as 1.txt.
     void FormCreate();

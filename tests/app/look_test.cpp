@@ -1,14 +1,19 @@
 // How the reader's and the search window's text controls look whatever the
-// desktop: their colours under a dark desktop palette.
+// desktop: their colours under a dark desktop palette, and the reader's text
+// size.
 
 #include "windows_fixture.h"
 
+#include "app/textsize.h"
 #include "richtext/richedit.h"
 #include "windows/book.h"
 #include "windows/search.h"
 #include "windows/work.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QTextDocument>
+#include <QWheelEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -111,6 +116,99 @@ TEST_F(LookTest, PaperControlsKeepDarkInkUnderADarkDesktop)
         EXPECT_LT(ink, image.width() * image.height() / 4);
         EXPECT_EQ(image.pixelColor(2, image.height() - 2), QColor(255, 255, 236));
     }
+}
+
+class TextSizeTest : public winfixture::WindowsTest {
+protected:
+    void SetUp() override
+    {
+        open({.chapters = {QStringLiteral("گل و بلبل\nدر باغ\nسرو و سمن\nلاله"), QStringLiteral("second")}});
+        bookf->Show();
+        // Window shortcuts work in the active window, as the user's is.
+        bookf->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(bookf));
+        QListWidget *list = bookf->ListBox1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        bookf->RichEdit1->setSelStart(3);
+        bookf->RichEdit1->setSelLength(4);
+    }
+
+    static void wheel(QWidget *viewport, int delta)
+    {
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent event(at, viewport->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    }
+    static void key(QWidget *focus, Qt::Key k, Qt::KeyboardModifiers mods = Qt::ControlModifier)
+    {
+        focus->setFocus();
+        QTest::keyClick(focus, k, mods);
+    }
+
+    int size() const { return bookf->TextSize->pixelSize(); }
+    int rowHeight() const { return bookf->ListBox1->visualItemRect(bookf->ListBox1->item(0)).height(); }
+    double chapterHeight() const
+    {
+        return bookf->RichEdit1->formattedDocument()->documentLayout()->documentSize().height();
+    }
+};
+
+TEST_F(TextSizeTest, KeysAndCtrlWheelStepTheChapterAndTheListTogether)
+{
+    using Action = std::function<void()>;
+    QWidget *chapter = bookf->RichEdit1->viewport();
+    QWidget *list = bookf->ListBox1->viewport();
+    const struct {
+        const char *name;
+        Action act;
+        int size;
+    } steps[] = {
+        {"Ctrl+plus in the chapter", [] { key(bookf->RichEdit1, Qt::Key_Plus); }, 14},
+        {"Ctrl+= in the find box", [] { key(bookf->Edit1, Qt::Key_Equal); }, 15},
+        {"Ctrl+keypad plus in the list", [] { key(bookf->ListBox1, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier); }, 16},
+        {"Ctrl+wheel up over the chapter", [chapter] { wheel(chapter, 120); }, 18},
+        {"half a notch does nothing yet", [list] { wheel(list, -60); }, 18},
+        {"the other half steps", [list] { wheel(list, -60); }, 16},
+        {"Ctrl+minus", [] { key(bookf->RichEdit1, Qt::Key_Minus); }, 15},
+        {"Ctrl+0 resets", [] { key(bookf->ListBox1, Qt::Key_0); }, 13},
+        {"three notches down at once", [chapter] { wheel(chapter, -360); }, 10},
+    };
+    const int bookRow = rowHeight();
+    const double bookChapter = chapterHeight();
+    const QString text = bookf->RichEdit1->text();
+    EXPECT_EQ(bookRow, 21);
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        ASSERT_EQ(size(), step.size);
+        EXPECT_EQ(bookf->ListBox1->font().pixelSize(), step.size);
+        EXPECT_EQ(rowHeight(), std::lround(21.0 * step.size / 13));
+        EXPECT_NEAR(chapterHeight() / bookChapter, double(step.size) / 13, 0.15 * step.size / 13);
+        // Positions stay: the selection, the text, the chosen entry.
+        EXPECT_EQ(bookf->RichEdit1->selStart(), 3);
+        EXPECT_EQ(bookf->RichEdit1->selLength(), 4);
+        EXPECT_EQ(bookf->RichEdit1->text(), text);
+        EXPECT_EQ(bookf->ListBox1->currentRow(), 0);
+    }
+
+    // The next chapter comes in at the chosen size.
+    QTest::mouseClick(list, Qt::LeftButton, {}, bookf->ListBox1->visualItemRect(bookf->ListBox1->item(1)).center());
+    EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("second"));
+    EXPECT_DOUBLE_EQ(bookf->RichEdit1->textScale(), 10.0 / 13);
+}
+
+TEST_F(TextSizeTest, SizeStaysWithinItsBounds)
+{
+    for (int i = 0; i < 30; ++i)
+        key(bookf->RichEdit1, Qt::Key_Plus);
+    EXPECT_EQ(size(), 40);
+    wheel(bookf->RichEdit1->viewport(), 120 * 5);
+    EXPECT_EQ(size(), 40);
+    for (int i = 0; i < 30; ++i)
+        key(bookf->RichEdit1, Qt::Key_Minus);
+    EXPECT_EQ(size(), 8);
+    EXPECT_EQ(rowHeight(), std::lround(21.0 * 8 / 13));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "richtext/printlayout.h"
 #include "richtext/richedit.h"
 #include "richtext/rtfdocument.h"
+#include "richtext/textscale.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTextLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QTextCursor>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -213,6 +215,29 @@ TEST(LayoutCopy, OnScreenDocumentIsLeftAsItWas)
     EXPECT_EQ(doc->revision(), revision);
     EXPECT_EQ(doc->documentLayout()->paintDevice(), device);
     EXPECT_EQ(doc->toPlainText(), text);
+}
+
+// Text enlarged on screen prints at the book's own sizes: the same pages.
+TEST_F(LayoutEdges, TextEnlargedOnScreenPrintsAtTheBooksSizes)
+{
+    std::vector<PdfPage> pages[2];
+    for (const double scale : {1.0, 2.5}) {
+        PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+        auto doc = numberedDocument(120);
+        QTextCursor all(doc.get());
+        all.select(QTextCursor::Document);
+        QTextCharFormat sized;
+        sized.setFontPointSize(11);
+        all.mergeCharFormat(sized);
+        richtext::scaleText(*doc, scale);
+        ASSERT_EQ(richtext::printDocument(*doc, pdf.printer(), kRect, QStringLiteral("print")),
+                  richtext::PrintResult::Printed);
+        pages[scale == 1.0 ? 0 : 1] = readPdf(pdf.file());
+    }
+    ASSERT_GT(pages[0].size(), 1u);
+    ASSERT_EQ(pages[1].size(), pages[0].size());
+    for (size_t p = 0; p < pages[0].size(); ++p)
+        EXPECT_EQ(pages[1][p].text(), pages[0][p].text()) << "page " << p + 1;
 }
 
 TEST_F(LayoutEdges, BetweenPagesRunsOncePerPage)

@@ -1,6 +1,7 @@
 #include "richtext/richedit.h"
 #include "richtext/rtfload.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -352,4 +353,60 @@ TEST_F(RichEditTest, FoundHitComesToTheUpperThird)
             EXPECT_LT(y, 2 * third) << c.name;
         }
     }
+}
+
+namespace {
+
+// A chapter whose runs carry their own sizes (\fs), as the book's do, with a
+// fixed line height (\sl-) in one paragraph.
+const QByteArray SizedChapter =
+    "{\\rtf1\\ansi\\ansicpg1256\\deff0{\\fonttbl{\\f0\\fnil\\fcharset178 B Zar;}}\\uc1"
+    "\\pard\\rtlpar\\qc\\f0\\fs28 \\'da\\'d2\\'e1 \\'c7\\'e6\\'e1\\par"
+    "\\pard\\rtlpar\\qc\\fs56 \\'c8\\'e5 \\'c8\\'e6\\u1740\\'ed\\par"
+    "\\pard\\rtlpar\\sl-400\\slmult0\\fs20 small print\\par}";
+
+double documentHeight(RichEdit &view)
+{
+    return view.formattedDocument()->documentLayout()->documentSize().height();
+}
+
+} // namespace
+
+TEST_F(RichEditTest, TextScaleEnlargesTheChaptersOwnSizesAndKeepsPositions)
+{
+    for (const QByteArray &chapter : {SizedChapter, QByteArray("plain\ntext\nchapter")}) {
+        SCOPED_TRACE(chapter.left(20).toStdString());
+        view.setTextScale(1);
+        view.loadFromBytes(chapter);
+        showAndWait();
+        const QString text = view.text();
+        const double height = documentHeight(view);
+        view.setSelStart(2);
+        view.setSelLength(3);
+
+        view.setTextScale(2);
+        EXPECT_GT(documentHeight(view), 1.7 * height);
+        EXPECT_EQ(view.text(), text);
+        EXPECT_EQ(view.formattedDocument()->toRawText(), text);
+        EXPECT_EQ(view.selStart(), 2);
+        EXPECT_EQ(view.selLength(), 3);
+
+        // The next chapter comes in at the same size; 1 gives the book's back.
+        view.loadFromBytes(chapter);
+        EXPECT_GT(documentHeight(view), 1.7 * height);
+        view.setTextScale(0.75);
+        view.setTextScale(1);
+        EXPECT_DOUBLE_EQ(documentHeight(view), height);
+        view.hide();
+    }
+}
+
+TEST_F(RichEditTest, TextScaleSetWhileHiddenAppliesWhenBuilt)
+{
+    view.loadFromBytes(SizedChapter);
+    const double height = documentHeight(view);
+    view.loadFromBytes(SizedChapter);
+    view.setTextScale(1.5);
+    EXPECT_FALSE(view.documentBuilt());
+    EXPECT_GT(documentHeight(view), 1.3 * height);
 }

@@ -1,0 +1,63 @@
+#pragma once
+// The reader's text size for the run: Ctrl+wheel over a sized control,
+// Ctrl+plus (or Ctrl+=), Ctrl+minus and Ctrl+0 anywhere in its window enlarge,
+// shrink and reset the chapter view and the contents list together. Nothing is
+// stored; the next run starts at the book's size.
+
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+class QListWidget;
+class QWidget;
+
+namespace richtext { class RichEdit; }
+
+namespace app {
+
+class TextSize : public QObject {
+public:
+    // The body text's sizes in pixels, from the smallest to the largest; the
+    // book's own is 13.
+    static constexpr int kSizes[] = {8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40};
+    static constexpr int kBookSize = 13;
+
+    // The keys work while the focus is anywhere in `window`.
+    explicit TextSize(QWidget *window);
+
+    // A list whose items are `itemHeight` pixels high at the book's size; its
+    // font as set now is the book's size.
+    void addList(QListWidget *list, int itemHeight);
+    void addChapterView(richtext::RichEdit *view);
+
+    int pixelSize() const { return kSizes[m_step]; }
+    void enlarge() { setStep(m_step + 1); }
+    void shrink() { setStep(m_step - 1); }
+    void reset() { setStep(kBookStep); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    static constexpr int kBookStep = 5;
+    static_assert(kSizes[kBookStep] == kBookSize);
+    static constexpr int kSteps = int(std::size(kSizes));
+
+    void setStep(int step);
+    void apply();
+
+    struct List
+    {
+        QPointer<QListWidget> list;
+        QFont font;
+        int itemHeight;
+    };
+    std::vector<List> m_lists;
+    std::vector<QPointer<richtext::RichEdit>> m_views;
+    int m_step = kBookStep;
+    int m_wheel = 0; // wheel travel not yet turned into a step (touchpads send little at a time)
+};
+
+} // namespace app
