@@ -1,18 +1,25 @@
 #include "richedit.h"
 
+#include "rtfdocument.h"
 #include "rtfload.h"
 #include "textscale.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -37,6 +44,8 @@ RichEdit::RichEdit(QWidget *parent)
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
         pal.setBrush(QPalette::Inactive, role, pal.brush(QPalette::Active, role));
     setPalette(pal);
+    // Pointing at marks and links changes the cursor without a button held.
+    viewport()->setMouseTracking(true);
 }
 
 RichEdit::~RichEdit() = default;
@@ -257,6 +266,140 @@ void RichEdit::replaceDocument(QTextDocument *doc)
     setUndoRedoEnabled(false);
     if (old && old->parent() == this)
         delete old;
+}
+
+namespace {
+
+// Every fragment of the document, in order, until `visit` returns true.
+template <class Visit>
+void forEachFragment(const QTextDocument &doc, Visit visit)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (visit(it.fragment()))
+                return;
+        }
+    }
+}
+
+} // namespace
+
+RichEdit::NoteTarget RichEdit::noteAt(const QPoint &pos)
+{
+    ensureBuilt();
+    // Viewport to document: the view scrolls only vertically.
+    const QPointF at(pos.x(), pos.y() + verticalScrollBar()->value());
+    const QTextFormat format = document()->documentLayout()->formatAt(at);
+    if (!format.boolProperty(NoteMarkProperty))
+        return {};
+    return {format.intProperty(NoteKeyProperty), format.boolProperty(NoteTextProperty)};
+}
+
+int RichEdit::notePosition(int note, bool inText)
+{
+    if (note == 0)
+        return -1;
+    ensureBuilt();
+    int position = -1, textStart = -1;
+    forEachFragment(*document(), [&](const QTextFragment &fragment) {
+        const QTextCharFormat f = fragment.charFormat();
+        if (f.intProperty(NoteKeyProperty) != note || f.boolProperty(NoteTextProperty) != inText)
+            return false;
+        if (textStart < 0)
+            textStart = fragment.position();
+        if (!f.boolProperty(NoteMarkProperty))
+            return false;
+        position = fragment.position();
+        return true;
+    });
+    return position >= 0 ? position : textStart;
+}
+
+QString RichEdit::noteText(int note)
+{
+    if (note == 0)
+        return {};
+    ensureBuilt();
+    QString text;
+    bool inNote = false;
+    forEachFragment(*document(), [&](const QTextFragment &fragment) {
+        const QTextCharFormat f = fragment.charFormat();
+        if (f.intProperty(NoteKeyProperty) != note || !f.boolProperty(NoteTextProperty))
+            return inNote; // a note's text is one stretch: done once past it
+        if (inNote && !text.isEmpty() && fragment.position() > 0
+            && document()->characterAt(fragment.position() - 1) == QChar::ParagraphSeparator)
+            text += u'\n';
+        inNote = true;
+        if (!f.boolProperty(NoteMarkProperty))
+            text += fragment.text();
+        return false;
+    });
+    text.replace(QChar::LineSeparator, u'\n');
+    return text.trimmed();
+}
+
+bool RichEdit::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const NoteTarget target = noteAt(help->pos());
+        // A mark shows its note; a link shows where it leads.
+        const QString text = target.note != 0 ? (target.inText ? QString() : noteText(target.note))
+                                              : anchorAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            // As rich text, so a long note wraps; the note's own characters
+            // are escaped.
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), viewport());
+        }
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
+}
+
+void RichEdit::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedNote = {};
+    m_pressedLink.clear();
+    if (event->button() == Qt::LeftButton) {
+        m_pressPos = event->position().toPoint();
+        m_pressedNote = noteAt(m_pressPos);
+        m_pressedLink = anchorAt(m_pressPos);
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void RichEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    const QPoint pos = event->position().toPoint();
+    const bool live = noteAt(pos).note != 0 || !anchorAt(pos).isEmpty();
+    viewport()->setCursor(live ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+void RichEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const NoteTarget pressed = std::exchange(m_pressedNote, {});
+    const QString link = std::exchange(m_pressedLink, {});
+    const QPoint pos = event->position().toPoint();
+    // A drag selects; only a click where the button went down acts.
+    if ((pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        return;
+    if (pressed.note != 0 && noteAt(pos) == pressed) {
+        const int to = notePosition(pressed.note, !pressed.inText);
+        if (to >= 0) {
+            setSelStart(to);
+            scrollCaret();
+        }
+        return;
+    }
+    if (!link.isEmpty() && anchorAt(pos) == link)
+        emit linkActivated(link);
 }
 
 void RichEdit::changeEvent(QEvent *event)

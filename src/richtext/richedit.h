@@ -60,12 +60,37 @@ public:
     void setTextScale(double factor);
     double textScale() const { return m_textScale; }
 
+    // Notes and links. Pointing at a note mark shows its note as a tool tip;
+    // a click on a mark puts the caret at its note, a click on the note's
+    // number puts it back at the mark. A click on a link (only web addresses
+    // are links, see rtf::isWebLink) reports it through linkActivated.
+    struct NoteTarget
+    {
+        int note = 0;        // the note's number, negative for an endnote; 0: none
+        bool inText = false; // the note's own number, not the mark in the text
+        bool operator==(const NoteTarget &) const = default;
+    };
+    // At a point of the viewport.
+    NoteTarget noteAt(const QPoint &pos);
+    // The character position of a note's mark in the text, or of the note
+    // itself (its number, else its text's start); -1 when there is none.
+    int notePosition(int note, bool inText);
+    // The note's text, without its number; empty when there is none.
+    QString noteText(int note);
+
     // The menu shown on a right click, in place of the standard one; not
     // owned. nullptr restores the standard menu.
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
     QMenu *contextMenu() const { return m_contextMenu; }
 
+signals:
+    void linkActivated(const QString &url);
+
 protected:
+    bool viewportEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -88,6 +113,11 @@ private:
     int m_selStart = 0;  // the selection while the document is not built
     int m_selLength = 0;
     double m_textScale = 1;
+    // What the left button went down on: a click acts only if it comes up
+    // on the same mark or link.
+    NoteTarget m_pressedNote;
+    QString m_pressedLink;
+    QPoint m_pressPos;
     QPointer<QMenu> m_contextMenu;
 };
 

@@ -1,6 +1,7 @@
 #include "rtfdocument.h"
 
 #include "bookfont.h"
+#include "rtfmarks.h"
 
 #include <QFontDatabase>
 #include <QTextBlockFormat>
@@ -188,12 +189,22 @@ const QTextCharFormat &DocumentBuilder::charFormat(const CharFormat &cf, bool rt
         q.setForeground(*foreground);
     if (const std::optional<QColor> background = color(cf.highlight))
         q.setBackground(*background);
-    if (m_tables && cf.link >= 0 && size_t(cf.link) < m_tables->links.size()) {
+    // Only a link the program can open looks like one: a web address. Any
+    // other target (a bookmark, a file) stays plain text.
+    if (m_tables && cf.link >= 0 && size_t(cf.link) < m_tables->links.size()
+        && rtf::isWebLink(m_tables->links[size_t(cf.link)])) {
         q.setAnchor(true);
         q.setAnchorHref(m_tables->links[size_t(cf.link)]);
         q.setFontUnderline(true);
         if (!foreground)
             q.setForeground(QColor(0, 0, 238));
+    }
+    if (cf.note != 0 && (cf.has(CharFormat::NoteMark) || cf.has(CharFormat::NoteText))) {
+        q.setProperty(NoteKeyProperty, cf.note);
+        if (cf.has(CharFormat::NoteMark))
+            q.setProperty(NoteMarkProperty, true);
+        if (cf.has(CharFormat::NoteText))
+            q.setProperty(NoteTextProperty, true);
     }
     m_lastFormat[side] = cf;
     m_lastQt[side] = q;

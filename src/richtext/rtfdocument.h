@@ -22,6 +22,14 @@ enum BlockProperty : int {
     KeepWithNext,                                      // \keepn
 };
 
+// What the built document's character formats say about notes, for the view
+// (pointing at a mark shows its note; a click goes from mark to note and back).
+enum NoteProperty : int {
+    NoteKeyProperty = QTextFormat::UserProperty + 0x4810, // int: the note's number, negative for an endnote
+    NoteMarkProperty,                                     // bool: a mark in the text, or the note's own number
+    NoteTextProperty,                                     // bool: part of the note's text
+};
+
 class DocumentBuilder final : public RtfSink
 {
 public:

@@ -40,8 +40,9 @@ struct CharFormat
         RightToLeft = 1u << 8, // \rtlch: neutral characters lean right-to-left
         Hidden = 1u << 9,
         Caps = 1u << 10,
-        NoteMark = 1u << 11, // a footnote or endnote mark
+        NoteMark = 1u << 11, // a footnote or endnote mark: in the text, or the note's own number
         ListLabel = 1u << 12, // a list item's label with the tab or space after it
+        NoteText = 1u << 13, // part of a note's text (its own number included)
     };
     int32_t font = 0;
     int32_t fontSize = 24;
@@ -50,6 +51,7 @@ struct CharFormat
     int32_t color = 0;      // colour table index; 0 is automatic
     int32_t highlight = 0;  // colour table index; 0 is none
     int32_t link = -1;      // index into RtfTables::links
+    int32_t note = 0;       // NoteMark, NoteText: the note's number, negative for an endnote
     uint32_t flags = 0;
 
     bool has(Flag f) const { return flags & f; }

@@ -1,6 +1,7 @@
 #include "rtfmarks.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include <algorithm>
 #include <string_view>
@@ -120,6 +121,15 @@ QString hyperlinkTarget(const QString &instruction)
     if (!bookmark.isEmpty())
         target += u'#' + bookmark;
     return target;
+}
+
+bool isWebLink(const QString &target)
+{
+    const QUrl url(target);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
 } // namespace richtext::rtf

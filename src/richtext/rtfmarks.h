@@ -27,4 +27,9 @@ QString numberText(int n, NumberStyle style);
 // #bookmark), or empty when the instruction is no hyperlink.
 QString hyperlinkTarget(const QString &instruction);
 
+// True for an http or https address with a host: the links the program opens
+// (through the desktop's opener). Chapters are untrusted: no other scheme is
+// handed on.
+bool isWebLink(const QString &target);
+
 } // namespace richtext::rtf

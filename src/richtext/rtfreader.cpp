@@ -67,6 +67,37 @@ struct Note
     bool endnote = false;
     bool finished = false;
     int number = 0;
+    int32_t key() const { return endnote ? -number : number; }
+};
+
+// Passes a note's recorded text on with every run marked as that note's, so
+// a mark in the text and the note it leads to can find each other.
+class NoteTextSink final : public RtfSink
+{
+public:
+    NoteTextSink(RtfSink &out, int32_t note) : m_out(out), m_note(note) {}
+    void text(QStringView text, const CharFormat &format) override
+    {
+        CharFormat f = format;
+        f.note = m_note;
+        f.set(CharFormat::NoteText, true);
+        m_out.text(text, f);
+    }
+    void blockFormat(const BlockFormat &format) override { m_out.blockFormat(format); }
+    void newBlock() override { m_out.newBlock(); }
+    void beginTable(int rows, int columns, const TableFormat &format) override
+    {
+        m_out.beginTable(rows, columns, format);
+    }
+    void beginCell(int row, int column, int rowSpan, int columnSpan) override
+    {
+        m_out.beginCell(row, column, rowSpan, columnSpan);
+    }
+    void endTable() override { m_out.endTable(); }
+
+private:
+    RtfSink &m_out;
+    const int32_t m_note;
 };
 
 constexpr std::array<bool, 256> specialBytes()
@@ -1164,6 +1195,7 @@ private:
         m_st.cf.set(CharFormat::Superscript, true);
         m_st.cf.set(CharFormat::Subscript, false);
         m_st.cf.set(CharFormat::NoteMark, true);
+        m_st.cf.note = endnote ? -number : number;
         appendString(mark);
         flushText();
         m_st.cf = saved;
@@ -1231,7 +1263,8 @@ private:
                 if (n.endnote != endnotes)
                     continue;
                 m_sink.newBlock();
-                n.recorder->replay(m_sink);
+                NoteTextSink noteText(m_sink, n.key());
+                n.recorder->replay(noteText);
             }
         }
     }

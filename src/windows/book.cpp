@@ -4,6 +4,7 @@
 #include "app/controls.h"
 #include "app/errorbox.h"
 #include "app/names.h"
+#include "app/opener.h"
 #include "app/textsize.h"
 #include "content/staging.h"
 #include "windows/work.h"
@@ -110,6 +111,9 @@ void Tbookf::connectHandlers()
             app::guarded([this] { ListBox1Click(); });
     });
     connect(N1, &QAction::triggered, this, [this] { app::guarded([this] { N1Click(); }); });
+    // A link in the chapter opens as the main menu's web sites do.
+    connect(RichEdit1, &richtext::RichEdit::linkActivated, this,
+            [](const QString &url) { app::guarded([&url] { app::OpenWebSite(url); }); });
 
     app::addKey(this, Qt::Key_Escape, [this] { Label1Click(); });
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_F),

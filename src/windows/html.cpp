@@ -1,8 +1,9 @@
 #include "windows/html.h"
 
 #include "app/names.h"
+#include "app/opener.h"
 #include "content/staging.h"
-#include "windows/main.h"
+#include "richtext/rtfmarks.h"
 
 #include <QKeySequence>
 #include <QTextBrowser>
@@ -51,9 +52,9 @@ public:
 private:
     void follow(const QUrl &link)
     {
-        const QString scheme = link.scheme().toLower();
-        if (scheme == u"http" || scheme == u"https")
-            OpenWebSite(link.toString(QUrl::FullyEncoded));
+        const QString address = link.toString(QUrl::FullyEncoded);
+        if (richtext::rtf::isWebLink(address))
+            app::OpenWebSite(address);
         else if (link.hasFragment() && link.adjusted(QUrl::RemoveFragment) == m_page)
             scrollToAnchor(link.fragment());
     }

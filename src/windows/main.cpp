@@ -1,6 +1,7 @@
 #include "windows/main.h"
 
 #include "app/names.h"
+#include "app/opener.h"
 #include "content/staging.h"
 #include "print/print.h"
 #include "windows/book.h"
@@ -10,7 +11,6 @@
 #include "windows/work.h"
 
 #include <QCloseEvent>
-#include <QProcess>
 
 namespace windows {
 
@@ -22,11 +22,6 @@ const QString kWebSiteA = QStringLiteral(HAFEZ_WEBSITE_A);
 const QString kWebSiteB = QStringLiteral(HAFEZ_WEBSITE_B);
 
 } // namespace
-
-void OpenWebSite(const QString &url)
-{
-    QProcess::startDetached(QStringLiteral("xdg-open"), {url});
-}
 
 Tmainf::Tmainf(QWidget *parent)
     : app::SkinnedWindow({.clientSize = {640, 480},
@@ -103,12 +98,12 @@ void Tmainf::ennnnn()
 
 void Tmainf::Label7Click()
 {
-    OpenWebSite(kWebSiteA);
+    app::OpenWebSite(kWebSiteA);
 }
 
 void Tmainf::Label1Click()
 {
-    OpenWebSite(kWebSiteB);
+    app::OpenWebSite(kWebSiteB);
 }
 
 void Tmainf::Button1Click()

@@ -51,8 +51,4 @@ private:
 
 extern Tmainf *mainf;
 
-// Opens `url` with the desktop's standard opener, started detached with the
-// address as its one argument (no shell). A missing opener does nothing.
-void OpenWebSite(const QString &url);
-
 } // namespace windows

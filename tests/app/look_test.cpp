@@ -1,6 +1,6 @@
 // How the reader's and the search window's text controls look whatever the
-// desktop: their colours under a dark desktop palette, and the reader's text
-// size.
+// desktop: their colours under a dark desktop palette; the reader's text size;
+// the notes and the link of a chapter of the real book.
 
 #include "windows_fixture.h"
 
@@ -12,7 +12,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -209,6 +214,105 @@ TEST_F(TextSizeTest, SizeStaysWithinItsBounds)
         key(bookf->RichEdit1, Qt::Key_Minus);
     EXPECT_EQ(size(), 8);
     EXPECT_EQ(rowHeight(), std::lround(21.0 * 8 / 13));
+}
+
+// Chapter 1 of the book itself: a couplet's note and the poem's link.
+class ReaderNotesTest : public winfixture::WindowsTest {
+protected:
+    void SetUp() override
+    {
+        if (!QFile::exists(QStringLiteral(HAFEZ_BOOK_PACKAGE)))
+            GTEST_SKIP() << "no book package at " HAFEZ_BOOK_PACKAGE;
+        openPackage(QStringLiteral(HAFEZ_BOOK_PACKAGE));
+        bookf->Show();
+        QListWidget *list = bookf->ListBox1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        ASSERT_GT(bookf->RichEdit1->textLength(), 0);
+
+        // A stand-in opener, first on PATH, that adds each address it gets to a log.
+        ASSERT_TRUE(m_bin.isValid());
+        m_path = qgetenv("PATH");
+        QFile script(m_bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" + QFile::encodeName(log())
+                     + "\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_path);
+    }
+    void TearDown() override
+    {
+        if (!m_path.isNull())
+            qputenv("PATH", m_path);
+        winfixture::WindowsTest::TearDown();
+    }
+
+    QString log() const { return m_bin.filePath(QStringLiteral("opened.txt")); }
+    QStringList opened() const
+    {
+        QFile f(log());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // The middle of the character at `position`, brought into view.
+    static QPoint pointAt(int position)
+    {
+        richtext::RichEdit *view = bookf->RichEdit1;
+        view->setSelStart(position);
+        view->scrollCaret();
+        QTextCursor c(view->document());
+        c.setPosition(position);
+        const QRect a = view->cursorRect(c);
+        c.setPosition(position + 1);
+        const QRect b = view->cursorRect(c);
+        return {(a.x() + b.x()) / 2, a.center().y()};
+    }
+    static void click(const QPoint &at) { QTest::mouseClick(bookf->RichEdit1->viewport(), Qt::LeftButton, {}, at); }
+
+private:
+    QTemporaryDir m_bin;
+    QByteArray m_path;
+};
+
+TEST_F(ReaderNotesTest, TheFirstCoupletsNoteShowsAndIsReachedByItsMark)
+{
+    richtext::RichEdit *view = bookf->RichEdit1;
+    const int mark = view->notePosition(1, false);
+    const int note = view->notePosition(1, true);
+    ASSERT_GT(mark, 0);
+    ASSERT_GT(note, mark);
+    EXPECT_EQ(view->text().at(mark), u'1');
+    EXPECT_EQ(view->text().mid(note, 5), QStringLiteral("1 Ho "));
+
+    const QPoint atMark = pointAt(mark);
+    QHelpEvent help(QEvent::ToolTip, atMark, view->viewport()->mapToGlobal(atMark));
+    QApplication::sendEvent(view->viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Ho ! Saki, pass around and offer the bowl")))
+        << QToolTip::text().toStdString();
+
+    click(atMark);
+    EXPECT_EQ(view->selStart(), note);
+    EXPECT_EQ(view->selLength(), 0);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect().center()));
+    click(pointAt(note));
+    EXPECT_EQ(view->selStart(), mark);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect().center()));
+}
+
+TEST_F(ReaderNotesTest, ThePoemsLinkOpensThroughTheDesktopOpener)
+{
+    richtext::RichEdit *view = bookf->RichEdit1;
+    const int link = int(view->text().indexOf(QStringLiteral("این غزل در گنجور")));
+    ASSERT_GT(link, 0);
+    click(pointAt(link + 3));
+    // The opener runs detached: wait for its log.
+    for (int i = 0; i < 500 && opened().isEmpty(); ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(opened(), QStringList{QStringLiteral("https://ganjoor.net/hafez/ghazal/sh1")});
+    EXPECT_TRUE(takeBoxes().empty());
 }
 
 } // namespace

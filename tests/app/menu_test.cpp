@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/errorbox.h"
+#include "app/opener.h"
 #include "app/skin.h"
 #include "windows/splash.h"
 #include "windows/startup.h"
@@ -400,7 +401,7 @@ void MenuTest::webSitesOpenThroughTheDesktopOpener()
     // One argument, no shell: nothing in the address is interpreted.
     QFile::remove(log);
     const QString hostile = QStringLiteral("https://example.org/?a=1&b=$(touch %1/pwned);`id` \"q\"").arg(m_bin.path());
-    windows::OpenWebSite(hostile);
+    app::OpenWebSite(hostile);
     QTRY_COMPARE(opened(), QStringList{hostile});
     QVERIFY(!QFile::exists(m_bin.filePath(QStringLiteral("pwned"))));
     QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolTip>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -409,4 +411,135 @@ TEST_F(RichEditTest, TextScaleSetWhileHiddenAppliesWhenBuilt)
     view.setTextScale(1.5);
     EXPECT_FALSE(view.documentBuilt());
     EXPECT_GT(documentHeight(view), 1.3 * height);
+}
+
+namespace {
+
+// Two footnotes far apart, a web link and a link to a file. Each note starts
+// with its own number, as word processors write it.
+QByteArray notedChapter()
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1256\\deff0{\\fonttbl{\\f0\\fnil\\fcharset178 B Zar;}}\\uc1"
+                     "\\pard\\rtlpar\\qc\\fs28 \\'da\\'d2\\'e1{\\super\\chftn{\\footnote\\pard\\ltrpar"
+                     "{\\super\\chftn} First note, <b>one</b>\\line second line.}} \\'da\\'d2\\'e1\\par";
+    for (int i = 0; i < 60; ++i)
+        rtf += "\\pard\\rtlpar line " + QByteArray::number(i) + "\\par";
+    rtf += "\\pard\\rtlpar second{\\super\\chftn{\\footnote\\pard\\ltrpar{\\super\\chftn} Second note.}}\\par"
+           "\\pard{\\field{\\*\\fldinst HYPERLINK \"https://example.org/poem\"}{\\fldrslt web link}}\\par"
+           "\\pard{\\field{\\*\\fldinst HYPERLINK \"file:///etc/passwd\"}{\\fldrslt file link}}\\par}";
+    return rtf;
+}
+
+} // namespace
+
+class RichEditNotesTest : public RichEditTest {
+protected:
+    void SetUp() override
+    {
+        RichEditTest::SetUp();
+        view.resize(400, 200);
+        view.loadFromBytes(notedChapter());
+        showAndWait();
+    }
+
+    // The middle of the character at `position`, in viewport pixels.
+    QPoint pointAt(int position)
+    {
+        QTextCursor c(view.document());
+        c.setPosition(position);
+        const QRect a = view.cursorRect(c);
+        c.setPosition(position + 1);
+        const QRect b = view.cursorRect(c);
+        return {(a.x() + b.x()) / 2, a.center().y()};
+    }
+    void scrollTo(int position)
+    {
+        view.setSelStart(position);
+        view.scrollCaret();
+    }
+    QString toolTipAt(int position)
+    {
+        // A tip fades out a moment after it is told to hide.
+        QToolTip::hideText();
+        for (int i = 0; i < 100 && QToolTip::isVisible(); ++i)
+            QTest::qWait(20);
+        const QPoint at = pointAt(position);
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    void click(int position) { QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pointAt(position)); }
+};
+
+TEST_F(RichEditNotesTest, PointingAtAMarkShowsItsNote)
+{
+    const QString text = view.text();
+    const int first = int(text.indexOf(QStringLiteral("1 ")));
+    const int second = int(text.indexOf(QStringLiteral("second2"))) + 6;
+    ASSERT_EQ(first, 3);
+    scrollTo(first);
+    const QString tip = toolTipAt(first);
+    EXPECT_TRUE(tip.contains(QStringLiteral("First note, &lt;b&gt;one&lt;/b&gt;"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("second line."))) << tip.toStdString();
+    EXPECT_FALSE(tip.contains(QStringLiteral("Second note"))) << tip.toStdString();
+    EXPECT_TRUE(toolTipAt(first + 3).isEmpty()) << "plain text";
+    scrollTo(second);
+    EXPECT_TRUE(toolTipAt(second).contains(QStringLiteral("Second note.")));
+    const int link = int(text.indexOf(QStringLiteral("web link")));
+    scrollTo(link);
+    EXPECT_TRUE(toolTipAt(link + 2).contains(QStringLiteral("https://example.org/poem")));
+}
+
+TEST_F(RichEditNotesTest, ClickingAMarkGoesToItsNoteAndItsNumberBack)
+{
+    const QString text = view.text();
+    const struct {
+        const char *name;
+        int mark;
+        int note;
+    } notes[] = {
+        {"first", 3, int(text.indexOf(QStringLiteral("1 First note")))},
+        {"second", int(text.indexOf(QStringLiteral("second2"))) + 6, int(text.indexOf(QStringLiteral("2 Second note")))},
+    };
+    for (const auto &n : notes) {
+        SCOPED_TRACE(n.name);
+        ASSERT_GT(n.note, n.mark);
+        scrollTo(n.mark);
+        click(n.mark);
+        EXPECT_EQ(view.selStart(), n.note);
+        EXPECT_EQ(view.selLength(), 0);
+        EXPECT_TRUE(caretInViewport());
+        click(n.note);
+        EXPECT_EQ(view.selStart(), n.mark);
+        EXPECT_TRUE(caretInViewport());
+    }
+    // A drag from a mark selects; it goes nowhere.
+    scrollTo(0);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, pointAt(3));
+    QTest::mouseMove(view.viewport(), pointAt(8));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, pointAt(8));
+    EXPECT_GT(view.selLength(), 0);
+    EXPECT_LT(view.selStart(), 10);
+}
+
+TEST_F(RichEditNotesTest, OnlyWebAddressesAreLinks)
+{
+    QSignalSpy opened(&view, &RichEdit::linkActivated);
+    const QString text = view.text();
+    const int web = int(text.indexOf(QStringLiteral("web link")));
+    const int file = int(text.indexOf(QStringLiteral("file link")));
+    QTextCursor c(view.document());
+    c.setPosition(web + 2);
+    EXPECT_TRUE(c.charFormat().isAnchor());
+    EXPECT_TRUE(c.charFormat().fontUnderline());
+    c.setPosition(file + 2);
+    EXPECT_FALSE(c.charFormat().isAnchor());
+    EXPECT_FALSE(c.charFormat().fontUnderline());
+
+    scrollTo(web);
+    click(web + 2);
+    click(file + 2);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].toString(), QStringLiteral("https://example.org/poem"));
+    EXPECT_EQ(view.text(), text);
 }

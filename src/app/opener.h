@@ -1,0 +1,14 @@
+#pragma once
+// Handing a web address to the desktop.
+
+#include <QString>
+
+namespace app {
+
+// Opens `url` with the desktop's standard opener, started detached with the
+// address as its one argument (no shell). Only web addresses are handed on
+// (richtext::rtf::isWebLink): a chapter's links are untrusted. A missing
+// opener does nothing.
+void OpenWebSite(const QString &url);
+
+} // namespace app
