@@ -42,7 +42,8 @@ void writeCredits(RtfWriter &rtf)
     rtf.paragraph(QStringLiteral("Licence: the digital edition is published under the Creative Commons "
                                  "Attribution-ShareAlike 3.0 United States licence (CC BY-SA 3.0 US). This book passes "
                                  "the text on under the same licence. Changes: one chapter per poem, the translation of "
-                                 "each couplet as its footnote, letters written in the forms of code page 1256."),
+                                 "each couplet as its footnote, the contents list's letters written in the forms of code page "
+                                 "1256."),
                   false);
     rtf.paragraph(QStringLiteral("Window pictures: drawn for this program with the Amiri typeface by Khaled Hosny, "
                                  "SIL Open Font License 1.1."),
@@ -71,8 +72,9 @@ QByteArray creditsMarkdown()
                "- **Licence of the text**: [Creative Commons Attribution-ShareAlike 3.0 United States](%3) "
                "(CC BY-SA 3.0 US). The chapters, the contents text and this credit are passed on under the same "
                "licence. Changes made: one chapter per poem (`resources/chapters/N.rtf`), the translation of each "
-               "couplet as its footnote, a link to the poem on ganjoor.net, the letters written in the forms of "
-               "Windows code page 1256 (Farsi yeh as Arabic yeh).\n"
+               "couplet as its footnote, a link to the poem on ganjoor.net, the letters of the contents text "
+               "(`resources/contents.txt`) written in the forms of Windows code page 1256 (Farsi yeh as Arabic "
+               "yeh; the chapters keep the Farsi yeh).\n"
                "- **Window pictures** (`resources/image1.jpg` to `image4.jpg`, and `image1@2x.jpg` to "
                "`image4@2x.jpg` at twice the pixels) and the **icon** (`resources/icons`): drawn for this program "
                "by `tools/book/skinpaint` with the Amiri typeface by Khaled Hosny, [SIL Open Font License 1.1](%4).\n")
