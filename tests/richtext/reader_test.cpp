@@ -347,6 +347,68 @@ TEST(Document, NotesFollowARuleWithSuperscriptMarks)
     EXPECT_EQ(b.next().text(), QStringLiteral("1 the note"));
 }
 
+// Only what the program can open looks like a link: web addresses.
+TEST(Document, OnlyWebAddressesBecomeLinks)
+{
+    const struct {
+        const char *instruction;
+        bool link;
+    } cases[] = {
+        {R"(HYPERLINK "https://ganjoor.net/hafez")", true},
+        {R"(HYPERLINK "HTTP://example.org/a b")", true},
+        {R"(HYPERLINK "http:/no-host")", false},
+        {R"(HYPERLINK "file:///etc/passwd")", false},
+        {R"x(HYPERLINK "javascript:alert(1)")x", false},
+        {R"(HYPERLINK "mailto:a@example.org")", false},
+        {R"(HYPERLINK "ftp://example.org/")", false},
+        {R"(HYPERLINK \l "bookmark")", false},
+        {R"(HYPERLINK "C:\\Windows\\notepad.exe")", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.instruction);
+        const auto doc = loadDocument(QByteArray("{\\rtf1 {\\field{\\*\\fldinst ") + c.instruction
+                                      + "}{\\fldrslt here}}}");
+        const QTextCharFormat f = doc->begin().begin().fragment().charFormat();
+        EXPECT_EQ(doc->toPlainText(), QStringLiteral("here"));
+        EXPECT_EQ(f.isAnchor(), c.link);
+        EXPECT_EQ(f.fontUnderline(), c.link);
+    }
+}
+
+// Each mark and each note's text says which note it belongs to, so the view
+// can go from one to the other; footnotes and endnotes are told apart.
+TEST(Document, NoteMarksAndTextsNameTheirNote)
+{
+    const auto doc = loadDocument(
+        R"({\rtf1 a{\super\chftn}{\footnote\pard\plain{\super\chftn} one}b{\super\chftn}{\footnote\pard\plain{\super\chftn} two\par more}c{\super\chftn}{\footnote\ftnalt\pard\plain{\super\chftn} end}\par})");
+    struct Seen
+    {
+        QString text;
+        int note;
+        bool mark, inNote;
+        bool operator==(const Seen &) const = default;
+    };
+    std::vector<Seen> seen;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            seen.push_back({it.fragment().text(), f.intProperty(NoteKeyProperty), f.boolProperty(NoteMarkProperty),
+                            f.boolProperty(NoteTextProperty)});
+        }
+    }
+    const std::vector<Seen> expected{
+        {"a", 0, false, false},   {"1", 1, true, false},    {"b", 0, false, false}, {"2", 2, true, false},
+        {"c", 0, false, false},   {"i", -1, true, false},   {"1", 1, true, true},   {" one", 1, false, true},
+        {"2", 2, true, true},     {" two", 2, false, true}, {"more", 2, false, true}, {"i", -1, true, true},
+        {" end", -1, false, true},
+    };
+    ASSERT_EQ(seen.size(), expected.size()) << doc->toPlainText().toStdString();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i], expected[i]) << "fragment " << i << " \"" << seen[i].text.toStdString() << "\" note "
+                                        << seen[i].note << " mark " << seen[i].mark << " in note " << seen[i].inNote;
+    }
+}
+
 // The table of a document that starts with one (after QTextDocument's empty
 // first block).
 QTextTable *tableAtStart(QTextDocument &doc)
