@@ -1,10 +1,10 @@
 #include "app/textsize.h"
 
 #include "app/controls.h"
+#include "app/skin.h"
 #include "richtext/richedit.h"
 
 #include <QListWidget>
-#include <QShortcut>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -13,16 +13,11 @@ namespace app {
 
 TextSize::TextSize(QWidget *window) : QObject(window)
 {
-    const auto bind = [window](const QKeySequence &keys, auto action) {
-        auto *shortcut = new QShortcut(keys, window);
-        shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, window, action);
-    };
     // Ctrl+= is Ctrl+plus without the shift most keyboards need for "+".
-    bind(QKeySequence::ZoomIn, [this] { enlarge(); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { enlarge(); });
-    bind(QKeySequence::ZoomOut, [this] { shrink(); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { reset(); });
+    addKey(window, QKeySequence::ZoomIn, [this] { enlarge(); });
+    addKey(window, QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { enlarge(); });
+    addKey(window, QKeySequence::ZoomOut, [this] { shrink(); });
+    addKey(window, QKeySequence(Qt::CTRL | Qt::Key_0), [this] { reset(); });
 }
 
 void TextSize::addList(QListWidget *list, int itemHeight)
