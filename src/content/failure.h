@@ -46,4 +46,16 @@ public:
     InflateError() : Failure(QStringLiteral("error")) {}
 };
 
+// A chapter that inflates past the staging limit: a crafted or damaged book.
+class ChapterTooLarge : public Failure {
+public:
+    ChapterTooLarge(int chapter, qint64 limit)
+        : Failure(QStringLiteral("Chapter %1 is damaged: it inflates to more than %2")
+                      .arg(chapter)
+                      .arg(limit >= (qint64(1) << 20) ? QStringLiteral("%1 MiB").arg(limit >> 20)
+                                                      : QStringLiteral("%1 bytes").arg(limit)))
+    {
+    }
+};
+
 } // namespace content

@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace content;
@@ -162,11 +166,96 @@ TEST_F(Staging, CorruptChapterRaisesError)
         } catch (const InflateError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("error"));
         }
+        EXPECT_FALSE(QFile::exists(ScratchFile(u"5.rtf"))) << "the partial chapter stays behind: " << n;
     }
     // The failed staging released the file: the next one can overwrite it.
     install({chapterEntry(1, "{\\rtf1 fine}")});
     StageChapter(1).keep();
     EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), "{\\rtf1 fine}");
+}
+
+TEST_F(Staging, ChapterPastTheLimitIsRefusedAndLeavesNothing)
+{
+    // Real zlib bombs: runs of one byte deflate about a thousandfold.
+    constexpr qint64 limit = 1 << 20;
+    setChapterLimitForTesting(limit);
+    const struct {
+        qint64 inflated;
+        bool fits;
+    } cases[] = {{limit, true}, {limit + 1, false}, {32 * limit, false}};
+    int n = 0;
+    std::vector<NewEntry> entries;
+    for (const auto &c : cases)
+        entries.push_back(chapterEntry(++n, QByteArray(c.inflated, 'a')));
+    install(entries);
+    EnsureScratchFolder();
+    n = 0;
+    for (const auto &c : cases) {
+        ++n;
+        if (c.fits) {
+            const StagedFile staged = StageChapter(n);
+            EXPECT_EQ(QFileInfo(staged.path()).size(), c.inflated);
+            continue;
+        }
+        try {
+            StageChapter(n).keep();
+            ADD_FAILURE() << c.inflated;
+        } catch (const ChapterTooLarge &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Chapter %1 is damaged: it inflates to more than 1 MiB").arg(n));
+        }
+        EXPECT_TRUE(QDir(ScratchFolder()).isEmpty()) << c.inflated;
+    }
+    setChapterLimitForTesting(0);
+    // A real chapter is far below the limit every reader, search and print has.
+    EXPECT_GE(kChapterLimit, 100 * 636591);
+}
+
+TEST_F(Staging, FullDiskLeavesNoPartialFile)
+{
+    // A tiny tmpfs of our own, mounted in a private mount namespace of a child
+    // process so nothing outside the test sees it. Needs root.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString mountPoint = m_base.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkdir(mountPoint));
+    install({chapterEntry(1, pseudoRandom(200'000)), chapterEntry(2, "{\\rtf1 fits}"),
+             {QStringLiteral("jpg"), QStringLiteral("image1"), 1025, pseudoRandom(200'000)}});
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Exit codes: 0 passed, 77 skipped, others name the failed step.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            ::_exit(77);
+        scratch::setBaseForTesting(mountPoint + QStringLiteral("/scratch"));
+        EnsureScratchFolder();
+        try {
+            StageChapter(1).keep();
+            ::_exit(1);
+        } catch (const Failure &e) {
+            if (!e.message().startsWith(QStringLiteral("Cannot write file \"%1\".").arg(ScratchFile(u"5.rtf"))))
+                ::_exit(2);
+        }
+        if (QFile::exists(ScratchFile(u"5.rtf")))
+            ::_exit(3);
+        try {
+            StageResource(u"image1", u"jpg", ScratchFile(u"1.jpg")).keep();
+            ::_exit(4);
+        } catch (const Failure &) {
+        }
+        if (QFile::exists(ScratchFile(u"1.jpg")))
+            ::_exit(5);
+        // The space is free again: the next staging goes through.
+        StageChapter(2).keep();
+        ::_exit(fileBytes(ScratchFile(u"5.rtf")) == "{\\rtf1 fits}" ? 0 : 6);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "step that failed, see the exit codes in the test";
 }
 
 TEST_F(Staging, StreamCutShortStagesWhatInflated)
