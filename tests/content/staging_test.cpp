@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -362,4 +363,87 @@ TEST_F(Staging, DensePictureOnlyOnADenseScreenAndOnlyWhenTheBookHasIt)
         EXPECT_EQ(choice.scratchName, c.scratchName);
         EXPECT_EQ(choice.pixelRatio, c.pixelRatio);
     }
+}
+
+TEST_F(Staging, SeventeenthCopyGetsAPrivateFolderRemovedAtTheEnd)
+{
+    install({chapterEntry(1, "{\\rtf1 x}")});
+    std::vector<int> others;
+    for (int i = 0; i < scratch::kSlots; ++i)
+        others.push_back(scratch::takeExtraSlotForTesting());
+    ASSERT_EQ(others.back(), scratch::kSlots);
+
+    const QString mine = ScratchFolder();
+    EXPECT_TRUE(mine.startsWith(m_root + QStringLiteral("/private-"))) << mine.toStdString();
+    EXPECT_EQ(scratch::slotNumber(), scratch::kSlots + 1);
+    EnsureScratchFolder();
+    StageChapter(1).keep();
+    EXPECT_EQ(fileBytes(mine + QStringLiteral("/5.rtf")), "{\\rtf1 x}");
+    for (int slot = 1; slot <= scratch::kSlots; ++slot)
+        EXPECT_FALSE(QFile::exists(QStringLiteral("%1/%2/5.rtf").arg(m_root).arg(slot))) << slot;
+
+    scratch::setBaseForTesting(m_root);  // as at the end of the run
+    EXPECT_FALSE(QFileInfo::exists(mine));
+    EXPECT_EQ(ScratchFolder(), m_root + QStringLiteral("/1"));
+}
+
+TEST_F(Staging, PlantedBaseIsNeverUsedAndAPrivateOneIsTaken)
+{
+    install({chapterEntry(1, "{\\rtf1 x}")});
+    const QString elsewhere = m_base.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    const struct {
+        const char *what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a link to a folder",
+         [&] { return ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(m_root).constData()) == 0; }},
+        {"a dangling link",
+         [&] { return ::symlink("/nonexistent/hafez", QFile::encodeName(m_root).constData()) == 0; }},
+        {"a file", [&] { QFile f(m_root); return f.open(QIODevice::WriteOnly); }},
+        {"another user's folder",  // root can make one; others skip this row
+         [&] { return ::geteuid() == 0 && QDir().mkdir(m_root) && ::chown(QFile::encodeName(m_root).constData(), 65534, 65534) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(m_root);
+        QDir(m_root).removeRecursively();
+        if (!c.plant())
+            continue;
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(m_root).constData(), &before), 0);
+
+        scratch::setBaseForTesting(m_root);
+        const QString mine = ScratchFolder();
+        EXPECT_TRUE(mine.startsWith(m_root + u'-')) << mine.toStdString();
+        EnsureScratchFolder();
+        StageChapter(1).keep();
+        EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), "{\\rtf1 x}");
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(m_root).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        if (S_ISDIR(after.st_mode)) {
+            EXPECT_TRUE(QDir(m_root).isEmpty());
+        }
+
+        const QString privateBase = mine.section(u'/', 0, -2);
+        scratch::setBaseForTesting(m_root);  // as at the end of the run
+        EXPECT_FALSE(QFileInfo::exists(privateBase)) << privateBase.toStdString();
+    }
+}
+
+TEST_F(Staging, OwnBaseOpenToOthersIsClosedAgain)
+{
+    ASSERT_TRUE(QDir().mkdir(m_root));
+    ::chmod(QFile::encodeName(m_root).constData(), 0755);
+    install({chapterEntry(1, "{\\rtf1 x}")});
+    EnsureScratchFolder();
+    StageChapter(1).keep();
+    EXPECT_EQ(ScratchFolder(), m_root + QStringLiteral("/1"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(m_root).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
