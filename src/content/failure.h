@@ -27,10 +27,13 @@ public:
 };
 
 // A damaged package: bad magic, truncated, offsets outside the file.
+// `subject` says whose: "The book inside this program" (the running reader's
+// own), "The book inside PROGRAM" or "The package FILE" (files given to the
+// publisher's tool).
 class DamagedPackage : public Failure {
 public:
-    explicit DamagedPackage(const QString &why)
-        : Failure(QStringLiteral("The book inside this program is damaged: %1").arg(why)) {}
+    DamagedPackage(const QString &subject, const QString &why)
+        : Failure(QStringLiteral("%1 is damaged: %2").arg(subject, why)) {}
 };
 
 // "Cannot create file "PATH". REASON"

@@ -95,18 +95,23 @@ public:
         m_z.next_out = reinterpret_cast<Bytef *>(out);
         m_z.avail_out = uInt(capacity);
         while (m_z.avail_out > 0 && !m_ended) {
-            if (m_z.avail_in == 0) {
+            if (m_z.avail_in == 0 && !m_inputEnded) {
                 const qint64 got = source.read(m_in, sizeof m_in);
-                if (got <= 0)
-                    break;
+                m_inputEnded = got <= 0;
                 m_z.next_in = reinterpret_cast<Bytef *>(m_in);
-                m_z.avail_in = uInt(got);
+                m_z.avail_in = m_inputEnded ? 0 : uInt(got);
             }
+            // With the input used up, zlib may still hold output (the rest of
+            // a long match that did not fit the last step), so it is asked
+            // once more; it says Z_BUF_ERROR when nothing is left.
+            const uInt room = m_z.avail_out;
             const int rc = inflate(&m_z, Z_NO_FLUSH);
             if (rc == Z_STREAM_END)
                 m_ended = true;
             else if (rc != Z_OK && rc != Z_BUF_ERROR)
                 throw InflateError();
+            else if (m_inputEnded && m_z.avail_out == room)
+                break;
         }
         return capacity - int(m_z.avail_out);
     }
@@ -115,6 +120,7 @@ private:
     z_stream m_z{};
     char m_in[kStep];
     bool m_ended = false;
+    bool m_inputEnded = false;
 };
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "content/package.h"
 #include "content/scratch.h"
 #include "content/staging.h"
+#include "staging_check.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -446,4 +448,19 @@ TEST_F(Staging, OwnBaseOpenToOthersIsClosedAgain)
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(m_root).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(Staging, KeptHostileStreamsStageCleanly)
+{
+    QDirIterator it(QStringLiteral(HAFEZ_SOURCE_DIR "/tests/content/regressions/staging"), QDir::Files);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(checks::checkStaging(f.readAll()), QString()) << path.toStdString();
+        EXPECT_TRUE(QDir(ScratchFolder()).isEmpty()) << path.toStdString();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
