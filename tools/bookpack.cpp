@@ -7,6 +7,7 @@
 
 #include "content/failure.h"
 #include "content/package.h"
+#include "readerprogram.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +79,7 @@ std::vector<content::NewEntry> collectBook(const QString &bookDir)
 int build(const QString &bookDir, const QString &out)
 {
     const QByteArray package = content::serialize(collectBook(bookDir));
-    content::Package::fromBytes(package);  // what we write must read back
+    content::Package::fromBytes(package, content::packageFile(out));  // what we write must read back
     writeAll(out, package);
     return 0;
 }
@@ -104,8 +105,13 @@ int extract(const QString &file, const QString &type, const QString &name)
 int bind(const QString &reader, const QString &packagePath, const QString &out)
 {
     const QByteArray package = readAll(packagePath);
-    content::Package::fromBytes(package);  // refuse to bind a damaged package
+    content::Package::fromBytes(package, content::packageFile(packagePath));  // refuse a damaged one
+    // The result is marked executable, so the reader must be one: a program
+    // built on this project's shell, bare or with a book bound to it already.
     const QByteArray program = readAll(reader);
+    const QByteArrayView bare = content::stripPackage(program, content::bookInside(reader));
+    if (const QString why = bookpack::whyNotAReader(bare); !why.isEmpty())
+        throw Failure(QStringLiteral("cannot bind a book to %1: %2").arg(reader, why));
     writeAll(out, content::bindProgram(program, package),
              QFileInfo(reader).permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return 0;

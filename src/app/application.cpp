@@ -3,6 +3,7 @@
 #include "app/errorbox.h"
 #include "app/skin.h"
 #include "content/failure.h"
+#include "content/readermark.h"
 #include "richtext/bookfont.h"
 
 #include <QDir>
@@ -11,6 +12,11 @@
 #include <QTranslator>
 
 namespace app {
+
+namespace {
+// Kept by the linker although nothing reads it: bookpack looks for it.
+[[gnu::used, gnu::section(HAFEZ_READER_MARK_SECTION)]] const char readerMark[] = HAFEZ_READER_MARK;
+} // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {

@@ -27,10 +27,13 @@ public:
 };
 
 // A damaged package: bad magic, truncated, offsets outside the file.
+// `subject` says whose: "The book inside this program" (the running reader's
+// own), "The book inside PROGRAM" or "The package FILE" (files given to the
+// publisher's tool).
 class DamagedPackage : public Failure {
 public:
-    explicit DamagedPackage(const QString &why)
-        : Failure(QStringLiteral("The book inside this program is damaged: %1").arg(why)) {}
+    DamagedPackage(const QString &subject, const QString &why)
+        : Failure(QStringLiteral("%1 is damaged: %2").arg(subject, why)) {}
 };
 
 // "Cannot create file "PATH". REASON"
@@ -44,6 +47,18 @@ public:
 class InflateError : public Failure {
 public:
     InflateError() : Failure(QStringLiteral("error")) {}
+};
+
+// A chapter that inflates past the staging limit: a crafted or damaged book.
+class ChapterTooLarge : public Failure {
+public:
+    ChapterTooLarge(int chapter, qint64 limit)
+        : Failure(QStringLiteral("Chapter %1 is damaged: it inflates to more than %2")
+                      .arg(chapter)
+                      .arg(limit >= (qint64(1) << 20) ? QStringLiteral("%1 MiB").arg(limit >> 20)
+                                                      : QStringLiteral("%1 bytes").arg(limit)))
+    {
+    }
 };
 
 } // namespace content

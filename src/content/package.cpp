@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
+#include <set>
 #include <zlib.h>
 
 namespace content {
@@ -95,24 +96,24 @@ struct Trailer {
 };
 
 // The trailer at the end of a program file, if there is one that fits the file.
-std::optional<Trailer> readTrailer(QByteArrayView tail, quint64 fileSize)
+std::optional<Trailer> readTrailer(QByteArrayView tail, quint64 fileSize, const QString &subject)
 {
     if (tail.size() != kTrailerSize || QByteArrayView(kTrailerMagic, 8) != tail.sliced(16, 8))
         return std::nullopt;
     ByteReader r(tail);
     Trailer t{r.uint(8), r.uint(8)};
     if (t.offset > fileSize || t.size > fileSize - t.offset || t.offset + t.size != fileSize - kTrailerSize)
-        throw DamagedPackage(QStringLiteral("its trailer points outside the program file"));
+        throw DamagedPackage(subject, QStringLiteral("its trailer points outside the program file"));
     return t;
 }
 
-QByteArray readFileRange(QFile &file, quint64 offset, quint64 size)
+QByteArray readFileRange(QFile &file, quint64 offset, quint64 size, const QString &subject)
 {
     if (!file.seek(qint64(offset)))
-        throw DamagedPackage(QStringLiteral("cannot read %1").arg(file.fileName()));
+        throw DamagedPackage(subject, QStringLiteral("cannot read %1").arg(file.fileName()));
     QByteArray data = file.read(qint64(size));
     if (quint64(data.size()) != size)
-        throw DamagedPackage(QStringLiteral("%1 is truncated").arg(file.fileName()));
+        throw DamagedPackage(subject, QStringLiteral("%1 is truncated").arg(file.fileName()));
     return data;
 }
 
@@ -122,12 +123,12 @@ void openForReading(QFile &file)
         throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));
 }
 
-std::optional<Trailer> trailerOf(QFile &file)
+std::optional<Trailer> trailerOf(QFile &file, const QString &subject)
 {
     const quint64 size = quint64(file.size());
     if (size < quint64(kTrailerSize))
         return std::nullopt;
-    return readTrailer(readFileRange(file, size - kTrailerSize, kTrailerSize), size);
+    return readTrailer(readFileRange(file, size - kTrailerSize, kTrailerSize, subject), size, subject);
 }
 
 // Reads an entry in place. It shares the package's storage, so the stream
@@ -153,15 +154,30 @@ std::optional<Package> &installedPackage()
 
 } // namespace
 
-Package Package::parse(std::shared_ptr<const QByteArray> storage)
+QString bookInThisProgram()
+{
+    return QStringLiteral("The book inside this program");
+}
+
+QString bookInside(const QString &path)
+{
+    return QStringLiteral("The book inside %1").arg(path);
+}
+
+QString packageFile(const QString &path)
+{
+    return QStringLiteral("The package %1").arg(path);
+}
+
+Package Package::parse(std::shared_ptr<const QByteArray> storage, const QString &subject)
 {
     const QByteArrayView all(*storage);
     ByteReader r(all);
     if (r.bytes(8) != QByteArrayView(kMagic, 8))
-        throw DamagedPackage(QStringLiteral("wrong magic"));
+        throw DamagedPackage(subject, QStringLiteral("wrong magic"));
     const quint32 count = quint32(r.uint(4));
     if (!r.ok() || count > kMaxEntries || quint64(count) * kEntryFixedSize > quint64(all.size()))
-        throw DamagedPackage(QStringLiteral("bad entry count"));
+        throw DamagedPackage(subject, QStringLiteral("bad entry count"));
 
     Package package;
     package.m_storage = storage;
@@ -177,45 +193,49 @@ Package Package::parse(std::shared_ptr<const QByteArray> storage)
         e.type = r.bytes(typeLen).toByteArray();
         e.name = r.bytes(nameLen).toByteArray();
         if (!r.ok())
-            throw DamagedPackage(QStringLiteral("truncated entry table"));
+            throw DamagedPackage(subject, QStringLiteral("truncated entry table"));
         if (offset > quint64(all.size()) || size > quint64(all.size()) - offset)
-            throw DamagedPackage(QStringLiteral("entry %1 lies outside the package").arg(i + 1));
+            throw DamagedPackage(subject, QStringLiteral("entry %1 lies outside the package").arg(i + 1));
         if (!isPrintableAscii(e.type) || !isPrintableAscii(e.name) || e.type != e.type.toUpper() || e.name != e.name.toUpper())
-            throw DamagedPackage(QStringLiteral("entry %1 has a bad name").arg(i + 1));
+            throw DamagedPackage(subject, QStringLiteral("entry %1 has a bad name").arg(i + 1));
         e.bytes = all.sliced(qsizetype(offset), qsizetype(size));
         package.m_entries.push_back(std::move(e));
     }
     return package;
 }
 
-Package Package::fromBytes(QByteArray bytes)
+Package Package::fromBytes(QByteArray bytes, const QString &subject)
 {
-    return parse(std::make_shared<const QByteArray>(std::move(bytes)));
+    return parse(std::make_shared<const QByteArray>(std::move(bytes)), subject);
 }
 
 Package Package::fromPackageFile(const QString &path)
 {
     QFile file(path);
     openForReading(file);
-    return fromBytes(readFileRange(file, 0, quint64(file.size())));
+    const QString subject = packageFile(path);
+    return fromBytes(readFileRange(file, 0, quint64(file.size()), subject), subject);
 }
 
-Package Package::fromProgramFile(const QString &path)
+Package Package::fromProgramFile(const QString &path, const QString &subject)
 {
+    const QString whose = subject.isEmpty() ? bookInside(path) : subject;
     QFile file(path);
     openForReading(file);
-    const std::optional<Trailer> t = trailerOf(file);
+    const std::optional<Trailer> t = trailerOf(file, whose);
     if (!t)
-        throw DamagedPackage(QStringLiteral("%1 carries no book").arg(QFileInfo(path).fileName()));
-    return fromBytes(readFileRange(file, t->offset, t->size));
+        throw DamagedPackage(whose, QStringLiteral("%1 carries no book").arg(QFileInfo(path).fileName()));
+    return fromBytes(readFileRange(file, t->offset, t->size, whose), whose);
 }
 
 Package Package::fromAnyFile(const QString &path)
 {
     QFile file(path);
     openForReading(file);
-    const std::optional<Trailer> t = trailerOf(file);
-    return t ? fromBytes(readFileRange(file, t->offset, t->size)) : fromBytes(readFileRange(file, 0, quint64(file.size())));
+    const std::optional<Trailer> t = trailerOf(file, bookInside(path));
+    if (t)
+        return fromBytes(readFileRange(file, t->offset, t->size, bookInside(path)), bookInside(path));
+    return fromBytes(readFileRange(file, 0, quint64(file.size()), packageFile(path)), packageFile(path));
 }
 
 const Entry *Package::find(QStringView name, QStringView type) const
@@ -251,9 +271,13 @@ QByteArray serialize(const std::vector<NewEntry> &entries)
     // Names are encoded once, so the table's size and its contents agree even
     // where upper-casing changes a name's length.
     std::vector<std::pair<QByteArray, QByteArray>> names;
+    std::set<std::pair<QByteArray, QByteArray>> seen;
     qsizetype tableSize = 12;
     for (const NewEntry &e : entries) {
         names.emplace_back(e.type.toUpper().toLatin1(), e.name.toUpper().toLatin1());
+        if (!seen.insert(names.back()).second)
+            throw Failure(QStringLiteral("two resources of type %1 are named %2 (names ignore case)")
+                              .arg(QString::fromLatin1(names.back().first), QString::fromLatin1(names.back().second)));
         tableSize += kEntryFixedSize + names.back().first.size() + names.back().second.size();
     }
     QByteArray table;
@@ -276,11 +300,11 @@ QByteArray serialize(const std::vector<NewEntry> &entries)
     return out + table + data;
 }
 
-QByteArrayView stripPackage(QByteArrayView program)
+QByteArrayView stripPackage(QByteArrayView program, const QString &subject)
 {
     if (program.size() < kTrailerSize)
         return program;
-    const std::optional<Trailer> t = readTrailer(program.last(kTrailerSize), quint64(program.size()));
+    const std::optional<Trailer> t = readTrailer(program.last(kTrailerSize), quint64(program.size()), subject);
     return t ? program.first(qsizetype(t->offset)) : program;
 }
 
@@ -301,7 +325,7 @@ const Package &bookPackage()
 {
     std::optional<Package> &p = installedPackage();
     if (!p)
-        p = Package::fromProgramFile(QCoreApplication::applicationFilePath());
+        p = Package::fromProgramFile(QCoreApplication::applicationFilePath(), bookInThisProgram());
     return *p;
 }
 

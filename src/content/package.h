@@ -30,16 +30,23 @@ struct Entry {
     QByteArrayView bytes;  // view into the package's storage; valid while the package lives
 };
 
+// What a damaged-package message calls what is damaged: the running
+// program's own book, the book inside another program file, a package file.
+QString bookInThisProgram();
+QString bookInside(const QString &program);
+QString packageFile(const QString &path);
+
 class Package {
 public:
     // Parses package bytes (a copy or a mapping kept alive by `storage`).
-    // Throws DamagedPackage.
-    static Package parse(std::shared_ptr<const QByteArray> storage);
-    static Package fromBytes(QByteArray bytes);
+    // Throws DamagedPackage, which names `subject` (see failure.h).
+    static Package parse(std::shared_ptr<const QByteArray> storage, const QString &subject = bookInThisProgram());
+    static Package fromBytes(QByteArray bytes, const QString &subject = bookInThisProgram());
     // A package file written by `bookpack build`. Throws Failure.
     static Package fromPackageFile(const QString &path);
-    // The package at the end of a program file. Throws Failure.
-    static Package fromProgramFile(const QString &path);
+    // The package at the end of a program file; `subject` as for parse, by
+    // default "The book inside PATH". Throws Failure.
+    static Package fromProgramFile(const QString &path, const QString &subject = {});
     // Either of the two above, decided by the file's trailer.
     static Package fromAnyFile(const QString &path);
 
@@ -60,12 +67,15 @@ struct NewEntry {
     quint16 language = 1025;
     QByteArray bytes;
 };
+// Throws Failure for two entries of the same type and name: lookups ignore
+// case, so "image1" and "IMAGE1" are the same name and one would be hidden.
+QByteArray serialize(const std::vector<NewEntry> &entries);
 // Chapter n as the package stores it: resource "TRIAL<n>" of type "RTF", the
 // RTF as one zlib stream at maximum compression (header 78 DA). Throws Failure.
 NewEntry chapterEntry(int n, const QByteArray &rtf);
-QByteArray serialize(const std::vector<NewEntry> &entries);
-// Bytes of `program` without any package it carries.
-QByteArrayView stripPackage(QByteArrayView program);
+// Bytes of `program` without any package it carries. Throws DamagedPackage
+// naming `subject` when its trailer does not fit.
+QByteArrayView stripPackage(QByteArrayView program, const QString &subject = bookInThisProgram());
 // `reader` (with or without a package) followed by `package` and the trailer.
 QByteArray bindProgram(QByteArrayView reader, QByteArrayView package);
 

@@ -5,9 +5,13 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,12 +19,42 @@ namespace content::scratch {
 
 namespace {
 
+// Removes a folder this run made with mkdtemp, and what it holds. Its name
+// was unpredictable and it was 0700 from the start, so everything in it is ours.
+void removeOwnFolder(const std::string &path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
 struct State {
     QString base;
     QString slotFolder;
     int slot = 0;
     int lockFd = -1;
     std::vector<int> extraLocks;
+    // Folders made with mkdtemp (a private base, a private slot), removed when
+    // the run ends, innermost last in the list.
+    std::vector<std::string> ownFolders;
+    bool baseSettled = false;
+
+    // What the end of the run does: locks released, own folders removed.
+    void reset()
+    {
+        for (int fd : extraLocks)
+            ::close(fd);
+        extraLocks.clear();
+        if (lockFd >= 0)
+            ::close(lockFd);
+        lockFd = -1;
+        for (auto it = ownFolders.rbegin(); it != ownFolders.rend(); ++it)
+            removeOwnFolder(*it);
+        ownFolders.clear();
+        slotFolder.clear();
+        slot = 0;
+        baseSettled = false;
+    }
+    ~State() { reset(); }
 };
 
 State &state()
@@ -29,6 +63,19 @@ State &state()
     return s;
 }
 
+bool tmpfsFolder(const char *path)
+{
+    struct stat st {};
+    struct statfs fs {};
+    return ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && ::statfs(path, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+}
+
+// The base folder to use when no test chose one. XDG_RUNTIME_DIR is the
+// user's own private folder and lives in memory; where it is not set, the
+// shared memory folder keeps the scratch files off the disk just the same (a
+// chapter is written and read back at every search step); /tmp is the last
+// resort. The two shared folders are open to everyone, which is why the base
+// in them is checked and, if planted, never used (see settleBase).
 QString defaultBase()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
@@ -36,6 +83,8 @@ QString defaultBase()
     if (!runtime.isEmpty() && runtime.startsWith('/') && ::lstat(runtime.constData(), &st) == 0
         && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
         return QString::fromLocal8Bit(runtime) + QStringLiteral("/hafez");
+    if (tmpfsFolder("/dev/shm"))
+        return QStringLiteral("/dev/shm/hafez-%1").arg(::geteuid());
     return QStringLiteral("/tmp/hafez-%1").arg(::geteuid());
 }
 
@@ -61,12 +110,56 @@ QString privacyProblem(const QString &path)
     return {};
 }
 
-// mkdir 0700 if missing; an existing folder is fine as long as it is private.
+// mkdir 0700 if missing. An existing folder of ours that others may enter
+// (a umask, a chmod) is closed again; it is opened without following links,
+// so the mode change lands on the folder that was checked.
 QString makePrivateFolder(const QString &path)
 {
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         return systemReason(errno);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077))
+            ::fchmod(fd, 0700);
+        ::close(fd);
+    }
     return privacyProblem(path);
+}
+
+// A fresh folder "<prefix>XXXXXX", 0700 and ours from its creation, removed
+// at the end of the run. Empty when it cannot be made.
+QString makeOwnFolder(const QString &prefix)
+{
+    QByteArray pattern = QFile::encodeName(prefix) + "XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    state().ownFolders.push_back(pattern.toStdString());
+    return QFile::decodeName(pattern);
+}
+
+// The base folder has a predictable name in a folder everyone may write to,
+// so another user can make it first, or plant a link there. Such a base is
+// never written to or read from: the run takes a fresh private folder beside
+// it instead, and says nothing, since nothing is wrong with the program.
+void settleBase()
+{
+    State &s = state();
+    if (s.baseSettled)
+        return;
+    s.baseSettled = true;
+    if (s.base.isEmpty())
+        s.base = defaultBase();
+    if (makePrivateFolder(s.base).isEmpty())
+        return;
+    struct stat st {};
+    const bool planted = ::lstat(QFile::encodeName(s.base).constData(), &st) == 0
+                         && (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid());
+    if (!planted)
+        return;  // some other problem: staging reports it
+    if (const QString own = makeOwnFolder(s.base + u'-'); !own.isEmpty())
+        s.base = own;
 }
 
 // Locks the first free slot under `base`. Returns {slot, fd}, or {0, -1}.
@@ -89,18 +182,23 @@ void chooseSlot()
     State &s = state();
     if (!s.slotFolder.isEmpty())
         return;
-    if (s.base.isEmpty())
-        s.base = defaultBase();
-    int slot = 1;  // when nothing can be locked, staging reports the real problem
-    if (makePrivateFolder(s.base).isEmpty()) {
-        const auto [free, fd] = lockFreeSlot(s.base);
-        if (free > 0) {
-            slot = free;
-            s.lockFd = fd;
-        }
+    settleBase();
+    // When nothing can be locked because the base is unusable, slot 1 is
+    // named so that staging reports the real problem.
+    s.slot = 1;
+    s.slotFolder = QStringLiteral("%1/1").arg(s.base);
+    if (!privacyProblem(s.base).isEmpty())
+        return;
+    if (const auto [slot, fd] = lockFreeSlot(s.base); slot > 0) {
+        s.slot = slot;
+        s.slotFolder = QStringLiteral("%1/%2").arg(s.base).arg(slot);
+        s.lockFd = fd;
+    } else if (const QString own = makeOwnFolder(s.base + QStringLiteral("/private-")); !own.isEmpty()) {
+        // More copies run than there are slots: this one gets a folder of its
+        // own rather than sharing a slot with a copy that holds its lock.
+        s.slot = kSlots + 1;
+        s.slotFolder = own;
     }
-    s.slot = slot;
-    s.slotFolder = QStringLiteral("%1/%2").arg(s.base).arg(slot);
 }
 
 // The first problem `check` finds with the base folder, then the slot folder.
@@ -161,16 +259,13 @@ int openForWriting(const QString &path)
 void setBaseForTesting(const QString &base)
 {
     State &s = state();
-    releaseExtraSlotsForTesting();
-    if (s.lockFd >= 0)
-        ::close(s.lockFd);
-    s = State{};
+    s.reset();
     s.base = base;
 }
 
 int takeExtraSlotForTesting()
 {
-    chooseSlot();
+    settleBase();
     const auto [slot, fd] = lockFreeSlot(state().base);
     if (fd >= 0)
         state().extraLocks.push_back(fd);

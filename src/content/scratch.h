@@ -3,10 +3,13 @@
 // control. It must not be a fixed shared folder: another user could plant
 // links there, and two running copies would overwrite each other's files.
 // So it lives under a per-user base folder (0700, owned by us, never a link):
-//   $XDG_RUNTIME_DIR/hafez  or  /tmp/hafez-<uid>
+//   $XDG_RUNTIME_DIR/hafez, else /dev/shm/hafez-<uid>, else /tmp/hafez-<uid>
 // and each running copy takes the first free slot folder "1".."16" in it,
 // held by an advisory lock for the life of the process. Slots are reused by
-// later runs, so the set of folders stays bounded.
+// later runs, so the set of folders stays bounded. Where the base's name is
+// taken by another user or a link, the run uses a fresh private folder made
+// with mkdtemp beside it; a seventeenth copy gets such a folder inside the
+// base. Both are removed when the run ends.
 
 #include <QString>
 
@@ -17,7 +20,7 @@ inline constexpr int kSlots = 16;
 // Path of this run's slot folder (chosen, and locked, on first use).
 QString folderPath();
 // Its number, 1 to kSlots: 1 for the first running copy, 2 for a second one
-// started while the first runs, and so on.
+// started while the first runs, and so on; kSlots + 1 for a copy beyond them.
 int slotNumber();
 // Creates the slot folder if it is missing. Returns false with the reason when
 // the folder is missing afterwards or is not private.
@@ -27,10 +30,13 @@ bool ensureFolder(QString *why = nullptr);
 // CannotCreateFile.
 int openForWriting(const QString &path);
 
-// Tests: use another base folder; the next use picks a slot afresh.
+// Tests: ends the run's use of the scratch folder as the end of the run does
+// (locks released, private folders removed), then uses another base folder
+// (empty: the default); the next use picks a slot afresh.
 void setBaseForTesting(const QString &base);
-// Tests: takes a slot the way a second running copy would (lock held until
-// releaseExtraSlots). Returns the slot number, or 0 when none is free.
+// Tests: takes a slot the way another running copy would (lock held until
+// releaseExtraSlots), without choosing this run's own. Returns the slot
+// number, or 0 when none is free.
 int takeExtraSlotForTesting();
 void releaseExtraSlotsForTesting();
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 #include <zlib.h>
 
 namespace content {
@@ -17,28 +18,60 @@ namespace {
 
 constexpr int kStep = 4096;
 
-// Owns a file descriptor; closes it on every path out of a staging step.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
-    ~FileHandle() { ::close(m_fd); }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
+qint64 chapterLimit = kChapterLimit;
 
-    void write(const char *data, qsizetype size, const QString &path) const
+// Writes one scratch file. It is the only code that creates, fills and closes
+// one, so how a scratch file is replaced can change in this one place. A
+// staging that ends before finish(), for whatever reason (a write error, a full
+// disk, corrupt data, a chapter past the limit), deletes what it wrote: a
+// partial file would otherwise stay on disk, and be loaded by whoever reads
+// that path next.
+class ScratchWriter {
+public:
+    // Creates the file, in place of any previous one. Throws CannotCreateFile.
+    explicit ScratchWriter(const QString &path) : m_path(path), m_fd(scratch::openForWriting(path)) {}
+    ~ScratchWriter()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            DeleteScratchFile(m_path);
+        }
+    }
+    ScratchWriter(const ScratchWriter &) = delete;
+    ScratchWriter &operator=(const ScratchWriter &) = delete;
+
+    void write(const char *data, qsizetype size)
     {
         while (size > 0) {
             const ssize_t n = ::write(m_fd, data, size_t(size));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                throw Failure(QStringLiteral("Cannot write file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                throw writeFailure(n == 0 ? ENOSPC : errno);
             data += n;
             size -= n;
         }
     }
 
+    // Closes the file and keeps it. A failing close can be the first report
+    // of a write that did not reach the disk, so it fails the staging too.
+    void finish()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0 && errno != EINTR) {
+            const int err = errno;
+            DeleteScratchFile(m_path);
+            throw writeFailure(err);
+        }
+    }
+
 private:
+    Failure writeFailure(int err) const
+    {
+        return Failure(QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, QString::fromLocal8Bit(std::strerror(err))));
+    }
+
+    QString m_path;
     int m_fd;
 };
 
@@ -62,18 +95,23 @@ public:
         m_z.next_out = reinterpret_cast<Bytef *>(out);
         m_z.avail_out = uInt(capacity);
         while (m_z.avail_out > 0 && !m_ended) {
-            if (m_z.avail_in == 0) {
+            if (m_z.avail_in == 0 && !m_inputEnded) {
                 const qint64 got = source.read(m_in, sizeof m_in);
-                if (got <= 0)
-                    break;
+                m_inputEnded = got <= 0;
                 m_z.next_in = reinterpret_cast<Bytef *>(m_in);
-                m_z.avail_in = uInt(got);
+                m_z.avail_in = m_inputEnded ? 0 : uInt(got);
             }
+            // With the input used up, zlib may still hold output (the rest of
+            // a long match that did not fit the last step), so it is asked
+            // once more; it says Z_BUF_ERROR when nothing is left.
+            const uInt room = m_z.avail_out;
             const int rc = inflate(&m_z, Z_NO_FLUSH);
             if (rc == Z_STREAM_END)
                 m_ended = true;
             else if (rc != Z_OK && rc != Z_BUF_ERROR)
                 throw InflateError();
+            else if (m_inputEnded && m_z.avail_out == room)
+                break;
         }
         return capacity - int(m_z.avail_out);
     }
@@ -82,6 +120,7 @@ private:
     z_stream m_z{};
     char m_in[kStep];
     bool m_ended = false;
+    bool m_inputEnded = false;
 };
 
 } // namespace
@@ -110,21 +149,34 @@ StagedFile::~StagedFile()
 StagedFile StageResource(QStringView name, QStringView type, const QString &file)
 {
     const std::unique_ptr<QIODevice> resource = bookPackage().open(name, type);
-    const FileHandle out(scratch::openForWriting(file));
+    ScratchWriter out(file);
     char buffer[kStep];
     for (qint64 n; (n = resource->read(buffer, sizeof buffer)) > 0;)
-        out.write(buffer, n, file);
+        out.write(buffer, n);
+    out.finish();
     return StagedFile(file);
 }
 
 StagedFile StageChapterTo(int n, const QString &file)
 {
-    const FileHandle out(scratch::openForWriting(file));
-    const std::unique_ptr<QIODevice> resource = bookPackage().open(QStringLiteral("trial%1").arg(n), u"rtf");
+    ScratchWriter out(file);
+    std::unique_ptr<QIODevice> resource;
+    try {
+        resource = bookPackage().open(QStringLiteral("trial%1").arg(n), u"rtf");
+    } catch (const ResourceNotFound &) {
+        out.finish();  // a missing chapter leaves the file empty
+        throw;
+    }
     Inflater inflater;
     char buffer[kStep];
-    for (int got; (got = inflater.read(*resource, buffer, kStep)) > 0;)
-        out.write(buffer, got, file);
+    qint64 inflated = 0;
+    for (int got; (got = inflater.read(*resource, buffer, kStep)) > 0;) {
+        inflated += got;
+        if (inflated > chapterLimit)
+            throw ChapterTooLarge(n, chapterLimit);
+        out.write(buffer, got);
+    }
+    out.finish();
     return StagedFile(file);
 }
 
@@ -147,6 +199,11 @@ PictureChoice ChoosePicture(const QString &name, const QString &scratchName, qre
 void DeleteScratchFile(const QString &file)
 {
     ::unlink(QFile::encodeName(file).constData());
+}
+
+void setChapterLimitForTesting(qint64 bytes)
+{
+    chapterLimit = bytes > 0 ? bytes : kChapterLimit;
 }
 
 } // namespace content

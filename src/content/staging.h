@@ -5,9 +5,17 @@
 
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 #include <utility>
 
 namespace content {
+
+// The most one chapter may inflate to. The largest chapter of the large test
+// book inflates to 636,591 bytes, so 64 MiB leaves a hundredfold headroom for
+// real books. Deflate inflates up to about a thousandfold, so without a limit a
+// 2 MB crafted chapter writes 2 GiB to the scratch folder and the rich-text
+// control then needs ten times that to load it.
+inline constexpr qint64 kChapterLimit = qint64(64) << 20;
 
 // The fixed scratch file names, one per use. The extension of a picture's file
 // is what chooses its decoder.
@@ -53,12 +61,14 @@ QString ScratchFile(QStringView fileName);
 // show up as cannot-create-file at the next staging step.
 void EnsureScratchFolder();
 // Opens the resource first, then creates (empties) `file` and copies the bytes.
-// Throws ResourceNotFound (previous file untouched) or CannotCreateFile.
+// Throws ResourceNotFound (previous file untouched), CannotCreateFile or a
+// write failure (the partial file deleted).
 StagedFile StageResource(QStringView name, QStringView type, const QString &file);
 // Creates (empties) ScratchFile(kChapterFile) first, then inflates resource
 // "trial"+n of type "rtf" into it in 4096-byte steps. Throws ResourceNotFound
-// (file left empty), InflateError ("error") or CannotCreateFile. A stream cut
-// short stages what inflated, without error.
+// (file left empty), InflateError ("error"), ChapterTooLarge, CannotCreateFile
+// or a write failure; on every failure but the missing chapter the file is
+// deleted. A stream cut short stages what inflated, without error.
 StagedFile StageChapter(int n);
 // Same, into any path (tests, benchmarks, tools).
 StagedFile StageChapterTo(int n, const QString &file);
@@ -76,5 +86,8 @@ struct PictureChoice {
     int pixelRatio = 1;   // device pixels per logical pixel of the picture
 };
 PictureChoice ChoosePicture(const QString &name, const QString &scratchName, qreal screenPixelRatio);
+
+// Tests: a lower chapter limit, so a small stream can cross it; 0 restores it.
+void setChapterLimitForTesting(qint64 bytes);
 
 } // namespace content

@@ -223,6 +223,28 @@ TEST_F(ReaderTest, AChapterThatCannotBeStagedLeavesTheViewAsItWas)
     EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("still here"));
 }
 
+TEST_F(ReaderTest, AChapterPastTheLimitShowsAnErrorNamingItAndLeavesNoFile)
+{
+    // A real zlib bomb: 2 MiB of one letter in a stream of about 2 KB.
+    content::setChapterLimitForTesting(1 << 20);
+    std::vector<content::NewEntry> book = winfixture::entries({.chapters = {QStringLiteral("still here"), QStringLiteral("x")}});
+    for (content::NewEntry &e : book)
+        if (e.name.compare(QStringLiteral("trial2"), Qt::CaseInsensitive) == 0)
+            e = content::chapterEntry(2, QByteArray(2 << 20, 'a'));
+    content::installBookPackage(content::Package::fromBytes(content::serialize(book)));
+    createWindows();
+    bookf->Show();
+    clickRow(0);
+    clickRow(1);
+    content::setChapterLimitForTesting(0);
+    const auto boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, app::BoxKind::Error);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Chapter 2 is damaged: it inflates to more than 1 MiB."));
+    EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("still here"));
+    EXPECT_FALSE(QFile::exists(content::ScratchFile(u"5.rtf")));
+}
+
 TEST_F(ReaderTest, AMissingContentsTextLeavesTheListEmptyAndTheWindowUsable)
 {
     testing_shell::installPackage({testing_shell::picture(QStringLiteral("image4"), {800, 600})});

@@ -55,13 +55,35 @@ if(NOT out STREQUAL pkglist)
   message(FATAL_ERROR "the bound program lists another book:\n${out}")
 endif()
 
-# A damaged package is refused with a clear message, not a crash.
+# Refusals: exit 1, the reason on stderr, and no output file.
+function(refused what expect)
+  file(REMOVE ${WORK}/never)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "${expect}" OR EXISTS ${WORK}/never)
+    message(FATAL_ERROR "${what}: rc=${rc}, stderr '${err}', expected '${expect}'")
+  endif()
+  if(err MATCHES "inside this program")
+    message(FATAL_ERROR "${what}: the message blames this program: ${err}")
+  endif()
+endfunction()
+
+# A damaged package names the package file, not a program.
 file(WRITE ${WORK}/junk.pkg "HFZBOOK1\xff\xff\xff\x7f")
-execute_process(COMMAND ${BOOKPACK} list ${WORK}/junk.pkg RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 1 OR NOT err MATCHES "damaged")
-  message(FATAL_ERROR "damaged package: rc=${rc} ${err}")
-endif()
-execute_process(COMMAND ${BOOKPACK} bind ${READER} ${WORK}/junk.pkg -o ${WORK}/never RESULT_VARIABLE rc)
-if(rc EQUAL 0 OR EXISTS ${WORK}/never)
-  message(FATAL_ERROR "bound a damaged package")
-endif()
+refused("list of a damaged package" "The package .*junk.pkg is damaged: bad entry count"
+  ${BOOKPACK} list ${WORK}/junk.pkg)
+refused("bind of a damaged package" "The package .*junk.pkg is damaged"
+  ${BOOKPACK} bind ${READER} ${WORK}/junk.pkg -o ${WORK}/never)
+
+# Only a reader program takes a book, since the result is marked executable
+# (which files count as one: readerprogram_test.cpp).
+file(WRITE ${WORK}/notes.txt "#!/bin/sh\necho not a reader\n")
+foreach(reader IN ITEMS ${WORK}/notes.txt /dev/null ${BOOKPACK})
+  refused("bind to ${reader}" "cannot bind a book to .*: it is not a"
+    ${BOOKPACK} bind ${reader} ${WORK}/small.pkg -o ${WORK}/never)
+endforeach()
+
+# Two resources whose names differ only in case are refused.
+file(COPY ${BOOK}/ DESTINATION ${WORK}/twice)
+file(COPY_FILE ${BOOK}/image1.jpg ${WORK}/twice/IMAGE1.JPG)
+refused("two pictures image1" "two resources of type JPG are named IMAGE1"
+  ${BOOKPACK} build ${WORK}/twice -o ${WORK}/never)

@@ -1,9 +1,12 @@
 #include "content/failure.h"
 #include "content/package.h"
+#include "package_check.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QIODevice>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace content;
@@ -119,6 +122,57 @@ TEST(Package, DamagedPackagesAreRejectedCleanly)
         EXPECT_THROW(Package::fromBytes(good.first(n)), DamagedPackage) << n;
 }
 
+TEST(Package, TwoResourcesOfOneTypeAndNameAreRefused)
+{
+    auto txt = [](const char *type, const char *name) { return NewEntry{QString::fromLatin1(type), QString::fromLatin1(name), 1025, "x"}; };
+    const struct {
+        const char *what;
+        std::vector<NewEntry> entries;
+        bool refused;
+    } cases[] = {
+        {"same spelling", {txt("txt", "text1"), txt("txt", "text1")}, true},
+        {"names differ in case", {txt("jpg", "image1"), txt("jpg", "IMAGE1")}, true},
+        {"types differ in case", {txt("htm", "first1"), txt("HTM", "first1")}, true},
+        {"a name that upper-cases to another", {txt("txt", "STRASSE"), {QStringLiteral("txt"), QStringLiteral("stra\u00dfe"), 1025, "x"}}, true},
+        {"one name, two types", {txt("txt", "image1"), txt("jpg", "image1")}, false},
+    };
+    for (const auto &c : cases) {
+        if (c.refused)
+            EXPECT_THROW(serialize(c.entries), Failure) << c.what;
+        else
+            EXPECT_EQ(Package::fromBytes(serialize(c.entries)).entries().size(), c.entries.size()) << c.what;
+    }
+}
+
+TEST(Package, DamageNamesWhatIsDamaged)
+{
+    const QByteArray junk("HFZBOOK1\xff\xff\xff\x7f", 12);
+    QTemporaryDir dir;
+    const QString pkg = dir.filePath(QStringLiteral("junk.pkg"));
+    QFile f(pkg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(junk);
+    f.close();
+    const struct {
+        const char *what;
+        std::function<void()> read;
+        QString message;
+    } cases[] = {
+        {"the program's own book", [&] { Package::fromBytes(junk); }, QStringLiteral("The book inside this program is damaged: bad entry count")},
+        {"a package file", [&] { Package::fromPackageFile(pkg); }, QStringLiteral("The package %1 is damaged: bad entry count").arg(pkg)},
+        {"a file without a trailer", [&] { Package::fromAnyFile(pkg); }, QStringLiteral("The package %1 is damaged: bad entry count").arg(pkg)},
+        {"another program", [&] { Package::fromProgramFile(pkg); }, QStringLiteral("The book inside %1 is damaged: junk.pkg carries no book").arg(pkg)},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.read();
+            ADD_FAILURE() << c.what;
+        } catch (const DamagedPackage &e) {
+            EXPECT_EQ(e.message(), c.message) << c.what;
+        }
+    }
+}
+
 TEST(Package, BindAppendsAndReplacesTheBook)
 {
     const QByteArray reader("\x7f" "ELF pretend program");
@@ -155,4 +209,21 @@ TEST(Package, ProgramFileCarriesItsBook)
     badTrailer[badTrailer.size() - 24] = '\x01';  // package offset no longer fits the file
     write(badTrailer);
     EXPECT_THROW(Package::fromProgramFile(program), DamagedPackage);
+}
+
+TEST(Package, KeptHostilePackagesAreReadCleanly)
+{
+    QTemporaryDir dir;
+    const QString scratchFile = dir.filePath(QStringLiteral("program"));
+    // The small book's package, and every kept input.
+    std::vector<std::pair<QString, QByteArray>> inputs{
+        {QStringLiteral("a package"), serialize({chapterEntry(1, "{\\rtf1 x}"), {QStringLiteral("txt"), QStringLiteral("text1"), 1025, "1.\tx"}})}};
+    QDirIterator it(QStringLiteral(HAFEZ_SOURCE_DIR "/tests/content/regressions/package"), QDir::Files);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        inputs.emplace_back(f.fileName(), f.readAll());
+    }
+    for (const auto &[name, bytes] : inputs)
+        EXPECT_EQ(checks::checkPackage(bytes, scratchFile), QString()) << name.toStdString();
 }

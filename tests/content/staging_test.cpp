@@ -2,12 +2,19 @@
 #include "content/package.h"
 #include "content/scratch.h"
 #include "content/staging.h"
+#include "staging_check.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace content;
@@ -162,11 +169,96 @@ TEST_F(Staging, CorruptChapterRaisesError)
         } catch (const InflateError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("error"));
         }
+        EXPECT_FALSE(QFile::exists(ScratchFile(u"5.rtf"))) << "the partial chapter stays behind: " << n;
     }
     // The failed staging released the file: the next one can overwrite it.
     install({chapterEntry(1, "{\\rtf1 fine}")});
     StageChapter(1).keep();
     EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), "{\\rtf1 fine}");
+}
+
+TEST_F(Staging, ChapterPastTheLimitIsRefusedAndLeavesNothing)
+{
+    // Real zlib bombs: runs of one byte deflate about a thousandfold.
+    constexpr qint64 limit = 1 << 20;
+    setChapterLimitForTesting(limit);
+    const struct {
+        qint64 inflated;
+        bool fits;
+    } cases[] = {{limit, true}, {limit + 1, false}, {32 * limit, false}};
+    int n = 0;
+    std::vector<NewEntry> entries;
+    for (const auto &c : cases)
+        entries.push_back(chapterEntry(++n, QByteArray(c.inflated, 'a')));
+    install(entries);
+    EnsureScratchFolder();
+    n = 0;
+    for (const auto &c : cases) {
+        ++n;
+        if (c.fits) {
+            const StagedFile staged = StageChapter(n);
+            EXPECT_EQ(QFileInfo(staged.path()).size(), c.inflated);
+            continue;
+        }
+        try {
+            StageChapter(n).keep();
+            ADD_FAILURE() << c.inflated;
+        } catch (const ChapterTooLarge &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Chapter %1 is damaged: it inflates to more than 1 MiB").arg(n));
+        }
+        EXPECT_TRUE(QDir(ScratchFolder()).isEmpty()) << c.inflated;
+    }
+    setChapterLimitForTesting(0);
+    // A real chapter is far below the limit every reader, search and print has.
+    EXPECT_GE(kChapterLimit, 100 * 636591);
+}
+
+TEST_F(Staging, FullDiskLeavesNoPartialFile)
+{
+    // A tiny tmpfs of our own, mounted in a private mount namespace of a child
+    // process so nothing outside the test sees it. Needs root.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString mountPoint = m_base.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkdir(mountPoint));
+    install({chapterEntry(1, pseudoRandom(200'000)), chapterEntry(2, "{\\rtf1 fits}"),
+             {QStringLiteral("jpg"), QStringLiteral("image1"), 1025, pseudoRandom(200'000)}});
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Exit codes: 0 passed, 77 skipped, others name the failed step.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            ::_exit(77);
+        scratch::setBaseForTesting(mountPoint + QStringLiteral("/scratch"));
+        EnsureScratchFolder();
+        try {
+            StageChapter(1).keep();
+            ::_exit(1);
+        } catch (const Failure &e) {
+            if (!e.message().startsWith(QStringLiteral("Cannot write file \"%1\".").arg(ScratchFile(u"5.rtf"))))
+                ::_exit(2);
+        }
+        if (QFile::exists(ScratchFile(u"5.rtf")))
+            ::_exit(3);
+        try {
+            StageResource(u"image1", u"jpg", ScratchFile(u"1.jpg")).keep();
+            ::_exit(4);
+        } catch (const Failure &) {
+        }
+        if (QFile::exists(ScratchFile(u"1.jpg")))
+            ::_exit(5);
+        // The space is free again: the next staging goes through.
+        StageChapter(2).keep();
+        ::_exit(fileBytes(ScratchFile(u"5.rtf")) == "{\\rtf1 fits}" ? 0 : 6);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "step that failed, see the exit codes in the test";
 }
 
 TEST_F(Staging, StreamCutShortStagesWhatInflated)
@@ -273,4 +365,102 @@ TEST_F(Staging, DensePictureOnlyOnADenseScreenAndOnlyWhenTheBookHasIt)
         EXPECT_EQ(choice.scratchName, c.scratchName);
         EXPECT_EQ(choice.pixelRatio, c.pixelRatio);
     }
+}
+
+TEST_F(Staging, SeventeenthCopyGetsAPrivateFolderRemovedAtTheEnd)
+{
+    install({chapterEntry(1, "{\\rtf1 x}")});
+    std::vector<int> others;
+    for (int i = 0; i < scratch::kSlots; ++i)
+        others.push_back(scratch::takeExtraSlotForTesting());
+    ASSERT_EQ(others.back(), scratch::kSlots);
+
+    const QString mine = ScratchFolder();
+    EXPECT_TRUE(mine.startsWith(m_root + QStringLiteral("/private-"))) << mine.toStdString();
+    EXPECT_EQ(scratch::slotNumber(), scratch::kSlots + 1);
+    EnsureScratchFolder();
+    StageChapter(1).keep();
+    EXPECT_EQ(fileBytes(mine + QStringLiteral("/5.rtf")), "{\\rtf1 x}");
+    for (int slot = 1; slot <= scratch::kSlots; ++slot)
+        EXPECT_FALSE(QFile::exists(QStringLiteral("%1/%2/5.rtf").arg(m_root).arg(slot))) << slot;
+
+    scratch::setBaseForTesting(m_root);  // as at the end of the run
+    EXPECT_FALSE(QFileInfo::exists(mine));
+    EXPECT_EQ(ScratchFolder(), m_root + QStringLiteral("/1"));
+}
+
+TEST_F(Staging, PlantedBaseIsNeverUsedAndAPrivateOneIsTaken)
+{
+    install({chapterEntry(1, "{\\rtf1 x}")});
+    const QString elsewhere = m_base.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    const struct {
+        const char *what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a link to a folder",
+         [&] { return ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(m_root).constData()) == 0; }},
+        {"a dangling link",
+         [&] { return ::symlink("/nonexistent/hafez", QFile::encodeName(m_root).constData()) == 0; }},
+        {"a file", [&] { QFile f(m_root); return f.open(QIODevice::WriteOnly); }},
+        {"another user's folder",  // root can make one; others skip this row
+         [&] { return ::geteuid() == 0 && QDir().mkdir(m_root) && ::chown(QFile::encodeName(m_root).constData(), 65534, 65534) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(m_root);
+        QDir(m_root).removeRecursively();
+        if (!c.plant())
+            continue;
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(m_root).constData(), &before), 0);
+
+        scratch::setBaseForTesting(m_root);
+        const QString mine = ScratchFolder();
+        EXPECT_TRUE(mine.startsWith(m_root + u'-')) << mine.toStdString();
+        EnsureScratchFolder();
+        StageChapter(1).keep();
+        EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), "{\\rtf1 x}");
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(m_root).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        if (S_ISDIR(after.st_mode)) {
+            EXPECT_TRUE(QDir(m_root).isEmpty());
+        }
+
+        const QString privateBase = mine.section(u'/', 0, -2);
+        scratch::setBaseForTesting(m_root);  // as at the end of the run
+        EXPECT_FALSE(QFileInfo::exists(privateBase)) << privateBase.toStdString();
+    }
+}
+
+TEST_F(Staging, OwnBaseOpenToOthersIsClosedAgain)
+{
+    ASSERT_TRUE(QDir().mkdir(m_root));
+    ::chmod(QFile::encodeName(m_root).constData(), 0755);
+    install({chapterEntry(1, "{\\rtf1 x}")});
+    EnsureScratchFolder();
+    StageChapter(1).keep();
+    EXPECT_EQ(ScratchFolder(), m_root + QStringLiteral("/1"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(m_root).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(Staging, KeptHostileStreamsStageCleanly)
+{
+    QDirIterator it(QStringLiteral(HAFEZ_SOURCE_DIR "/tests/content/regressions/staging"), QDir::Files);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(checks::checkStaging(f.readAll()), QString()) << path.toStdString();
+        EXPECT_TRUE(QDir(ScratchFolder()).isEmpty()) << path.toStdString();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }

@@ -1,0 +1,78 @@
+// Stages arbitrary bytes as a chapter stream into a scratch folder of its
+// own, through the check the staging tests run over the kept regressions.
+// Run under ASan and UBSan.
+//
+// Random changes to a zlib stream almost always make it corrupt at once, so
+// the mutator mostly changes the inflated bytes and deflates them again, at
+// a random level, sometimes with a long run appended (a bomb past the
+// check's limit) or cut short; the rest of the time it changes the stream's
+// own bytes.
+#include "staging_check.h"
+
+#include "content/scratch.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+#include <zlib.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+QTemporaryDir *dir = nullptr;
+}
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t *data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t maxSize, unsigned int seed)
+{
+    std::minstd_rand random(seed);
+    if (random() % 4 == 0)
+        return LLVMFuzzerMutate(data, size, maxSize);
+
+    // The inflated bytes, up to a little past the check's limit.
+    constexpr size_t kRoom = checks::kCheckLimit + (64 << 10);
+    const checks::Inflated inflated = checks::inflateWhole(
+        QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)), checks::kCheckLimit);
+    std::vector<uint8_t> plain(kRoom);
+    size_t n = std::min(size_t(inflated.bytes.size()), plain.size());
+    std::memcpy(plain.data(), inflated.bytes.constData(), n);
+    n = LLVMFuzzerMutate(plain.data(), n, std::min(plain.size(), n + 4096));
+    if (random() % 8 == 0) {  // a long run: deflates a thousandfold
+        const size_t run = std::min(plain.size() - n, size_t(random() % kRoom));
+        std::memset(plain.data() + n, int(random() % 256), run);
+        n += run;
+    }
+
+    uLongf packed = compressBound(uLong(n));
+    std::vector<uint8_t> out(packed);
+    if (compress2(out.data(), &packed, plain.data(), uLong(n), int(random() % 10)) != Z_OK || packed > maxSize)
+        return LLVMFuzzerMutate(data, size, maxSize);
+    if (random() % 8 == 0 && packed > 1)  // cut short
+        packed = 1 + random() % (packed - 1);
+    std::memcpy(data, out.data(), packed);
+    return packed;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    dir = new QTemporaryDir;
+    std::atexit([] { delete dir; });
+    if (!dir->isValid())
+        return 1;
+    content::scratch::setBaseForTesting(dir->filePath(QStringLiteral("scratch")));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString problem = checks::checkStaging(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "staging check: %s\n", qPrintable(problem));
+        std::abort();
+    }
+    return 0;
+}
