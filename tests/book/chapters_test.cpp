@@ -52,8 +52,9 @@ TEST(BookChapters, EveryChapterIsArabicCodePageRtfWithBalancedGroups)
         // with the next paragraph, each couplet's lines together).
         EXPECT_FALSE(rtf.contains("\\page ")) << "chapter " << n;
         EXPECT_TRUE(rtf.contains("\\keepn\\widctlpar")) << "chapter " << n;
-        if (n < 496)
+        if (n < 496) {
             EXPECT_TRUE(rtf.contains("\\keep\\widctlpar")) << "chapter " << n;
+        }
     }
 }
 
