@@ -46,6 +46,13 @@ constexpr uint32_t hashStep(uint32_t h, unsigned char c)
     return (h ^ c) * 16777619u;
 }
 
+// Words that change only how text looks (character and paragraph formatting)
+// and words the reader does not know (revision ids, layout hints): they
+// cannot change a document's characters or structure. Not among them: fonts,
+// right-to-left and associated-font switches (they choose the code page),
+// hidden text, Unicode and its fallback count, destinations, tables.
+bool formatOnly(Kw kw);
+
 Kw lookup(std::string_view word);
 // The same, with hashStep() over the word already done.
 Kw lookup(std::string_view word, uint32_t hash);

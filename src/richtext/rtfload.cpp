@@ -17,6 +17,7 @@ public:
         : m_out(out)
     {
     }
+    bool ignoresFormats() const override { return true; }
     void text(QStringView text, const CharFormat &) override { m_out.append(text); }
     void blockFormat(const BlockFormat &) override {}
     void newBlock() override { m_out.append(QChar::ParagraphSeparator); }

@@ -121,6 +121,7 @@ public:
         , m_sink(sink)
         , m_options(options)
         , m_body(sink)
+        , m_formatless(sink.ignoresFormats())
     {
         m_st.story = &m_body;
         m_bytes.reserve(4096);
@@ -685,6 +686,15 @@ private:
         if (!has && m_p < m_end && *m_p == ' ')
             ++m_p;
         const Kw kw = len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}, hash) : Kw::Unknown;
+        // For a sink without formats, a word that only changes the look of
+        // the text does what every control word does and nothing else: it
+        // ends the pending bytes (a double-byte lead among them stays alone)
+        // and a \uc fallback.
+        if (m_formatless && !m_star && rtf::formatOnly(kw)) {
+            flushBytes();
+            m_skip = 0;
+            return;
+        }
         keyword(kw, has, param);
     }
 
@@ -1258,6 +1268,7 @@ private:
     bool m_star = false;
     bool m_groupStart = false; // nothing read yet since the last '{'
     bool m_ended = false;
+    const bool m_formatless; // the sink ignores formats (RtfSink::ignoresFormats)
     CodePage m_codePage{1252};
     int m_codePageNumber = 1252;
 
