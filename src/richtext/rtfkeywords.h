@@ -50,7 +50,7 @@ constexpr uint32_t hashStep(uint32_t h, unsigned char c)
 // and words the reader does not know (revision ids, layout hints): they
 // cannot change a document's characters or structure. Not among them: fonts,
 // right-to-left and associated-font switches (they choose the code page),
-// hidden text, Unicode and its fallback count, destinations, tables.
+// hidden text, Unicode and its fallback count, destinations, tables, lists.
 constexpr bool formatOnly(Kw kw)
 {
     switch (kw) {
@@ -60,7 +60,8 @@ constexpr bool formatOnly(Kw kw)
     case Kw::Afs: case Kw::Ab: case Kw::Ai:
     case Kw::RtlPar: case Kw::LtrPar: case Kw::Ql: case Kw::Qr: case Kw::Qc: case Kw::Qj:
     case Kw::Li: case Kw::Ri: case Kw::Fi: case Kw::Lin: case Kw::Rin: case Kw::Sb: case Kw::Sa:
-    case Kw::Sl: case Kw::SlMult: case Kw::PageBb:
+    case Kw::Sl: case Kw::SlMult: case Kw::PageBb: case Kw::Keep: case Kw::KeepN:
+    case Kw::Lang:  // in the text; the list table reads it for its labels' digits
         return true;
     default:
         return false;

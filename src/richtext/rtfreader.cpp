@@ -686,13 +686,14 @@ private:
         if (!has && m_p < m_end && *m_p == ' ')
             ++m_p;
         const Kw kw = len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}, hash) : Kw::Unknown;
-        // For a sink without formats, a word that only changes the look of
-        // the text does what every control word does and nothing else: it
+        // For a sink without formats, a word in the text that only changes
+        // its look does what every control word does and nothing else: it
         // ends the pending bytes (a double-byte lead among them stays alone)
-        // and a \uc fallback.
-        if (m_formatless && !m_star && rtf::formatOnly(kw)) {
+        // and a \uc fallback. Elsewhere (the list table reads \lang and
+        // \f for its labels) every word takes the full way.
+        if (m_formatless && !m_star && m_st.dest == Dest::Text && rtf::formatOnly(kw)) {
             flushBytes();
-            m_skip = 0;
+            endFallback();
             return;
         }
         keyword(kw, has, param);
