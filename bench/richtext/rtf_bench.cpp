@@ -1,13 +1,14 @@
-// Figures for the chapter reader, each as a ratio to zlib inflating the same
-// bytes in the same run (the search reads every chapter through loadText()
-// right after inflating it, so inflate is the yardstick):
+// Figures for the chapter reader, each paired round by round with its floor,
+// zlib inflating the same chapters in 4096-byte steps as staging does (the
+// search reads every chapter through loadText() right after inflating it, so
+// inflate is the yardstick); min/median/max of the ratios:
 // - the plain-text path over the whole book;
-// - the document build of the largest chapter.
+// - the plain-text path and the document build of the largest chapter.
+#include "floor.h"
 #include "timing.h"
 #include "richtext/rtfload.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -39,16 +39,6 @@ QByteArray deflated(const QByteArray &in)
     return out;
 }
 
-// Inflates into a reused buffer (the staging step streams in 4 KB blocks;
-// this is the faster whole-buffer case, so the yardstick is a strict one).
-void inflateInto(const Chapter &c, QByteArray &buffer)
-{
-    uLongf size = uLongf(c.rtf.size());
-    uncompress(reinterpret_cast<Bytef *>(buffer.data()), &size, reinterpret_cast<const Bytef *>(c.stored.constData()),
-               uLong(c.stored.size()));
-}
-
-// Best of `rounds` runs, in milliseconds: the least disturbed one.
 std::vector<Chapter> readChapters(const QString &dir)
 {
     std::vector<Chapter> out;
@@ -65,6 +55,8 @@ std::vector<Chapter> readChapters(const QString &dir)
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QString source;
     QTemporaryDir temp;
@@ -97,33 +89,30 @@ int main(int argc, char **argv)
             largest = i;
         }
     }
-    QByteArray buffer(largestSize, Qt::Uninitialized);
     const int rounds = 15;
-
     qsizetype characters = 0;
-    const double inflateAll = bestOf(rounds, [&] {
+    for (const Chapter &c : chapters)
+        characters += richtext::loadText(c.rtf).size();
+    const auto inflateAll = [&] {
         for (const Chapter &c : chapters)
-            inflateInto(c, buffer);
-    });
-    const double textAll = bestOf(rounds, [&] {
-        characters = 0;
-        for (const Chapter &c : chapters)
-            characters += richtext::loadText(c.rtf).size();
-    });
+            bench::inflateInSteps(c.stored);
+    };
     const Chapter &big = chapters[largest];
-    const double inflateBig = bestOf(rounds, [&] { inflateInto(big, buffer); });
-    const double textBig = bestOf(rounds, [&] { (void)richtext::loadText(big.rtf); });
-    const double buildBig = bestOf(5, [&] { (void)richtext::loadDocument(big.rtf); });
+    const auto inflateBig = [&] { bench::inflateInSteps(big.stored); };
 
     std::printf("book: %s\n", qPrintable(source));
     std::printf("  %zu chapters, %lld bytes of RTF, %lld characters\n", chapters.size(), (long long)total,
                 (long long)characters);
-    std::printf("whole book, plain-text path: %8.2f ms (%6.1f MB/s)   inflate: %7.2f ms   ratio %.2f\n", textAll,
-                total / textAll / 1e3, inflateAll, textAll / inflateAll);
+    std::printf("floor: the same chapters inflated in 4096-byte steps into one buffer\n");
+    std::printf("whole book:\n");
+    bench::pairWith(rounds, "plain-text path", inflateAll, [&] {
+        for (const Chapter &c : chapters)
+            (void)richtext::loadText(c.rtf);
+    }).print("floor");
     std::printf("largest chapter (%lld bytes):\n", (long long)largestSize);
-    std::printf("  plain-text path:     %8.2f ms   inflate: %7.3f ms   ratio %.2f\n", textBig, inflateBig,
-                textBig / inflateBig);
-    std::printf("  document build:      %8.2f ms   inflate: %7.3f ms   ratio %.1f\n", buildBig, inflateBig,
-                buildBig / inflateBig);
+    bench::pairWith(rounds, "plain-text path", inflateBig, [&] { (void)richtext::loadText(big.rtf); })
+        .print("floor");
+    bench::pairWith(rounds, "document build", inflateBig, [&] { (void)richtext::loadDocument(big.rtf); })
+        .print("floor");
     return 0;
 }

@@ -37,6 +37,8 @@ struct State {
     // the run ends, innermost last in the list.
     std::vector<std::string> ownFolders;
     bool baseSettled = false;
+    // The folders passed their check at the start of the current operation.
+    bool checked = false;
 
     // What the end of the run does: locks released, own folders removed.
     void reset()
@@ -53,6 +55,7 @@ struct State {
         slotFolder.clear();
         slot = 0;
         baseSettled = false;
+        checked = false;
     }
     ~State() { reset(); }
 };
@@ -226,6 +229,7 @@ int slotNumber()
 bool ensureFolder(QString *why)
 {
     const QString problem = firstProblem(makePrivateFolder);
+    state().checked = problem.isEmpty();
     if (why)
         *why = problem;
     return problem.isEmpty();
@@ -233,26 +237,45 @@ bool ensureFolder(QString *why)
 
 int openForWriting(const QString &path)
 {
-    if (const QString problem = firstProblem(privacyProblem); !problem.isEmpty())
-        throw CannotCreateFile(path, problem);
-
-    // Replace the file rather than truncate it in place: ext4 flushes a file
-    // that was truncated and rewritten when it is closed, which would make every
-    // staging wait for the disk. Whatever is found at the name must be a
-    // regular file of ours; a link or anything else planted there is refused.
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode))
-            throw CannotCreateFile(path, QStringLiteral("It is a link"));
-        if (!S_ISREG(st.st_mode))
-            throw CannotCreateFile(path, QStringLiteral("It is not a regular file"));
-        if (::unlink(name.constData()) != 0 && errno != ENOENT)
-            throw CannotCreateFile(path, systemReason(errno));
+    // The folders are checked once per operation (a search, a print, a show):
+    // the operation's EnsureScratchFolder checks them, and a staging with no
+    // check before it makes its own. Between the check and the stagings no
+    // one else can change them: the base is ours and closed to others.
+    if (State &s = state(); !s.checked) {
+        if (const QString problem = firstProblem(privacyProblem); !problem.isEmpty())
+            throw CannotCreateFile(path, problem);
+        s.checked = true;
     }
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+
+    // The file is overwritten in place, not replaced: a search stages every
+    // chapter into it in turn, and an unlink and a create each time cost the
+    // kernel an inode. Whatever is found at the name must be a regular file of
+    // ours with no other name: a link (O_NOFOLLOW), a hard link to a file
+    // elsewhere, or anything else planted there is refused, and a planted FIFO
+    // cannot hold the open (O_NONBLOCK, which regular files ignore).
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw CannotCreateFile(path, systemReason(errno));
+        throw CannotCreateFile(path, errno == ELOOP ? QStringLiteral("It is a link") : systemReason(errno));
+    const auto refuse = [&](const QString &why) {
+        ::close(fd);
+        throw CannotCreateFile(path, why);
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        refuse(systemReason(errno));
+    if (!S_ISREG(st.st_mode))
+        refuse(QStringLiteral("It is not a regular file"));
+    if (st.st_uid != ::geteuid())
+        refuse(QStringLiteral("It belongs to another user"));
+    if (st.st_nlink != 1)
+        refuse(QStringLiteral("It has another name"));
+    // Emptied before anything is written: whoever reads it sees nothing or a
+    // beginning of the new content, never new bytes ahead of old ones. (On
+    // ext4 a file emptied and rewritten is flushed when it is closed; the base
+    // lives in memory wherever the system offers a place there.)
+    if (::ftruncate(fd, 0) != 0)
+        refuse(systemReason(errno));
     return fd;
 }
 

@@ -22,12 +22,14 @@ QString folderPath();
 // Its number, 1 to kSlots: 1 for the first running copy, 2 for a second one
 // started while the first runs, and so on; kSlots + 1 for a copy beyond them.
 int slotNumber();
-// Creates the slot folder if it is missing. Returns false with the reason when
-// the folder is missing afterwards or is not private.
+// Creates the slot folder if it is missing and checks it, for the operation
+// that starts. Returns false with the reason when the folder is missing
+// afterwards or is not private.
 bool ensureFolder(QString *why = nullptr);
-// Creates a file inside the slot folder for writing, in place of any regular
-// file of that name; a link or other planted entry there is refused. Throws
-// CannotCreateFile.
+// Opens a file inside the slot folder for writing, emptied, creating it when
+// missing; an existing file must be a regular one of ours with no other name
+// (a link or other planted entry is refused). Checks the folders unless this
+// operation's ensureFolder() did. Throws CannotCreateFile.
 int openForWriting(const QString &path);
 
 // Tests: ends the run's use of the scratch folder as the end of the run does

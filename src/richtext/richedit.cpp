@@ -52,28 +52,44 @@ RichEdit::~RichEdit() = default;
 
 void RichEdit::loadFromFile(const QString &path)
 {
+    // Read into the buffer the last file left behind, sized by the file: a
+    // hidden control that reads chapter after chapter allocates only to grow.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         clearContent();
         return;
     }
-    QByteArray bytes = file.readAll();
+    const qint64 size = file.size();
+    if (size < 0) {
+        clearContent();
+        return;
+    }
+    if (m_bytes.capacity() < size)
+        m_bytes = QByteArray();  // nothing to keep: no copy on growth
+    m_bytes.resize(qsizetype(size));
+    qint64 got = 0;
+    for (qint64 n; got < size && (n = file.read(m_bytes.data() + got, size - got)) > 0;)
+        got += n;
+    m_bytes.resize(qsizetype(got));
+    // A file that grew since its size was taken is read to its end.
+    if (got == size)
+        m_bytes += file.readAll();
     if (file.error() != QFileDevice::NoError) {
         clearContent();
         return;
     }
-    load(std::move(bytes));
+    loaded();
 }
 
 void RichEdit::loadFromBytes(QByteArrayView bytes)
 {
-    load(bytes.toByteArray());
+    m_bytes = bytes.toByteArray();
+    loaded();
 }
 
-void RichEdit::load(QByteArray bytes)
+void RichEdit::loaded()
 {
-    m_bytes = std::move(bytes);
-    m_text = loadText(m_bytes);
+    loadTextInto(m_bytes, m_text);
     m_selStart = 0;
     m_selLength = 0;
     m_scrollPending = false;
@@ -89,7 +105,8 @@ void RichEdit::load(QByteArray bytes)
 
 void RichEdit::clearContent()
 {
-    load({});
+    m_bytes.resize(0);
+    loaded();
 }
 
 const QString &RichEdit::text() const

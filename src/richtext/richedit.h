@@ -99,7 +99,8 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
-    void load(QByteArray bytes);
+    // Takes m_bytes as the new content.
+    void loaded();
     void ensureBuilt();
     void replaceDocument(QTextDocument *doc);
     void showSelection();

@@ -133,6 +133,11 @@ class RtfSink
 public:
     virtual ~RtfSink() = default;
     virtual void begin(const RtfTables &tables) { (void)tables; }
+    // True for a sink that reads the characters and the structure only: the
+    // reader then passes over control words that change nothing but the look
+    // of the text without acting on them, and the formats it hands over are
+    // not kept up to date.
+    virtual bool ignoresFormats() const { return false; }
     // Text for the current block. Never holds block separators or frame
     // markers. The view is valid only during the call.
     virtual void text(QStringView text, const CharFormat &format) = 0;

@@ -46,6 +46,28 @@ constexpr uint32_t hashStep(uint32_t h, unsigned char c)
     return (h ^ c) * 16777619u;
 }
 
+// Words that change only how text looks (character and paragraph formatting)
+// and words the reader does not know (revision ids, layout hints): they
+// cannot change a document's characters or structure. Not among them: fonts,
+// right-to-left and associated-font switches (they choose the code page),
+// hidden text, Unicode and its fallback count, destinations, tables, lists.
+constexpr bool formatOnly(Kw kw)
+{
+    switch (kw) {
+    case Kw::Unknown:
+    case Kw::B: case Kw::I: case Kw::Ul: case Kw::UlNone: case Kw::Strike: case Kw::Super: case Kw::Sub:
+    case Kw::NoSuperSub: case Kw::Fs: case Kw::Cf: case Kw::Cb: case Kw::Highlight: case Kw::Caps:
+    case Kw::Afs: case Kw::Ab: case Kw::Ai:
+    case Kw::RtlPar: case Kw::LtrPar: case Kw::Ql: case Kw::Qr: case Kw::Qc: case Kw::Qj:
+    case Kw::Li: case Kw::Ri: case Kw::Fi: case Kw::Lin: case Kw::Rin: case Kw::Sb: case Kw::Sa:
+    case Kw::Sl: case Kw::SlMult: case Kw::PageBb: case Kw::Keep: case Kw::KeepN:
+    case Kw::Lang:  // in the text; the list table reads it for its labels' digits
+        return true;
+    default:
+        return false;
+    }
+}
+
 Kw lookup(std::string_view word);
 // The same, with hashStep() over the word already done.
 Kw lookup(std::string_view word, uint32_t hash);

@@ -17,6 +17,7 @@ public:
         : m_out(out)
     {
     }
+    bool ignoresFormats() const override { return true; }
     void text(QStringView text, const CharFormat &) override { m_out.append(text); }
     void blockFormat(const BlockFormat &) override {}
     void newBlock() override { m_out.append(QChar::ParagraphSeparator); }
@@ -48,19 +49,34 @@ bool isRtf(QByteArrayView bytes)
     return bytes.sliced(i).startsWith("{\\rtf");
 }
 
-QString loadText(QByteArrayView bytes, const RtfOptions &options)
+namespace {
+
+void readText(QByteArrayView bytes, QString &out, const RtfOptions &options)
 {
-    QString out;
+    out.resize(0);  // keeps the capacity
     // Chapters are mostly \'hh escapes: about four bytes a character.
     out.reserve(bytes.size() / 3 + 64);
     TextBuilder sink(out);
     readChapter(bytes, sink, options);
+}
+
+} // namespace
+
+QString loadText(QByteArrayView bytes, const RtfOptions &options)
+{
+    QString out;
+    readText(bytes, out, options);
     return out;
 }
 
 QString loadText(QByteArrayView bytes)
 {
     return loadText(bytes, RtfOptions{});
+}
+
+void loadTextInto(QByteArrayView bytes, QString &out)
+{
+    readText(bytes, out, RtfOptions{});
 }
 
 std::unique_ptr<QTextDocument> loadDocument(QByteArrayView bytes)

@@ -27,6 +27,9 @@ struct RtfOptions;
 QString loadText(QByteArrayView bytes);
 // The same with reader options (hidden text, notes), for comparisons.
 QString loadText(QByteArrayView bytes, const RtfOptions &options);
+// The same into `out`, replacing what it held and keeping its storage, so a
+// caller reading chapter after chapter allocates only to grow.
+void loadTextInto(QByteArrayView bytes, QString &out);
 
 // The formatted document for display and printing. Needs a QGuiApplication
 // (fonts).

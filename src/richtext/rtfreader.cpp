@@ -152,6 +152,7 @@ public:
         , m_sink(sink)
         , m_options(options)
         , m_body(sink)
+        , m_formatless(sink.ignoresFormats())
     {
         m_st.story = &m_body;
         m_bytes.reserve(4096);
@@ -716,6 +717,16 @@ private:
         if (!has && m_p < m_end && *m_p == ' ')
             ++m_p;
         const Kw kw = len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}, hash) : Kw::Unknown;
+        // For a sink without formats, a word in the text that only changes
+        // its look does what every control word does and nothing else: it
+        // ends the pending bytes (a double-byte lead among them stays alone)
+        // and a \uc fallback. Elsewhere (the list table reads \lang and
+        // \f for its labels) every word takes the full way.
+        if (m_formatless && !m_star && m_st.dest == Dest::Text && rtf::formatOnly(kw)) {
+            flushBytes();
+            endFallback();
+            return;
+        }
         keyword(kw, has, param);
     }
 
@@ -1291,6 +1302,7 @@ private:
     bool m_star = false;
     bool m_groupStart = false; // nothing read yet since the last '{'
     bool m_ended = false;
+    const bool m_formatless; // the sink ignores formats (RtfSink::ignoresFormats)
     CodePage m_codePage{1252};
     int m_codePageNumber = 1252;
 

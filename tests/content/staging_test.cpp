@@ -123,7 +123,10 @@ TEST_F(Staging, ChapterInflatesExactlyAtEverySize)
         entries.push_back(chapterEntry(i + 1, pseudoRandom(sizes[i])));
     install(entries);
     EnsureScratchFolder();
-    for (int i = 0; i < int(std::size(sizes)); ++i) {
+    // Growing, then each over a longer one: the file holds exactly the last.
+    const int count = int(std::size(sizes));
+    for (int k = 0; k < 2 * count - 1; ++k) {
+        const int i = k < count ? k : 2 * count - 2 - k;
         StageChapter(i + 1).keep();
         EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), pseudoRandom(sizes[i])) << sizes[i];
     }
@@ -290,6 +293,22 @@ TEST_F(Staging, PlantedLinksAreRefused)
     EXPECT_THROW(StageChapter(1).keep(), CannotCreateFile);
     EXPECT_THROW(StageResource(u"image1", u"jpg", ScratchFile(u"1.jpg")).keep(), CannotCreateFile);
     EXPECT_EQ(fileBytes(victim), "keep me");
+
+    // The file is written in place, so whatever else is planted at its name
+    // is refused too, and the open does not wait on a FIFO.
+    const QByteArray chapter = QFile::encodeName(ScratchFile(u"5.rtf"));
+    const std::pair<const char *, std::function<int()>> planted[] = {
+        {"hard link", [&] { return ::link(QFile::encodeName(victim).constData(), chapter.constData()); }},
+        {"FIFO", [&] { return ::mkfifo(chapter.constData(), 0600); }},
+        {"folder", [&] { return ::mkdir(chapter.constData(), 0700); }},
+    };
+    for (const auto &[what, plant] : planted) {
+        ::unlink(chapter.constData());
+        ASSERT_EQ(plant(), 0) << what;
+        EXPECT_THROW(StageChapter(1).keep(), CannotCreateFile) << what;
+        EXPECT_EQ(fileBytes(victim), "keep me") << what;
+        ::rmdir(chapter.constData());
+    }
 }
 
 TEST_F(Staging, FolderThatIsALinkOrOpenToOthersIsRefused)
@@ -311,10 +330,14 @@ TEST_F(Staging, FolderThatIsALinkOrOpenToOthersIsRefused)
     }
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
 
+    // The folders are checked as an operation starts: one opened to others
+    // since the last operation is closed again before anything is written.
     ::unlink(QFile::encodeName(slot).constData());
     EnsureScratchFolder();
     ::chmod(QFile::encodeName(slot).constData(), 0777);
-    EXPECT_THROW(StageChapter(1).keep(), CannotCreateFile);
+    EnsureScratchFolder();
+    StageChapter(1).keep();
+    EXPECT_EQ(QFileInfo(slot).permissions() & 0x0077, QFileDevice::Permissions());
 }
 
 TEST_F(Staging, MissingFolderShowsAsCannotCreateFile)
