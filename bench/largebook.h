@@ -22,7 +22,7 @@ inline QString ensureLargeBook(const QString &package)
     if (QProcess::execute(QStringLiteral(HAFEZ_TESTBOOK), {dir.path()}) == 0
         && QProcess::execute(QStringLiteral(HAFEZ_BOOKPACK),
                              {QStringLiteral("build"), dir.path(), QStringLiteral("-o"), package})
-               == 0)
+            == 0)
         return package;
 #endif
     return {};

@@ -50,7 +50,7 @@ inline Spread spreadOf(std::vector<double> values)
 // Several figures measured in the same rounds against one floor.
 class Paired {
 public:
-    explicit Paired(std::vector<std::string> names) : m_names(std::move(names)), m_ms(m_names.size()) {}
+    explicit Paired(std::vector<std::string> names) : m_names(std::move(names)), m_ms(m_names.size()) { }
 
     // One round: the floor's time, then each figure's time, in milliseconds.
     void add(double floorMs, const std::vector<double> &figureMs)

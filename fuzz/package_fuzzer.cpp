@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString problem = checks::checkPackage(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)),
-                                                 dir->filePath(QStringLiteral("program")));
+    const QString problem =
+        checks::checkPackage(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)),
+                             dir->filePath(QStringLiteral("program")));
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "package check: %s\n", qPrintable(problem));
         std::abort();

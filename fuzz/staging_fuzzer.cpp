@@ -14,12 +14,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
 #include <zlib.h>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 QTemporaryDir *dir = nullptr;
@@ -41,7 +41,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t max
     size_t n = std::min(size_t(inflated.bytes.size()), plain.size());
     std::memcpy(plain.data(), inflated.bytes.constData(), n);
     n = LLVMFuzzerMutate(plain.data(), n, std::min(plain.size(), n + 4096));
-    if (random() % 8 == 0) {  // a long run: deflates a thousandfold
+    if (random() % 8 == 0) { // a long run: deflates a thousandfold
         const size_t run = std::min(plain.size() - n, size_t(random() % kRoom));
         std::memset(plain.data() + n, int(random() % 256), run);
         n += run;
@@ -49,9 +49,10 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t max
 
     uLongf packed = compressBound(uLong(n));
     std::vector<uint8_t> out(packed);
-    if (compress2(out.data(), &packed, plain.data(), uLong(n), int(random() % 10)) != Z_OK || packed > maxSize)
+    if (compress2(out.data(), &packed, plain.data(), uLong(n), int(random() % 10)) != Z_OK
+        || packed > maxSize)
         return LLVMFuzzerMutate(data, size, maxSize);
-    if (random() % 8 == 0 && packed > 1)  // cut short
+    if (random() % 8 == 0 && packed > 1) // cut short
         packed = 1 + random() % (packed - 1);
     std::memcpy(data, out.data(), packed);
     return packed;
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString problem = checks::checkStaging(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QString problem =
+        checks::checkStaging(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "staging check: %s\n", qPrintable(problem));
         std::abort();

@@ -61,12 +61,15 @@ std::vector<content::NewEntry> collectBook(const QString &bookDir)
 
     if (!dir.exists(QStringLiteral("contents.txt")))
         throw Failure(QStringLiteral("%1 has no contents.txt").arg(bookDir));
-    entries.push_back({QStringLiteral("TXT"), QStringLiteral("TEXT1"), 1025, readAll(dir.filePath(QStringLiteral("contents.txt")))});
+    entries.push_back({QStringLiteral("TXT"), QStringLiteral("TEXT1"), 1025,
+                       readAll(dir.filePath(QStringLiteral("contents.txt")))});
 
     // "imageK@2x.jpg" is picture K with twice the pixels each way, for screens
     // of device pixel ratio above 1; it is stored as resource "imageK@2x".
-    static const QRegularExpression pictureName(QStringLiteral("^(image[1-9][0-9]*(?:@2x)?)\\.jpg$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pageName(QStringLiteral("^([A-Za-z0-9_]+)\\.htm$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pictureName(QStringLiteral("^(image[1-9][0-9]*(?:@2x)?)\\.jpg$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pageName(QStringLiteral("^([A-Za-z0-9_]+)\\.htm$"),
+                                             QRegularExpression::CaseInsensitiveOption);
     for (const QString &f : dir.entryList(QDir::Files, QDir::Name)) {
         if (const auto m = pictureName.match(f); m.hasMatch())
             entries.push_back({QStringLiteral("JPG"), m.captured(1), 1025, readAll(dir.filePath(f))});
@@ -79,7 +82,7 @@ std::vector<content::NewEntry> collectBook(const QString &bookDir)
 int build(const QString &bookDir, const QString &out)
 {
     const QByteArray package = content::serialize(collectBook(bookDir));
-    content::Package::fromBytes(package, content::packageFile(out));  // what we write must read back
+    content::Package::fromBytes(package, content::packageFile(out)); // what we write must read back
     writeAll(out, package);
     return 0;
 }
@@ -99,13 +102,14 @@ int extract(const QString &file, const QString &type, const QString &name)
     const content::Entry *e = p.find(name, type);
     if (!e)
         throw content::ResourceNotFound(name);
-    return std::fwrite(e->bytes.data(), 1, size_t(e->bytes.size()), stdout) == size_t(e->bytes.size()) ? 0 : 1;
+    return std::fwrite(e->bytes.data(), 1, size_t(e->bytes.size()), stdout) == size_t(e->bytes.size()) ? 0
+                                                                                                       : 1;
 }
 
 int bind(const QString &reader, const QString &packagePath, const QString &out)
 {
     const QByteArray package = readAll(packagePath);
-    content::Package::fromBytes(package, content::packageFile(packagePath));  // refuse a damaged one
+    content::Package::fromBytes(package, content::packageFile(packagePath)); // refuse a damaged one
     // The result is marked executable, so the reader must be one: a program
     // built on this project's shell, bare or with a book bound to it already.
     const QByteArray program = readAll(reader);
@@ -113,7 +117,8 @@ int bind(const QString &reader, const QString &packagePath, const QString &out)
     if (const QString why = bookpack::whyNotAReader(bare); !why.isEmpty())
         throw Failure(QStringLiteral("cannot bind a book to %1: %2").arg(reader, why));
     writeAll(out, content::bindProgram(program, package),
-             QFileInfo(reader).permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+             QFileInfo(reader).permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner
+                 | QFileDevice::WriteOwner);
     return 0;
 }
 

@@ -5,8 +5,8 @@
 // - the plain-text path over the whole book;
 // - the plain-text path and the document build of the largest chapter.
 #include "floor.h"
-#include "timing.h"
 #include "richtext/rtfload.h"
+#include "timing.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +23,7 @@
 
 namespace {
 
-struct Chapter
-{
+struct Chapter {
     QByteArray rtf;
     QByteArray stored; // zlib stream, as the package stores it
 };
@@ -110,9 +109,11 @@ int main(int argc, char **argv)
             (void)richtext::loadText(c.rtf);
     }).print("floor");
     std::printf("largest chapter (%lld bytes):\n", (long long)largestSize);
-    bench::pairWith(rounds, "plain-text path", inflateBig, [&] { (void)richtext::loadText(big.rtf); })
-        .print("floor");
-    bench::pairWith(rounds, "document build", inflateBig, [&] { (void)richtext::loadDocument(big.rtf); })
-        .print("floor");
+    bench::pairWith(rounds, "plain-text path", inflateBig, [&] {
+        (void)richtext::loadText(big.rtf);
+    }).print("floor");
+    bench::pairWith(rounds, "document build", inflateBig, [&] {
+        (void)richtext::loadDocument(big.rtf);
+    }).print("floor");
     return 0;
 }

@@ -10,15 +10,15 @@
 // 4096-byte steps into one buffer (bench/floor.h). Ratios are min/median/max
 // over the rounds.
 
-#include "floor.h"
-#include "largebook.h"
-#include "timing.h"
 #include "content/booksearch.h"
 #include "content/package.h"
 #include "content/staging.h"
+#include "floor.h"
+#include "largebook.h"
 #include "richtext/find.h"
 #include "richtext/richedit.h"
 #include "richtext/rtfload.h"
+#include "timing.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,7 +54,8 @@ int countHits(const QString &text, const richtext::FindPattern &what)
 {
     const int length = int(text.size());
     int hits = 0;
-    for (richtext::Match m = what.find(text, 0, length); m.found(); m = what.find(text, m.end(), length - m.end()))
+    for (richtext::Match m = what.find(text, 0, length); m.found();
+         m = what.find(text, m.end(), length - m.end()))
         ++hits;
     return hits;
 }
@@ -116,23 +117,30 @@ content::Package twice(const content::Package &book, int count)
         bool numbered = false;
         const int n = name.startsWith(QLatin1String("TRIAL")) ? name.mid(5).toInt(&numbered) : 0;
         if (type == QLatin1String("RTF") && numbered && n >= 1 && n <= count)
-            entries.push_back({type, QStringLiteral("TRIAL%1").arg(n + count), e.language, e.bytes.toByteArray()});
+            entries.push_back(
+                {type, QStringLiteral("TRIAL%1").arg(n + count), e.language, e.bytes.toByteArray()});
     }
     return content::Package::fromBytes(content::serialize(entries));
 }
 
 QString fileSystemOf(const QString &path)
 {
-    struct statfs fs {};
+    struct statfs fs { };
     if (::statfs(QFile::encodeName(path).constData(), &fs) != 0)
         return QStringLiteral("?");
     switch (fs.f_type) {
-    case 0x01021994: return QStringLiteral("tmpfs");
-    case 0xEF53: return QStringLiteral("ext2/3/4");
-    case 0x58465342: return QStringLiteral("xfs");
-    case 0x9123683E: return QStringLiteral("btrfs");
-    case 0x794C7630: return QStringLiteral("overlayfs");
-    default: return QStringLiteral("type 0x%1").arg(qulonglong(fs.f_type), 0, 16);
+    case 0x01021994:
+        return QStringLiteral("tmpfs");
+    case 0xEF53:
+        return QStringLiteral("ext2/3/4");
+    case 0x58465342:
+        return QStringLiteral("xfs");
+    case 0x9123683E:
+        return QStringLiteral("btrfs");
+    case 0x794C7630:
+        return QStringLiteral("overlayfs");
+    default:
+        return QStringLiteral("type 0x%1").arg(qulonglong(fs.f_type), 0, 16);
     }
 }
 
@@ -196,8 +204,10 @@ int main(int argc, char **argv)
         characters += richtext::loadText(rtf.back()).size();
     }
     std::printf("book: %s\n  %d chapters, %lld bytes of RTF (%lld stored), %lld characters of text\n",
-                qPrintable(package), chapters, qlonglong(rtfBytes), qlonglong(storedBytes), qlonglong(characters));
-    std::printf("scratch file: %s (%s)\n", qPrintable(file), qPrintable(fileSystemOf(content::ScratchFolder())));
+                qPrintable(package), chapters, qlonglong(rtfBytes), qlonglong(storedBytes),
+                qlonglong(characters));
+    std::printf("scratch file: %s (%s)\n", qPrintable(file),
+                qPrintable(fileSystemOf(content::ScratchFolder())));
     std::printf("floor: the same entries inflated in 4096-byte steps into one buffer\n");
     const auto floor = [&] { inflateChapters(chapters); };
 
@@ -223,9 +233,9 @@ int main(int argc, char **argv)
     TimedRoad road;
     for (const QString &word : options.words) {
         int hits = 0;
-        road.run(word, chapters, hits);  // warm-up
-        bench::Paired paired({"whole road (stage, load, find)", "of which staging", "of which loadFromFile",
-                              "of which find"});
+        road.run(word, chapters, hits); // warm-up
+        bench::Paired paired(
+            {"whole road (stage, load, find)", "of which staging", "of which loadFromFile", "of which find"});
         std::vector<double> findShare;
         for (int k = 0; k < options.runs; ++k) {
             const double f = bench::timeMs(floor);
@@ -236,13 +246,14 @@ int main(int argc, char **argv)
         std::printf("\n\"%s\": %d hits in the book\n", qPrintable(word), hits);
         paired.print("floor (inflate in 4096-byte steps)");
         const bench::Spread share = bench::spreadOf(findShare);
-        std::printf("    find as a share of the road: min %.3f  median %.3f  max %.3f\n", share.min, share.median,
-                    share.max);
+        std::printf("    find as a share of the road: min %.3f  median %.3f  max %.3f\n", share.min,
+                    share.median, share.max);
     }
 
     // The same road over a quarter, a half, the whole and the book bound twice.
     const QString linearWord = options.words.size() > 1 ? options.words[1] : options.words[0];
-    std::printf("\ncost against book size, \"%s\" (ms per MB of RTF should stay flat):\n", qPrintable(linearWord));
+    std::printf("\ncost against book size, \"%s\" (ms per MB of RTF should stay flat):\n",
+                qPrintable(linearWord));
     std::printf("  %8s %10s %10s %10s   %s\n", "chapters", "MB of RTF", "road ms", "ms per MB",
                 "x floor: min / median / max");
     const content::Package doubled = twice(book, chapters);

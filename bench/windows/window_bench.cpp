@@ -11,14 +11,14 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (an
 // X server: QT_QPA_PLATFORM=xcb DISPLAY=...).
 
-#include "floor.h"
-#include "largebook.h"
-#include "timing.h"
 #include "app/application.h"
 #include "app/errorbox.h"
 #include "content/package.h"
 #include "content/staging.h"
+#include "floor.h"
+#include "largebook.h"
 #include "richtext/richedit.h"
+#include "timing.h"
 #include "windows/book.h"
 #include "windows/search.h"
 #include "windows/work.h"
@@ -67,7 +67,7 @@ QByteArrayView storedChapter(int n)
 
 struct Options {
     QString package = QStringLiteral(HAFEZ_BINARY_DIR "/largebook.pkg");
-    QString word = QStringLiteral("باده");  // 456 hits in the large test book
+    QString word = QStringLiteral("باده"); // 456 hits in the large test book
     int runs = 15;
 };
 
@@ -139,7 +139,8 @@ int main(int argc, char **argv)
             QTest::keyClick(search.Edit1, Qt::Key_Return);
             painted = list.wait() && painted;
         };
-        const bench::Paired paired = bench::pairWith(options.runs, "Enter to painted result list", floor, enter);
+        const bench::Paired paired =
+            bench::pairWith(options.runs, "Enter to painted result list", floor, enter);
         std::printf("\nsearch window, \"%s\": %d result lines%s\n", qPrintable(options.word),
                     int(search.ListBox1->count()), painted ? "" : " (a round did not paint)");
         paired.print("floor (every chapter)");
@@ -179,14 +180,15 @@ int main(int argc, char **argv)
                 QTest::mouseClick(reader.ListBox1->viewport(), Qt::LeftButton, {}, at);
                 painted = view.wait() && painted;
             });
-            if (k > 0)  // the first round warms up
+            if (k > 0) // the first round warms up
                 paired.add(f, {ms});
         }
         std::printf("\nreader, largest chapter (%d, %lld bytes of RTF)%s\n", largest, qlonglong(largestSize),
                     painted ? "" : " (a round did not paint)");
         paired.print("floor (that chapter)");
         const bench::Spread ms = paired.ms(0);
-        std::printf("    click to painted: min %.1f ms  median %.1f ms  max %.1f ms\n", ms.min, ms.median, ms.max);
+        std::printf("    click to painted: min %.1f ms  median %.1f ms  max %.1f ms\n", ms.min, ms.median,
+                    ms.max);
         reader.hide();
     }
 

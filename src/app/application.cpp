@@ -22,7 +22,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
     LoadQtTranslation(QLocale::system());
-    richtext::bookFontFamily();  // before any window resolves its fonts
+    richtext::bookFontFamily(); // before any window resolves its fonts
     setWindowIcon(programIcon());
     // Lets the desktop match the windows to the installed desktop entry and
     // its icon (the Wayland app id; a window property under X11).
@@ -85,8 +85,7 @@ void ReportException(std::exception_ptr failure) noexcept
     // to go, so it is dropped rather than ending the process.
     try {
         ShowErrorBox(message);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void Terminate()

@@ -12,7 +12,7 @@ namespace {
 
 class FixedRowHeight : public QStyledItemDelegate {
 public:
-    FixedRowHeight(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) {}
+    FixedRowHeight(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) { }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
@@ -27,7 +27,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        const qsizetype lead = std::min<qsizetype>(index.data(kIsolatedLeadRole).toInt(), option->text.size());
+        const qsizetype lead =
+            std::min<qsizetype>(index.data(kIsolatedLeadRole).toInt(), option->text.size());
         if (lead > 0) {
             const QString text = option->text;
             option->text = QChar(0x2068) + text.first(lead) + QChar(0x2069) + text.sliced(lead);

@@ -15,8 +15,8 @@ namespace app {
 // boxes, and the ink and marking that go with it.
 inline const QColor kPaper(255, 255, 236);
 inline const QColor kInk(0, 0, 0);
-inline const QColor kFadedInk(128, 128, 118);  // placeholder and disabled text
-inline const QColor kMarking(48, 96, 160);      // a selection, with paper-coloured text
+inline const QColor kFadedInk(128, 128, 118); // placeholder and disabled text
+inline const QColor kMarking(48, 96, 160);    // a selection, with paper-coloured text
 
 // The book's body font as the windows declare it: "B Zar", 13 pixels high,
 // which resolves to the embedded Naskh face.

@@ -20,10 +20,10 @@ void showBox(const Box &box)
         return;
     }
     // No parent: the box centres itself on the screen.
-    QMessageBox dialog(box.kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                       box.caption, box.text, QMessageBox::Ok);
+    QMessageBox dialog(box.kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, box.caption,
+                       box.text, QMessageBox::Ok);
     dialog.setObjectName(box.kind == BoxKind::Error ? QStringLiteral("ErrorBox")
-                                                     : QStringLiteral("MessageBox"));
+                                                    : QStringLiteral("MessageBox"));
     // The program's windows stay on top; the box must not end up beneath them.
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     dialog.exec();

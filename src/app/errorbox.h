@@ -24,7 +24,7 @@ enum class BoxKind { Error, Message };
 struct Box {
     BoxKind kind;
     QString caption;
-    QString text;  // as shown, full stop included
+    QString text; // as shown, full stop included
 };
 using BoxHook = std::function<void(const Box &)>;
 // Returns the previous hook.

@@ -39,8 +39,8 @@ void Picture::loadFile(const QString &path, int pixelRatio)
     QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
     QImage image = reader.read();
     if (image.isNull())
-        throw content::Failure(QStringLiteral("Cannot load picture \"%1\". %2")
-                                   .arg(path, reader.errorString()));
+        throw content::Failure(
+            QStringLiteral("Cannot load picture \"%1\". %2").arg(path, reader.errorString()));
     // Drawn at its logical size: a dense picture fills the same rectangle with
     // more device pixels, and the hot-spots over it stay where they are.
     image.setDevicePixelRatio(pixelRatio);
@@ -58,7 +58,7 @@ void ClickTracker::press(QMouseEvent *event)
 bool ClickTracker::release(const QWidget *control, QMouseEvent *event)
 {
     const bool click = m_pressed && event->button() == Qt::LeftButton
-                       && control->rect().contains(event->position().toPoint());
+        && control->rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
     return click;
@@ -146,7 +146,7 @@ void SkinnedWindow::ShowModal()
     if (isVisible())
         loop.exec(QEventLoop::DialogExec);
     if (!self)
-        return;  // deleted while shown; its destructor ended the loop
+        return; // deleted while shown; its destructor ended the loop
     m_modalLoop = nullptr;
     if (isHidden())
         setWindowModality(Qt::NonModal);
@@ -182,9 +182,11 @@ void SkinnedWindow::FormShow()
     LoadBackground();
 }
 
-void SkinnedWindow::FormKeyDown(int, Qt::KeyboardModifiers) {}
+void SkinnedWindow::FormKeyDown(int, Qt::KeyboardModifiers)
+{ }
 
-void SkinnedWindow::FormClose() {}
+void SkinnedWindow::FormClose()
+{ }
 
 void SkinnedWindow::showEvent(QShowEvent *event)
 {
@@ -251,7 +253,7 @@ namespace {
 // painted button says, and its press action is the click.
 class HotSpotAccessible : public QAccessibleWidget {
 public:
-    explicit HotSpotAccessible(HotSpot *spot) : QAccessibleWidget(spot, QAccessible::Button) {}
+    explicit HotSpotAccessible(HotSpot *spot) : QAccessibleWidget(spot, QAccessible::Button) { }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override
     {
@@ -278,8 +280,8 @@ void installHotSpotAccessibility()
 
 } // namespace
 
-HotSpot::HotSpot(QWidget *window, const QString &objectName, const QRect &rect,
-                 const QString &accessibleName, bool visible)
+HotSpot::HotSpot(QWidget *window, const QString &objectName, const QRect &rect, const QString &accessibleName,
+                 bool visible)
     : QWidget(window)
 {
     installHotSpotAccessibility();
@@ -297,10 +299,13 @@ HotSpot::HotSpot(QWidget *window, const QString &objectName, const QRect &rect,
 
 void HotSpot::press()
 {
-    QMetaObject::invokeMethod(this, [this] {
-        if (isVisible())
-            click();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible())
+                click();
+        },
+        Qt::QueuedConnection);
 }
 
 void HotSpot::click()
@@ -368,8 +373,7 @@ QTimer *makeTimer(QObject *owner, const char *name, int interval, std::function<
     timer->setInterval(interval);
     // A coarse timer may fire 5 % early or late.
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, owner,
-                     [handler = std::move(handler)] { guarded(handler); });
+    QObject::connect(timer, &QTimer::timeout, owner, [handler = std::move(handler)] { guarded(handler); });
     return timer;
 }
 

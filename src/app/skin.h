@@ -18,16 +18,16 @@ namespace app {
 
 // The declared properties of one skinned window.
 struct WindowTraits {
-    QSize clientSize{};        // size as declared
-    QSize sizeAtShow{};        // set at every show; invalid keeps the size
+    QSize clientSize{}; // size as declared
+    QSize sizeAtShow{}; // set at every show; invalid keeps the size
     bool stayOnTop = false;
-    bool keyPreview = false;   // FormKeyDown sees every key first
-    QString picture{};         // background resource, type "jpg"
-    QString scratchName{};     // its scratch file: "2.jpg"
-    QRect pictureRect{};       // the picture control, sized to its picture;
-                               // a null rect makes it fill the client area
+    bool keyPreview = false; // FormKeyDown sees every key first
+    QString picture{};       // background resource, type "jpg"
+    QString scratchName{};   // its scratch file: "2.jpg"
+    QRect pictureRect{};     // the picture control, sized to its picture;
+                             // a null rect makes it fill the client area
     Qt::LayoutDirection direction = Qt::LeftToRight;
-    QString role{};            // the window's part in the title: "<title> – <role>"
+    QString role{}; // the window's part in the title: "<title> – <role>"
 };
 
 // The title of a window with `role`: the application title, then the role;
@@ -143,8 +143,8 @@ class HotSpot : public QWidget {
 public:
     // `accessibleName` says what the painted button says. An invisible hot-spot
     // gets no events at all.
-    HotSpot(QWidget *window, const QString &objectName, const QRect &rect,
-            const QString &accessibleName, bool visible = true);
+    HotSpot(QWidget *window, const QString &objectName, const QRect &rect, const QString &accessibleName,
+            bool visible = true);
 
     // The click action, as assistive technology triggers it: the action runs
     // from the event loop just after the caller returned, because a screen
@@ -175,8 +175,8 @@ private:
 // handlers.
 template <class Window>
 HotSpot *addHotSpot(Window *window, const QString &objectName, const QRect &rect,
-                    const QString &accessibleName, void (Window::*click)(),
-                    void (Window::*moved)(), void (Window::*left)(), bool visible = true)
+                    const QString &accessibleName, void (Window::*click)(), void (Window::*moved)(),
+                    void (Window::*left)(), bool visible = true)
 {
     auto *spot = new HotSpot(window, objectName, rect, accessibleName, visible);
     QObject::connect(spot, &HotSpot::clicked, window, click);

@@ -13,7 +13,9 @@
 class QListWidget;
 class QWidget;
 
-namespace richtext { class RichEdit; }
+namespace richtext {
+class RichEdit;
+}
 
 namespace app {
 
@@ -48,8 +50,7 @@ private:
     void setStep(int step);
     void apply();
 
-    struct List
-    {
+    struct List {
         QPointer<QListWidget> list;
         QFont font;
         int itemHeight;

@@ -14,10 +14,10 @@
 namespace content {
 
 struct Tser_table {
-    qint32 Start = 0;    // character position of the hit in its chapter
-    qint32 Length = 0;   // length of the hit: the book's span, not the search text's
-    qint32 Chapter = 0;  // chapter number
-    QString Title;       // the chapter's contents line
+    qint32 Start = 0;   // character position of the hit in its chapter
+    qint32 Length = 0;  // length of the hit: the book's span, not the search text's
+    qint32 Chapter = 0; // chapter number
+    QString Title;      // the chapter's contents line
 };
 
 // The hit table of the last search, records 1 to kCapacity. Records past
@@ -78,7 +78,7 @@ private:
 // around it, so a result can be shown with its context.
 struct HitLine {
     QString text;
-    int hitStart = 0;   // the hit within `text`
+    int hitStart = 0; // the hit within `text`
     int hitLength = 0;
 };
 
@@ -92,8 +92,8 @@ constexpr int kHitLineContext = 120;
 HitLine hitLine(QStringView text, int start, int length);
 
 struct BookSearchOutcome {
-    int hits = 0;      // hits stored, at most SearchResultTable::kCapacity
-    bool cut = false;  // the book holds more hits than were stored
+    int hits = 0;     // hits stored, at most SearchResultTable::kCapacity
+    bool cut = false; // the book holds more hits than were stored
 };
 
 // Searches chapters 1..chapterCount of `source` for `what` with the reader's

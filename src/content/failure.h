@@ -10,7 +10,7 @@ namespace content {
 
 class Failure : public std::exception {
 public:
-    explicit Failure(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit Failure(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) { }
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
@@ -23,7 +23,8 @@ private:
 class ResourceNotFound : public Failure {
 public:
     explicit ResourceNotFound(const QString &name)
-        : Failure(QStringLiteral("Resource %1 not found").arg(name)) {}
+        : Failure(QStringLiteral("Resource %1 not found").arg(name))
+    { }
 };
 
 // A damaged package: bad magic, truncated, offsets outside the file.
@@ -33,20 +34,22 @@ public:
 class DamagedPackage : public Failure {
 public:
     DamagedPackage(const QString &subject, const QString &why)
-        : Failure(QStringLiteral("%1 is damaged: %2").arg(subject, why)) {}
+        : Failure(QStringLiteral("%1 is damaged: %2").arg(subject, why))
+    { }
 };
 
 // "Cannot create file "PATH". REASON"
 class CannotCreateFile : public Failure {
 public:
     CannotCreateFile(const QString &path, const QString &reason)
-        : Failure(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason)) {}
+        : Failure(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason))
+    { }
 };
 
 // The inflater's own word for corrupt chapter data.
 class InflateError : public Failure {
 public:
-    InflateError() : Failure(QStringLiteral("error")) {}
+    InflateError() : Failure(QStringLiteral("error")) { }
 };
 
 // A chapter that inflates past the staging limit: a crafted or damaged book.
@@ -57,8 +60,7 @@ public:
                       .arg(chapter)
                       .arg(limit >= (qint64(1) << 20) ? QStringLiteral("%1 MiB").arg(limit >> 20)
                                                       : QStringLiteral("%1 bytes").arg(limit)))
-    {
-    }
+    { }
 };
 
 } // namespace content

@@ -26,7 +26,7 @@ constexpr quint32 kMaxEntries = 1'000'000;
 // past the end the reader stays failed and every later read yields zero.
 class ByteReader {
 public:
-    explicit ByteReader(QByteArrayView bytes) : m_bytes(bytes) {}
+    explicit ByteReader(QByteArrayView bytes) : m_bytes(bytes) { }
 
     bool ok() const { return m_ok; }
     qsizetype pos() const { return m_pos; }
@@ -136,7 +136,8 @@ std::optional<Trailer> trailerOf(QFile &file, const QString &subject)
 // book after another) or goes away.
 class EntryStream : public QBuffer {
 public:
-    EntryStream(std::shared_ptr<const QByteArray> storage, QByteArrayView bytes) : m_storage(std::move(storage))
+    EntryStream(std::shared_ptr<const QByteArray> storage, QByteArrayView bytes)
+        : m_storage(std::move(storage))
     {
         setData(QByteArray::fromRawData(bytes.data(), bytes.size()));
         open(QIODevice::ReadOnly);
@@ -196,7 +197,8 @@ Package Package::parse(std::shared_ptr<const QByteArray> storage, const QString 
             throw DamagedPackage(subject, QStringLiteral("truncated entry table"));
         if (offset > quint64(all.size()) || size > quint64(all.size()) - offset)
             throw DamagedPackage(subject, QStringLiteral("entry %1 lies outside the package").arg(i + 1));
-        if (!isPrintableAscii(e.type) || !isPrintableAscii(e.name) || e.type != e.type.toUpper() || e.name != e.name.toUpper())
+        if (!isPrintableAscii(e.type) || !isPrintableAscii(e.name) || e.type != e.type.toUpper()
+            || e.name != e.name.toUpper())
             throw DamagedPackage(subject, QStringLiteral("entry %1 has a bad name").arg(i + 1));
         e.bytes = all.sliced(qsizetype(offset), qsizetype(size));
         package.m_entries.push_back(std::move(e));
@@ -258,8 +260,8 @@ NewEntry chapterEntry(int n, const QByteArray &rtf)
 {
     uLongf size = compressBound(uLong(rtf.size()));
     QByteArray stream(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(stream.data()), &size, reinterpret_cast<const Bytef *>(rtf.constData()),
-                  uLong(rtf.size()), Z_BEST_COMPRESSION)
+    if (compress2(reinterpret_cast<Bytef *>(stream.data()), &size,
+                  reinterpret_cast<const Bytef *>(rtf.constData()), uLong(rtf.size()), Z_BEST_COMPRESSION)
         != Z_OK)
         throw Failure(QStringLiteral("cannot compress chapter %1").arg(n));
     stream.resize(qsizetype(size));
@@ -276,8 +278,9 @@ QByteArray serialize(const std::vector<NewEntry> &entries)
     for (const NewEntry &e : entries) {
         names.emplace_back(e.type.toUpper().toLatin1(), e.name.toUpper().toLatin1());
         if (!seen.insert(names.back()).second)
-            throw Failure(QStringLiteral("two resources of type %1 are named %2 (names ignore case)")
-                              .arg(QString::fromLatin1(names.back().first), QString::fromLatin1(names.back().second)));
+            throw Failure(
+                QStringLiteral("two resources of type %1 are named %2 (names ignore case)")
+                    .arg(QString::fromLatin1(names.back().first), QString::fromLatin1(names.back().second)));
         tableSize += kEntryFixedSize + names.back().first.size() + names.back().second.size();
     }
     QByteArray table;
@@ -304,7 +307,8 @@ QByteArrayView stripPackage(QByteArrayView program, const QString &subject)
 {
     if (program.size() < kTrailerSize)
         return program;
-    const std::optional<Trailer> t = readTrailer(program.last(kTrailerSize), quint64(program.size()), subject);
+    const std::optional<Trailer> t =
+        readTrailer(program.last(kTrailerSize), quint64(program.size()), subject);
     return t ? program.first(qsizetype(t->offset)) : program;
 }
 

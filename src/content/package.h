@@ -24,10 +24,10 @@ class QIODevice;
 namespace content {
 
 struct Entry {
-    QByteArray type;  // upper case
-    QByteArray name;  // upper case
+    QByteArray type; // upper case
+    QByteArray name; // upper case
     quint16 language = 0;
-    QByteArrayView bytes;  // view into the package's storage; valid while the package lives
+    QByteArrayView bytes; // view into the package's storage; valid while the package lives
 };
 
 // What a damaged-package message calls what is damaged: the running
@@ -40,7 +40,8 @@ class Package {
 public:
     // Parses package bytes (a copy or a mapping kept alive by `storage`).
     // Throws DamagedPackage, which names `subject` (see failure.h).
-    static Package parse(std::shared_ptr<const QByteArray> storage, const QString &subject = bookInThisProgram());
+    static Package parse(std::shared_ptr<const QByteArray> storage,
+                         const QString &subject = bookInThisProgram());
     static Package fromBytes(QByteArray bytes, const QString &subject = bookInThisProgram());
     // A package file written by `bookpack build`. Throws Failure.
     static Package fromPackageFile(const QString &path);

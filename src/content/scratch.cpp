@@ -5,8 +5,8 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <linux/magic.h>
 #include <string>
 #include <sys/file.h>
@@ -68,9 +68,10 @@ State &state()
 
 bool tmpfsFolder(const char *path)
 {
-    struct stat st {};
-    struct statfs fs {};
-    return ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && ::statfs(path, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+    struct stat st { };
+    struct statfs fs { };
+    return ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && ::statfs(path, &fs) == 0
+        && fs.f_type == TMPFS_MAGIC;
 }
 
 // The base folder to use when no test chose one. XDG_RUNTIME_DIR is the
@@ -82,7 +83,7 @@ bool tmpfsFolder(const char *path)
 QString defaultBase()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat st {};
+    struct stat st { };
     if (!runtime.isEmpty() && runtime.startsWith('/') && ::lstat(runtime.constData(), &st) == 0
         && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
         return QString::fromLocal8Bit(runtime) + QStringLiteral("/hafez");
@@ -99,7 +100,7 @@ QString systemReason(int err)
 // Checks that `path` is a private folder of ours. Empty string when it is.
 QString privacyProblem(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return systemReason(errno);
     if (S_ISLNK(st.st_mode))
@@ -123,7 +124,7 @@ QString makePrivateFolder(const QString &path)
         return systemReason(errno);
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        struct stat st {};
+        struct stat st { };
         if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077))
             ::fchmod(fd, 0700);
         ::close(fd);
@@ -156,11 +157,11 @@ void settleBase()
         s.base = defaultBase();
     if (makePrivateFolder(s.base).isEmpty())
         return;
-    struct stat st {};
+    struct stat st { };
     const bool planted = ::lstat(QFile::encodeName(s.base).constData(), &st) == 0
-                         && (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid());
+        && (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid());
     if (!planted)
-        return;  // some other problem: staging reports it
+        return; // some other problem: staging reports it
     if (const QString own = makeOwnFolder(s.base + u'-'); !own.isEmpty())
         s.base = own;
 }
@@ -261,7 +262,7 @@ int openForWriting(const QString &path)
         ::close(fd);
         throw CannotCreateFile(path, why);
     };
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0)
         refuse(systemReason(errno));
     if (!S_ISREG(st.st_mode))

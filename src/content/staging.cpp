@@ -29,7 +29,7 @@ qint64 chapterLimit = kChapterLimit;
 class ScratchWriter {
 public:
     // Creates the file, in place of any previous one. Throws CannotCreateFile.
-    explicit ScratchWriter(const QString &path) : m_path(path), m_fd(scratch::openForWriting(path)) {}
+    explicit ScratchWriter(const QString &path) : m_path(path), m_fd(scratch::openForWriting(path)) { }
     ~ScratchWriter()
     {
         if (m_fd >= 0) {
@@ -68,7 +68,8 @@ public:
 private:
     Failure writeFailure(int err) const
     {
-        return Failure(QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, QString::fromLocal8Bit(std::strerror(err))));
+        return Failure(QStringLiteral("Cannot write file \"%1\". %2")
+                           .arg(m_path, QString::fromLocal8Bit(std::strerror(err))));
     }
 
     QString m_path;
@@ -164,7 +165,7 @@ StagedFile StageChapterTo(int n, const QString &file)
     try {
         resource = bookPackage().open(QStringLiteral("trial%1").arg(n), u"rtf");
     } catch (const ResourceNotFound &) {
-        out.finish();  // a missing chapter leaves the file empty
+        out.finish(); // a missing chapter leaves the file empty
         throw;
     }
     Inflater inflater;

@@ -24,10 +24,10 @@ inline constexpr QStringView kMenuPictureFile = u"2.jpg";
 inline constexpr QStringView kSearchPictureFile = u"3.jpg";
 inline constexpr QStringView kReaderPictureFile = u"4.jpg";
 inline constexpr QStringView kViewerPictureFile = u"5.jpg";
-inline constexpr QStringView kReaderContentsFile = u"1.txt";  // the reader's creation
-inline constexpr QStringView kMenuContentsFile = u"x.txt";    // every show of the main menu
+inline constexpr QStringView kReaderContentsFile = u"1.txt"; // the reader's creation
+inline constexpr QStringView kMenuContentsFile = u"x.txt";   // every show of the main menu
 inline constexpr QStringView kViewerPageFile = u"1.htm";
-inline constexpr QStringView kChapterFile = u"5.rtf";         // shared by every chapter staging
+inline constexpr QStringView kChapterFile = u"5.rtf"; // shared by every chapter staging
 
 // A staged scratch file. It is deleted when the guard's scope ends, however
 // it ends, unless keep() was called for the uses where the file must stay (the
@@ -35,9 +35,10 @@ inline constexpr QStringView kChapterFile = u"5.rtf";         // shared by every
 // failures, as every scratch deletion does.
 class [[nodiscard]] StagedFile {
 public:
-    explicit StagedFile(QString path) : m_path(std::move(path)) {}
+    explicit StagedFile(QString path) : m_path(std::move(path)) { }
     StagedFile(StagedFile &&other) noexcept
-        : m_path(std::move(other.m_path)), m_kept(std::exchange(other.m_kept, true)) {}
+        : m_path(std::move(other.m_path)), m_kept(std::exchange(other.m_kept, true))
+    { }
     StagedFile &operator=(StagedFile &&) = delete;
     StagedFile(const StagedFile &) = delete;
     StagedFile &operator=(const StagedFile &) = delete;
@@ -81,9 +82,9 @@ void DeleteScratchFile(const QString &file);
 // logical pixel; on such a screen that one is taken, staged as "K@2x.jpg"
 // beside "K.jpg". A book without it shows "imageK" everywhere, as before.
 struct PictureChoice {
-    QString name;         // resource of type "jpg"
-    QString scratchName;  // scratch file name
-    int pixelRatio = 1;   // device pixels per logical pixel of the picture
+    QString name;        // resource of type "jpg"
+    QString scratchName; // scratch file name
+    int pixelRatio = 1;  // device pixels per logical pixel of the picture
 };
 PictureChoice ChoosePicture(const QString &name, const QString &scratchName, qreal screenPixelRatio);
 

@@ -105,7 +105,8 @@ void printJob(const QPrinterInfo &info, const QTextDocument &doc)
         throw content::Failure(QString::fromLatin1(kPrinterNotValid));
     printer.setResolution(kPrinterDpi);
     printer.setFullPage(false);
-    const auto result = richtext::printDocument(doc, printer, pageRectOnSheet(printer), kJobTitle, dispatchWindowMessages);
+    const auto result =
+        richtext::printDocument(doc, printer, pageRectOnSheet(printer), kJobTitle, dispatchWindowMessages);
     if (result != richtext::PrintResult::Printed)
         throw content::Failure(QString::fromLatin1(kPrinterNotValid));
 }

@@ -6,7 +6,9 @@
 
 #include <functional>
 
-namespace richtext { class RichEdit; }
+namespace richtext {
+class RichEdit;
+}
 
 namespace print {
 

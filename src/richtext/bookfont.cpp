@@ -13,7 +13,8 @@ QString bookFontFamily()
     static std::once_flag once;
     std::call_once(once, [] {
         const char *const files[] = {":/richtext/fonts/Amiri-Regular.ttf", ":/richtext/fonts/Amiri-Bold.ttf",
-                                     ":/richtext/fonts/Amiri-Slanted.ttf", ":/richtext/fonts/Amiri-BoldSlanted.ttf"};
+                                     ":/richtext/fonts/Amiri-Slanted.ttf",
+                                     ":/richtext/fonts/Amiri-BoldSlanted.ttf"};
         for (const char *file : files) {
             const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
             if (id >= 0 && family.isEmpty()) {

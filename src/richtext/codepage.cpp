@@ -19,8 +19,7 @@ constexpr uint16_t NotEncodable = 0xFFFF;
 
 // The tables of one code page. Built once, never changed or freed afterwards:
 // CodePage objects hold plain pointers into them.
-struct Tables
-{
+struct Tables {
     int number = 1252;
     std::array<char16_t, 256> single{};
     std::unique_ptr<std::array<bool, 256>> lead;
@@ -38,17 +37,27 @@ bool isDoubleByteNumber(int cp)
 QByteArray iconvName(int cp)
 {
     switch (cp) {
-    case SymbolCodePage: return "CP1252";
-    case 10000: return "MACINTOSH";
+    case SymbolCodePage:
+        return "CP1252";
+    case 10000:
+        return "MACINTOSH";
     // The Mac East Asian code pages are the Windows ones as far as text goes.
-    case 10001: return "CP932";
-    case 10002: return "CP950";
-    case 10003: return "CP949";
-    case 10008: return "CP936";
-    case 1361: return "JOHAB";
-    case 20127: return "ASCII";
-    case 28591: return "ISO-8859-1";
-    default: return "CP" + QByteArray::number(cp);
+    case 10001:
+        return "CP932";
+    case 10002:
+        return "CP950";
+    case 10003:
+        return "CP949";
+    case 10008:
+        return "CP936";
+    case 1361:
+        return "JOHAB";
+    case 20127:
+        return "ASCII";
+    case 28591:
+        return "ISO-8859-1";
+    default:
+        return "CP" + QByteArray::number(cp);
     }
 }
 
@@ -261,33 +270,60 @@ QByteArray encodeCodePage(QStringView text, int codePage)
 int codePageOfCharset(int charset)
 {
     switch (charset) {
-    case 0: return 1252;    // ANSI is Western, whatever \ansicpg says
-    case 2: return SymbolCodePage;
-    case 77: return 10000;  // Mac Roman
-    case 78: return 10001;  // Mac Japanese
-    case 79: return 10003;  // Mac Korean
-    case 80: return 10008;  // Mac Simplified Chinese
-    case 81: return 10002;  // Mac Traditional Chinese
-    case 128: return 932;   // Shift JIS
-    case 129: return 949;   // Hangul
-    case 130: return 1361;  // Johab
-    case 134: return 936;   // GB2312
-    case 136: return 950;   // Big5
-    case 161: return 1253;  // Greek
-    case 162: return 1254;  // Turkish
-    case 163: return 1258;  // Vietnamese
-    case 177: return 1255;  // Hebrew
-    case 178: return 1256;  // Arabic
-    case 179: return 1256;  // Arabic traditional
-    case 180: return 1256;  // Arabic user
-    case 181: return 1255;  // Hebrew user
-    case 186: return 1257;  // Baltic
-    case 204: return 1251;  // Cyrillic
-    case 222: return 874;   // Thai
-    case 238: return 1250;  // Central European
-    case 254: return 437;   // PC 437
-    case 255: return 850;   // OEM
-    default: return 0;      // 1 default and unknown: \ansicpg
+    case 0:
+        return 1252; // ANSI is Western, whatever \ansicpg says
+    case 2:
+        return SymbolCodePage;
+    case 77:
+        return 10000; // Mac Roman
+    case 78:
+        return 10001; // Mac Japanese
+    case 79:
+        return 10003; // Mac Korean
+    case 80:
+        return 10008; // Mac Simplified Chinese
+    case 81:
+        return 10002; // Mac Traditional Chinese
+    case 128:
+        return 932; // Shift JIS
+    case 129:
+        return 949; // Hangul
+    case 130:
+        return 1361; // Johab
+    case 134:
+        return 936; // GB2312
+    case 136:
+        return 950; // Big5
+    case 161:
+        return 1253; // Greek
+    case 162:
+        return 1254; // Turkish
+    case 163:
+        return 1258; // Vietnamese
+    case 177:
+        return 1255; // Hebrew
+    case 178:
+        return 1256; // Arabic
+    case 179:
+        return 1256; // Arabic traditional
+    case 180:
+        return 1256; // Arabic user
+    case 181:
+        return 1255; // Hebrew user
+    case 186:
+        return 1257; // Baltic
+    case 204:
+        return 1251; // Cyrillic
+    case 222:
+        return 874; // Thai
+    case 238:
+        return 1250; // Central European
+    case 254:
+        return 437; // PC 437
+    case 255:
+        return 850; // OEM
+    default:
+        return 0; // 1 default and unknown: \ansicpg
     }
 }
 

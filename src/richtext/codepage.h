@@ -25,8 +25,7 @@ int codePageOfCharset(int charset);
 // (the RTF reader decodes \'hh bytes one at a time). The tables are shared
 // and immutable once built, so a CodePage is cheap to copy and thread-safe
 // to use.
-class CodePage
-{
+class CodePage {
 public:
     // Unknown code pages fall back to 1252.
     explicit CodePage(int codePage = 1252);

@@ -12,8 +12,8 @@ namespace richtext {
 
 namespace {
 
-constexpr char16_t Ignored = 0;  // fold() of a character that never decides a match
-constexpr char16_t Gap = u' ';   // a pattern unit: spaces between two letters; never a letter
+constexpr char16_t Ignored = 0; // fold() of a character that never decides a match
+constexpr char16_t Gap = u' ';  // a pattern unit: spaces between two letters; never a letter
 
 constexpr char16_t ZeroWidthNonJoiner = 0x200C;
 
@@ -26,23 +26,23 @@ constexpr std::array<char16_t, 256> makeArabicFolds()
     for (int i = 0; i < 256; ++i)
         t[i] = char16_t(0x0600 + i);
     auto set = [&t](char16_t c, char16_t to) { t[c - 0x0600] = to; };
-    set(0x0640, Ignored);  // tatweel
+    set(0x0640, Ignored); // tatweel
     for (char16_t c = 0x064B; c <= 0x065F; ++c)
-        set(c, Ignored);   // vowel, shadda, sukun, hamza and madda marks
-    set(0x0670, Ignored);  // superscript alef
-    set(0x06CC, 0x064A);   // Farsi yeh
-    set(0x0649, 0x064A);   // alef maksura
-    set(0x06A9, 0x0643);   // keheh
-    set(0x06C1, 0x0647);   // heh goal
-    set(0x0629, 0x0647);   // teh marbuta
-    set(0x06C0, 0x0647);   // heh with yeh above
-    set(0x0623, 0x0627);   // alef with hamza above
-    set(0x0625, 0x0627);   // alef with hamza below
-    set(0x0671, 0x0627);   // alef wasla
-    set(0x0624, 0x0648);   // waw with hamza above
+        set(c, Ignored);  // vowel, shadda, sukun, hamza and madda marks
+    set(0x0670, Ignored); // superscript alef
+    set(0x06CC, 0x064A);  // Farsi yeh
+    set(0x0649, 0x064A);  // alef maksura
+    set(0x06A9, 0x0643);  // keheh
+    set(0x06C1, 0x0647);  // heh goal
+    set(0x0629, 0x0647);  // teh marbuta
+    set(0x06C0, 0x0647);  // heh with yeh above
+    set(0x0623, 0x0627);  // alef with hamza above
+    set(0x0625, 0x0627);  // alef with hamza below
+    set(0x0671, 0x0627);  // alef wasla
+    set(0x0624, 0x0648);  // waw with hamza above
     for (char16_t d = 0; d < 10; ++d) {
-        set(0x0660 + d, u'0' + d);  // Arabic-Indic digits
-        set(0x06F0 + d, u'0' + d);  // Persian digits
+        set(0x0660 + d, u'0' + d); // Arabic-Indic digits
+        set(0x06F0 + d, u'0' + d); // Persian digits
     }
     return t;
 }
@@ -52,11 +52,11 @@ constexpr std::array<char16_t, 256> ArabicFolds = makeArabicFolds();
 inline char16_t fold(char16_t c)
 {
     if (c < 0x0600)
-        return c;  // U+0000 folds to Ignored too: it is no text
+        return c; // U+0000 folds to Ignored too: it is no text
     if (c <= 0x06FF)
         return ArabicFolds[c - 0x0600];
     if (c >= 0x200C && c <= 0x200F)
-        return Ignored;  // ZWNJ, ZWJ, LRM, RLM
+        return Ignored; // ZWNJ, ZWJ, LRM, RLM
     return c;
 }
 
@@ -91,14 +91,28 @@ inline bool isTransparent(char16_t c)
 int commonness(char16_t folded)
 {
     switch (folded) {
-    case 0x0627: return 12;  // alef
-    case 0x064A: return 10;  // yeh
-    case 0x0647: return 8;   // heh
-    case 0x0631: case 0x062F: case 0x0646: return 6;  // reh, dal, noon
-    case 0x0648: case 0x0645: return 5;               // waw, meem
-    case 0x062A: case 0x0628: case 0x0644: case 0x0633: return 4;  // teh, beh, lam, seen
-    case 0x0643: return 4;   // kaf
-    default: return folded < 0x80 && QChar::isLower(folded) ? 3 : 1;  // Latin lower case is common
+    case 0x0627:
+        return 12; // alef
+    case 0x064A:
+        return 10; // yeh
+    case 0x0647:
+        return 8; // heh
+    case 0x0631:
+    case 0x062F:
+    case 0x0646:
+        return 6; // reh, dal, noon
+    case 0x0648:
+    case 0x0645:
+        return 5; // waw, meem
+    case 0x062A:
+    case 0x0628:
+    case 0x0644:
+    case 0x0633:
+        return 4; // teh, beh, lam, seen
+    case 0x0643:
+        return 4; // kaf
+    default:
+        return folded < 0x80 && QChar::isLower(folded) ? 3 : 1; // Latin lower case is common
     }
 }
 
@@ -120,8 +134,8 @@ bool edgeAfter(const char16_t *s, qsizetype size, qsizetype pos)
 
 FindPattern::FindPattern(QStringView what)
 {
-    bool gapPending = false;   // a space or ZWNJ since the last letter
-    bool spaceInRun = false;   // a real space since the last letter (or the start)
+    bool gapPending = false; // a space or ZWNJ since the last letter
+    bool spaceInRun = false; // a real space since the last letter (or the start)
     for (QChar qc : what) {
         const char16_t c = qc.unicode();
         if (isSpace(c)) {
@@ -204,7 +218,8 @@ Match FindPattern::find(QStringView text, int from, int length) const
         if (m_formCount == 1)
             p = std::find(p, scanEnd, a);
         else
-            p = std::find_if(p, scanEnd, [=](char16_t u) { return (u == a) | (u == b) | (u == c) | (u == d); });
+            p = std::find_if(p, scanEnd,
+                             [=](char16_t u) { return (u == a) | (u == b) | (u == c) | (u == d); });
         if (p == scanEnd)
             return {};
         const qsizetype at = p - s;
@@ -223,7 +238,7 @@ Match FindPattern::find(QStringView text, int from, int length) const
             char16_t folded = Ignored;
             while (start > begin && (folded = fold(s[start - 1])) == Ignored)
                 --start;
-            if (folded != unit)  // also at the start of the range: Ignored is never a unit
+            if (folded != unit) // also at the start of the range: Ignored is never a unit
                 break;
             --start;
         }
@@ -241,7 +256,7 @@ Match FindPattern::find(QStringView text, int from, int length) const
             char16_t folded = Ignored;
             while (i < end && (folded = fold(s[i])) == Ignored)
                 ++i;
-            if (folded != unit)  // also at the end of the range
+            if (folded != unit) // also at the end of the range
                 break;
             ++i;
         }

@@ -40,8 +40,7 @@
 namespace richtext {
 
 // A span of the text: the hit. start is -1 when nothing was found.
-struct Match
-{
+struct Match {
     int start = -1;
     int length = 0;
 
@@ -51,8 +50,7 @@ struct Match
 };
 
 // A search text made ready once for scanning many chapters.
-class FindPattern
-{
+class FindPattern {
 public:
     FindPattern() = default;
     explicit FindPattern(QStringView what);
@@ -67,14 +65,14 @@ public:
     Match find(QStringView text, int from, int length) const;
 
 private:
-    std::u16string m_units;  // folded letters, with Gap where the text had spaces
+    std::u16string m_units; // folded letters, with Gap where the text had spaces
     // The scan looks for the letter the book holds least often (the anchor),
     // in every unit that folds to it, and matches outwards from there.
-    qsizetype m_anchor = 0;  // index in m_units
+    qsizetype m_anchor = 0; // index in m_units
     char16_t m_anchorForms[4] = {};
     int m_formCount = 0;
-    int m_lettersBefore = 0;  // letters before the anchor: the least a hit spans before it
-    int m_lettersAfter = 0;   // and after it
+    int m_lettersBefore = 0; // letters before the anchor: the least a hit spans before it
+    int m_lettersAfter = 0;  // and after it
     bool m_wordStart = false;
     bool m_wordEnd = false;
 };

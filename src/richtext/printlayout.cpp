@@ -42,7 +42,8 @@ void keepRunsTogether(QTextDocument &doc);
 
 } // namespace
 
-std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrinter &printer, const QSize &pageSize)
+std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrinter &printer,
+                                                 const QSize &pageSize)
 {
     std::unique_ptr<QTextDocument> copy(doc.clone());
     // The page gets the book's own sizes, whatever size the screen shows.
@@ -126,20 +127,21 @@ void keepRunsTogether(QTextDocument &doc)
         if (last == first && !hasProperty(flow[first], KeepLinesTogether))
             continue;
         if (first == 0)
-            continue;  // a break before the first paragraph would only add an empty page
+            continue; // a break before the first paragraph would only add an empty page
 
         // Asking for a block's rectangle lays the document out up to it.
         layout->blockBoundingRect(flow[last]);
         lines.clear();
         for (size_t b = first; b <= last; ++b)
-            appendLines(flow[b], b == last && last != first && !hasProperty(flow[last], KeepLinesTogether), lines);
+            appendLines(flow[b], b == last && last != first && !hasProperty(flow[last], KeepLinesTogether),
+                        lines);
         if (lines.empty())
             continue;
         const auto atPageTop = [&](qreal y) { return y - pageOf(y) * pageHeight < 0.5; };
         const qreal top = lines.front().top;
         if (pageOf(top) == pageOf(lines.back().bottom - 0.01) || atPageTop(top)
             || atPageTop(layout->blockBoundingRect(flow[first]).top()))
-            continue;  // on one page already, or at the top of one: nothing to gain
+            continue; // on one page already, or at the top of one: nothing to gain
 
         // The run's height unbroken: where the layout pushed a line on to the
         // next page, that line's own height stands in for the distance the
@@ -156,7 +158,8 @@ void keepRunsTogether(QTextDocument &doc)
             continue;
 
         QTextBlockFormat breakBefore;
-        breakBefore.setPageBreakPolicy(flow[first].blockFormat().pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        breakBefore.setPageBreakPolicy(flow[first].blockFormat().pageBreakPolicy()
+                                       | QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(flow[first]).mergeBlockFormat(breakBefore);
         // The layout answers a format change by laying out the changed block
         // and moving the ones after it as they were, which keeps their old
@@ -202,12 +205,12 @@ QRect fitToPaper(const QRect &rect, const QRect &paper)
 
 QRect centredOnPaper(const QSize &size, const QRect &paper)
 {
-    return QRect(paper.left() + (paper.width() - size.width()) / 2, paper.top() + (paper.height() - size.height()) / 2,
-                 size.width(), size.height());
+    return QRect(paper.left() + (paper.width() - size.width()) / 2,
+                 paper.top() + (paper.height() - size.height()) / 2, size.width(), size.height());
 }
 
-PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx, const QString &title,
-                          const std::function<void()> &betweenPages)
+PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx,
+                          const QString &title, const std::function<void()> &betweenPages)
 {
     printer.setDocName(title);
     QPainter painter;

@@ -13,7 +13,7 @@ namespace richtext {
 
 enum class PrintResult {
     Printed,
-    CouldNotStart,  // the printer refused the job before the first page
+    CouldNotStart, // the printer refused the job before the first page
 };
 
 // Prints `doc` on `printer` as one job titled `title`: pages laid out within
@@ -27,14 +27,15 @@ enum class PrintResult {
 //
 // `betweenPages` runs after each page has been drawn; the print layer uses it
 // to keep window messages flowing while a long job is being produced.
-PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx, const QString &title,
-                          const std::function<void()> &betweenPages = {});
+PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx,
+                          const QString &title, const std::function<void()> &betweenPages = {});
 
 // The copy of `doc` that printDocument draws: measured at the printer's
 // resolution, wrapped at the page's width and broken into pages of its
 // height, each run of paragraphs the document asks to keep on one page moved
 // to the next page where the page's end would split it.
-std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrinter &printer, const QSize &pageSize);
+std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrinter &printer,
+                                                 const QSize &pageSize);
 
 // The rectangle text is laid out in on a page of `paper` (the printable area in
 // the same coordinates): `rect` itself where it fits; where it runs past the

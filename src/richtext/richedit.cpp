@@ -26,8 +26,7 @@
 
 namespace richtext {
 
-RichEdit::RichEdit(QWidget *parent)
-    : QTextEdit(parent)
+RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 {
     setReadOnly(true);
     setLayoutDirection(Qt::RightToLeft);
@@ -65,7 +64,7 @@ void RichEdit::loadFromFile(const QString &path)
         return;
     }
     if (m_bytes.capacity() < size)
-        m_bytes = QByteArray();  // nothing to keep: no copy on growth
+        m_bytes = QByteArray(); // nothing to keep: no copy on growth
     m_bytes.resize(qsizetype(size));
     qint64 got = 0;
     for (qint64 n; got < size && (n = file.read(m_bytes.data() + got, size - got)) > 0;)
@@ -361,15 +360,16 @@ bool RichEdit::viewportEvent(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const NoteTarget target = noteAt(help->pos());
         // A mark shows its note; a link shows where it leads.
-        const QString text = target.note != 0 ? (target.inText ? QString() : noteText(target.note))
-                                              : anchorAt(help->pos());
+        const QString text =
+            target.note != 0 ? (target.inText ? QString() : noteText(target.note)) : anchorAt(help->pos());
         if (text.isEmpty()) {
             QToolTip::hideText();
             event->ignore();
         } else {
             // As rich text, so a long note wraps; the note's own characters
             // are escaped.
-            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), viewport());
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal),
+                               viewport());
         }
         return true;
     }

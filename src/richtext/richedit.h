@@ -10,9 +10,9 @@
 #include "find.h"
 
 #include <QByteArray>
-#include <QString>
 #include <QMenu>
 #include <QPointer>
+#include <QString>
 #include <QTextEdit>
 
 namespace richtext {
@@ -43,10 +43,10 @@ public:
     // while the document is not built, it is kept and applied once it is.
     int selStart() const;
     int selLength() const;
-    void setSelStart(int start);    // collapses the selection at start
-    void setSelLength(int length);  // keeps the start
-    void scrollCaret();             // brings the caret into view (on show if hidden)
-    void copySelection();           // rich and plain text to the clipboard
+    void setSelStart(int start);   // collapses the selection at start
+    void setSelLength(int length); // keeps the start
+    void scrollCaret();            // brings the caret into view (on show if hidden)
+    void copySelection();          // rich and plain text to the clipboard
 
     // The built document (builds it on first use). Until then document() is
     // an empty stand-in: printing and anything else that reads the formatted
@@ -64,8 +64,7 @@ public:
     // a click on a mark puts the caret at its note, a click on the note's
     // number puts it back at the mark. A click on a link (only web addresses
     // are links, see rtf::isWebLink) reports it through linkActivated.
-    struct NoteTarget
-    {
+    struct NoteTarget {
         int note = 0;        // the note's number, negative for an endnote; 0: none
         bool inText = false; // the note's own number, not the mark in the text
         bool operator==(const NoteTarget &) const = default;
@@ -108,10 +107,10 @@ private:
     int clampPosition(qint64 position) const;
 
     QString m_text;
-    QByteArray m_bytes;  // the loaded file, kept until the document is built
+    QByteArray m_bytes; // the loaded file, kept until the document is built
     bool m_built = false;
     bool m_scrollPending = false;
-    int m_selStart = 0;  // the selection while the document is not built
+    int m_selStart = 0; // the selection while the document is not built
     int m_selLength = 0;
     double m_textScale = 1;
     // What the left button went down on: a click acts only if it comes up

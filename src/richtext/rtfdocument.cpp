@@ -22,7 +22,8 @@ enum class Side : uint8_t { Neutral, Ltr, Rtl };
 
 Side sideOf(char16_t c)
 {
-    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE) || c == 0x200F)
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE)
+        || c == 0x200F)
         return Side::Rtl;
     if (c < 0x80)
         return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? Side::Ltr : Side::Neutral;
@@ -35,9 +36,10 @@ Side sideOf(char16_t c)
 // without an Arabic charset now and then.
 bool looksArabic(const QString &name)
 {
-    static const char *const Hints[] = {"arabic", "naskh", "nazanin", "zar", "lotus", "mitra", "yekan", "titr",
-                                        "koodak", "traffic", "roya", "yagut", "badr", "compset", "homa",
-                                        "nastaliq", "kufi", "thuluth", "farsi", "persian", "iran"};
+    static const char *const Hints[] = {"arabic", "naskh",   "nazanin", "zar",      "lotus", "mitra",
+                                        "yekan",  "titr",    "koodak",  "traffic",  "roya",  "yagut",
+                                        "badr",   "compset", "homa",    "nastaliq", "kufi",  "thuluth",
+                                        "farsi",  "persian", "iran"};
     const QString lower = name.toLower();
     if (lower.startsWith(u"b ") || lower.startsWith(u"ir "))
         return true;
@@ -61,10 +63,18 @@ QTextBlockFormat qtBlockFormat(const BlockFormat &bf)
     // Qt mirrors Left and Right in a right-to-left block (no AlignAbsolute),
     // as RTF's \ql and \qr name the leading and trailing edges there.
     switch (bf.alignment) {
-    case BlockFormat::Left: f.setAlignment(Qt::AlignLeft); break;
-    case BlockFormat::Right: f.setAlignment(Qt::AlignRight); break;
-    case BlockFormat::Center: f.setAlignment(Qt::AlignHCenter); break;
-    case BlockFormat::Justify: f.setAlignment(Qt::AlignJustify); break;
+    case BlockFormat::Left:
+        f.setAlignment(Qt::AlignLeft);
+        break;
+    case BlockFormat::Right:
+        f.setAlignment(Qt::AlignRight);
+        break;
+    case BlockFormat::Center:
+        f.setAlignment(Qt::AlignHCenter);
+        break;
+    case BlockFormat::Justify:
+        f.setAlignment(Qt::AlignJustify);
+        break;
     }
     // Qt's margins are the left and right ones in either direction.
     int32_t left = bf.leftIndent, right = bf.rightIndent;
@@ -95,7 +105,8 @@ QTextBlockFormat qtBlockFormat(const BlockFormat &bf)
     if (bf.keepWithNext)
         f.setProperty(KeepWithNext, true);
     if (bf.noteSeparator) {
-        f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 30));
+        f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                      QTextLength(QTextLength::PercentageLength, 30));
         f.setTopMargin(12);
     }
     return f;
@@ -104,10 +115,7 @@ QTextBlockFormat qtBlockFormat(const BlockFormat &bf)
 } // namespace
 
 DocumentBuilder::DocumentBuilder(QTextDocument &document)
-    : m_document(document)
-    , m_editBlock(&document)
-    , m_cursor(&document)
-    , m_bookFamily(bookFontFamily())
+    : m_document(document), m_editBlock(&document), m_cursor(&document), m_bookFamily(bookFontFamily())
 {
     m_document.setUndoRedoEnabled(false);
     m_editBlock.beginEditBlock();

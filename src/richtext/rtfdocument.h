@@ -26,12 +26,11 @@ enum BlockProperty : int {
 // (pointing at a mark shows its note; a click goes from mark to note and back).
 enum NoteProperty : int {
     NoteKeyProperty = QTextFormat::UserProperty + 0x4810, // int: the note's number, negative for an endnote
-    NoteMarkProperty,                                     // bool: a mark in the text, or the note's own number
-    NoteTextProperty,                                     // bool: part of the note's text
+    NoteMarkProperty, // bool: a mark in the text, or the note's own number
+    NoteTextProperty, // bool: part of the note's text
 };
 
-class DocumentBuilder final : public RtfSink
-{
+class DocumentBuilder final : public RtfSink {
 public:
     // Builds into `document`, which should be empty.
     explicit DocumentBuilder(QTextDocument &document);

@@ -26,8 +26,7 @@ constexpr bool isFrameMarker(char16_t c)
 // Character formatting as RTF states it. Sizes are half points, as in \fs.
 // The "assoc" members are the associated properties (\af, \afs, \ab, \ai)
 // that apply to right-to-left script.
-struct CharFormat
-{
+struct CharFormat {
     enum Flag : uint32_t {
         Bold = 1u << 0,
         Italic = 1u << 1,
@@ -40,18 +39,18 @@ struct CharFormat
         RightToLeft = 1u << 8, // \rtlch: neutral characters lean right-to-left
         Hidden = 1u << 9,
         Caps = 1u << 10,
-        NoteMark = 1u << 11, // a footnote or endnote mark: in the text, or the note's own number
+        NoteMark = 1u << 11,  // a footnote or endnote mark: in the text, or the note's own number
         ListLabel = 1u << 12, // a list item's label with the tab or space after it
-        NoteText = 1u << 13, // part of a note's text (its own number included)
+        NoteText = 1u << 13,  // part of a note's text (its own number included)
     };
     int32_t font = 0;
     int32_t fontSize = 24;
     int32_t assocFont = 0;
     int32_t assocSize = 24;
-    int32_t color = 0;      // colour table index; 0 is automatic
-    int32_t highlight = 0;  // colour table index; 0 is none
-    int32_t link = -1;      // index into RtfTables::links
-    int32_t note = 0;       // NoteMark, NoteText: the note's number, negative for an endnote
+    int32_t color = 0;     // colour table index; 0 is automatic
+    int32_t highlight = 0; // colour table index; 0 is none
+    int32_t link = -1;     // index into RtfTables::links
+    int32_t note = 0;      // NoteMark, NoteText: the note's number, negative for an endnote
     uint32_t flags = 0;
 
     bool has(Flag f) const { return flags & f; }
@@ -59,16 +58,15 @@ struct CharFormat
     bool operator==(const CharFormat &) const = default;
 };
 
-struct BlockFormat
-{
+struct BlockFormat {
     enum Alignment : uint8_t { Left, Right, Center, Justify };
     Alignment alignment = Left; // \ql in a right-to-left paragraph is its leading edge
     bool rightToLeft = false;
     bool pageBreakBefore = false;
     bool keepLinesTogether = false; // \keep: the paragraph is not split over two pages
     bool keepWithNext = false;      // \keepn: no page break between it and the next paragraph
-    bool noteSeparator = false; // the rule above the gathered notes
-    bool autoDirection = false; // plain text: direction from the text itself
+    bool noteSeparator = false;     // the rule above the gathered notes
+    bool autoDirection = false;     // plain text: direction from the text itself
     // Twips, as in RTF.
     int32_t leftIndent = 0;
     int32_t rightIndent = 0;
@@ -80,7 +78,7 @@ struct BlockFormat
     int32_t firstIndent = 0;
     int32_t spaceBefore = 0;
     int32_t spaceAfter = 0;
-    int32_t lineSpacing = 0; // \sl: 0 is single
+    int32_t lineSpacing = 0;   // \sl: 0 is single
     bool lineMultiple = false; // \slmult1: lineSpacing is in 240ths of a line
     // A list item: the \ls it names (0: none) and its level (\ilvl); the
     // item's label, where there is one, begins its text.
@@ -90,32 +88,28 @@ struct BlockFormat
     bool operator==(const BlockFormat &) const = default;
 };
 
-struct TableFormat
-{
+struct TableFormat {
     bool rightToLeft = false; // \rtlrow: first cell on the right
 };
 
-struct FontEntry
-{
+struct FontEntry {
     QString name;
     int32_t charset = -1; // -1: not stated
     int32_t codePage = 0; // from \cpgN or the charset; 0: the document's code page
-    char family = 0; // 'r'oman, 's'wiss, 'm'odern, 'n'il, ...
+    char family = 0;      // 'r'oman, 's'wiss, 'm'odern, 'n'il, ...
 };
 
-struct Rgb
-{
+struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
     bool automatic = true;
 };
 
 // Tables the document defines, filled during the pass. Sinks may read them
 // from any event on; they stay valid until the reader is destroyed.
-struct RtfTables
-{
+struct RtfTables {
     QHash<int, FontEntry> fonts; // by font number (Word's theme fonts are numbered 31500 and up)
     std::vector<Rgb> colors;
-    std::vector<QString> links;   // hyperlink targets, by CharFormat::link
+    std::vector<QString> links; // hyperlink targets, by CharFormat::link
     int defaultFont = 0;
     int codePage = 1252;
 
@@ -128,8 +122,7 @@ struct RtfTables
 
 // Receives the document in QTextDocument's terms. A new sink starts in an
 // empty first block.
-class RtfSink
-{
+class RtfSink {
 public:
     virtual ~RtfSink() = default;
     virtual void begin(const RtfTables &tables) { (void)tables; }
@@ -158,8 +151,7 @@ public:
 // Records events to replay them later into another sink: a footnote's body
 // is shown after the main text, a table row is laid out once its table is
 // complete.
-class RtfRecorder final : public RtfSink
-{
+class RtfRecorder final : public RtfSink {
 public:
     void text(QStringView text, const CharFormat &format) override;
     void blockFormat(const BlockFormat &format) override;
@@ -175,10 +167,10 @@ public:
 
 private:
     enum Type : uint8_t { Text, Format, Block, Table, Cell, EndTable };
-    struct Event
-    {
+    struct Event {
         Type type;
-        int32_t a, b, c, d; // text: offset, length, format; table: rows, columns, rtl; cell: row, column, spans
+        int32_t a, b, c,
+            d; // text: offset, length, format; table: rows, columns, rtl; cell: row, column, spans
     };
     std::vector<Event> m_events;
     std::vector<CharFormat> m_charFormats;

@@ -10,33 +10,156 @@ namespace richtext::rtf {
 enum class Kw : uint16_t {
     Unknown,
     // Destinations the reader reads.
-    Rtf, FontTable, ColorTable, Field, FieldInst, FieldResult, Footnote, Upr, Ud,
+    Rtf,
+    FontTable,
+    ColorTable,
+    Field,
+    FieldInst,
+    FieldResult,
+    Footnote,
+    Upr,
+    Ud,
     // Destinations left out: what a reader does not show.
     SkipDest,
     // Document.
-    Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Adeff, Uc, U, Bin,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    AnsiCpg,
+    Deff,
+    Adeff,
+    Uc,
+    U,
+    Bin,
     // Font table.
-    F, FCharset, FNil, FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, Cpg,
+    F,
+    FCharset,
+    FNil,
+    FRoman,
+    FSwiss,
+    FModern,
+    FScript,
+    FDecor,
+    FTech,
+    FBidi,
+    Cpg,
     // Colour table.
-    Red, Green, Blue,
+    Red,
+    Green,
+    Blue,
     // Character formatting.
-    Plain, B, I, Ul, UlNone, Strike, Super, Sub, NoSuperSub, Fs, Cf, Cb, Highlight, V, Caps,
-    RtlCh, LtrCh, Af, Afs, Ab, Ai, LoCh, HiCh, DbCh,
+    Plain,
+    B,
+    I,
+    Ul,
+    UlNone,
+    Strike,
+    Super,
+    Sub,
+    NoSuperSub,
+    Fs,
+    Cf,
+    Cb,
+    Highlight,
+    V,
+    Caps,
+    RtlCh,
+    LtrCh,
+    Af,
+    Afs,
+    Ab,
+    Ai,
+    LoCh,
+    HiCh,
+    DbCh,
     // Paragraph formatting.
-    Pard, Par, Sect, RtlPar, LtrPar, Ql, Qr, Qc, Qj, Li, Ri, Fi, Lin, Rin, Sb, Sa, Sl, SlMult,
-    PageBb, Keep, KeepN, InTbl, Itap,
+    Pard,
+    Par,
+    Sect,
+    RtlPar,
+    LtrPar,
+    Ql,
+    Qr,
+    Qc,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Lin,
+    Rin,
+    Sb,
+    Sa,
+    Sl,
+    SlMult,
+    PageBb,
+    Keep,
+    KeepN,
+    InTbl,
+    Itap,
     // Breaks and special characters.
-    Tab, Line, Page, Cell, Row, NestCell, TRowD, RtlRow, LtrRow, CellX, ClVmgf, ClVmrg, ClMgf, ClMrg,
-    EmDash, EnDash, EmSpace, EnSpace, QmSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote,
-    Zwj, Zwnj, LtrMark, RtlMark,
+    Tab,
+    Line,
+    Page,
+    Cell,
+    Row,
+    NestCell,
+    TRowD,
+    RtlRow,
+    LtrRow,
+    CellX,
+    ClVmgf,
+    ClVmrg,
+    ClMgf,
+    ClMrg,
+    EmDash,
+    EnDash,
+    EmSpace,
+    EnSpace,
+    QmSpace,
+    Bullet,
+    LQuote,
+    RQuote,
+    LDblQuote,
+    RDblQuote,
+    Zwj,
+    Zwnj,
+    LtrMark,
+    RtlMark,
     // Lists: the tables, a paragraph's list, the stored label.
-    ListTable, List, ListLevel, LevelText, LevelNumbers, ListId, LevelNfc, LevelStartAt, LevelFollow,
-    LevelNoRestart, ListOverride, LfoLevel, ListOverrideStartAt, ListOverrideFormat, Ls, Ilvl, ListText,
+    ListTable,
+    List,
+    ListLevel,
+    LevelText,
+    LevelNumbers,
+    ListId,
+    LevelNfc,
+    LevelStartAt,
+    LevelFollow,
+    LevelNoRestart,
+    ListOverride,
+    LfoLevel,
+    ListOverrideStartAt,
+    ListOverrideFormat,
+    Ls,
+    Ilvl,
+    ListText,
     Lang,
     // Notes.
-    ChFtn, FtnAlt,
-    FtnNar, FtnNalc, FtnNauc, FtnNrlc, FtnNruc, FtnNchi,
-    AftnNar, AftnNalc, AftnNauc, AftnNrlc, AftnNruc, AftnNchi,
+    ChFtn,
+    FtnAlt,
+    FtnNar,
+    FtnNalc,
+    FtnNauc,
+    FtnNrlc,
+    FtnNruc,
+    FtnNchi,
+    AftnNar,
+    AftnNalc,
+    AftnNauc,
+    AftnNrlc,
+    AftnNruc,
+    AftnNchi,
 };
 
 // FNV-1a, which the reader computes while it scans a word.
@@ -55,13 +178,41 @@ constexpr bool formatOnly(Kw kw)
 {
     switch (kw) {
     case Kw::Unknown:
-    case Kw::B: case Kw::I: case Kw::Ul: case Kw::UlNone: case Kw::Strike: case Kw::Super: case Kw::Sub:
-    case Kw::NoSuperSub: case Kw::Fs: case Kw::Cf: case Kw::Cb: case Kw::Highlight: case Kw::Caps:
-    case Kw::Afs: case Kw::Ab: case Kw::Ai:
-    case Kw::RtlPar: case Kw::LtrPar: case Kw::Ql: case Kw::Qr: case Kw::Qc: case Kw::Qj:
-    case Kw::Li: case Kw::Ri: case Kw::Fi: case Kw::Lin: case Kw::Rin: case Kw::Sb: case Kw::Sa:
-    case Kw::Sl: case Kw::SlMult: case Kw::PageBb: case Kw::Keep: case Kw::KeepN:
-    case Kw::Lang:  // in the text; the list table reads it for its labels' digits
+    case Kw::B:
+    case Kw::I:
+    case Kw::Ul:
+    case Kw::UlNone:
+    case Kw::Strike:
+    case Kw::Super:
+    case Kw::Sub:
+    case Kw::NoSuperSub:
+    case Kw::Fs:
+    case Kw::Cf:
+    case Kw::Cb:
+    case Kw::Highlight:
+    case Kw::Caps:
+    case Kw::Afs:
+    case Kw::Ab:
+    case Kw::Ai:
+    case Kw::RtlPar:
+    case Kw::LtrPar:
+    case Kw::Ql:
+    case Kw::Qr:
+    case Kw::Qc:
+    case Kw::Qj:
+    case Kw::Li:
+    case Kw::Ri:
+    case Kw::Fi:
+    case Kw::Lin:
+    case Kw::Rin:
+    case Kw::Sb:
+    case Kw::Sa:
+    case Kw::Sl:
+    case Kw::SlMult:
+    case Kw::PageBb:
+    case Kw::Keep:
+    case Kw::KeepN:
+    case Kw::Lang: // in the text; the list table reads it for its labels' digits
         return true;
     default:
         return false;

@@ -14,19 +14,29 @@ NumberStyle styleOf(int32_t nfc, bool &bullet)
 {
     bullet = nfc == 23;
     switch (nfc) {
-    case 1: return NumberStyle::RomanUpper;
-    case 2: return NumberStyle::RomanLower;
-    case 3: return NumberStyle::AlphaUpper;
-    case 4: return NumberStyle::AlphaLower;
-    case 22: return NumberStyle::ArabicZero;
+    case 1:
+        return NumberStyle::RomanUpper;
+    case 2:
+        return NumberStyle::RomanLower;
+    case 3:
+        return NumberStyle::AlphaUpper;
+    case 4:
+        return NumberStyle::AlphaLower;
+    case 22:
+        return NumberStyle::ArabicZero;
     case 23: // a bullet: its text alone
-    case 255: return NumberStyle::None;
-    case 46: return NumberStyle::Alefba;
-    case 48: return NumberStyle::Abjad;
+    case 255:
+        return NumberStyle::None;
+    case 46:
+        return NumberStyle::Alefba;
+    case 48:
+        return NumberStyle::Abjad;
     // "Hindi numbers", as Arabic-script word processors name the Eastern
     // Arabic digits; in the Persian forms where the level's language is Farsi.
-    case 51: return NumberStyle::ArabicIndic;
-    default: return NumberStyle::Arabic;
+    case 51:
+        return NumberStyle::ArabicIndic;
+    default:
+        return NumberStyle::Arabic;
     }
 }
 
@@ -205,7 +215,8 @@ void ListTable::finish(LevelDef &level, const Decode &decode)
     for (qsizetype i = 1; i <= length; ++i) {
         const char16_t c = raw[i].unicode();
         const bool numbered = !l->hasNumbers
-            || std::find(l->numbers.begin(), l->numbers.end(), uint8_t(std::min<qsizetype>(i, 255))) != l->numbers.end();
+            || std::find(l->numbers.begin(), l->numbers.end(), uint8_t(std::min<qsizetype>(i, 255)))
+                != l->numbers.end();
         if (c < Levels) {
             if (numbered)
                 l->text += QChar(c); // a level number
@@ -250,9 +261,14 @@ QString ListTable::render(Override &o, int level)
         out += numberText(n, persian ? NumberStyle::Persian : outer.style);
     }
     switch (def.follow) {
-    case 0: out += u'\t'; break;
-    case 1: out += u' '; break;
-    default: break;
+    case 0:
+        out += u'\t';
+        break;
+    case 1:
+        out += u' ';
+        break;
+    default:
+        break;
     }
     return out;
 }
@@ -270,7 +286,8 @@ bool ListTable::nextLabel(int32_t ls, int level, QString &label, const Decode &d
     // A level the list does not define has no label.
     if (o.listIndex < 0
         || (level >= m_lists[size_t(o.listIndex)].defined
-            && !(level < o.defined && o.levels[size_t(level)].formatOverride && o.levels[size_t(level)].hasLevel)))
+            && !(level < o.defined && o.levels[size_t(level)].formatOverride
+                 && o.levels[size_t(level)].hasLevel)))
         return false;
     // The tables are complete (fonts included) by the first paragraph.
     for (LevelDef &def : m_lists[size_t(o.listIndex)].levels)

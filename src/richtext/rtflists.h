@@ -18,8 +18,7 @@
 
 namespace richtext::rtf {
 
-class ListTable
-{
+class ListTable {
 public:
     static constexpr int Levels = 9; // \ilvl0 to \ilvl8, as RTF defines them
 
@@ -33,14 +32,22 @@ public:
     static constexpr qsizetype MaxLevelText = 64;
 
     // ---- reading the tables, in document order ----
-    void beginList();            // \list
-    void beginOverride();        // \listoverride
-    void beginOverrideLevel();   // \lfolevel
-    void beginLevel();           // \listlevel (of the list, or of the override level)
-    void setListId(int32_t id);  // \listid
+    void beginList();           // \list
+    void beginOverride();       // \listoverride
+    void beginOverrideLevel();  // \lfolevel
+    void beginLevel();          // \listlevel (of the list, or of the override level)
+    void setListId(int32_t id); // \listid
     void setOverrideLs(int32_t ls);
-    void setOverrideStart() { if (LevelDef *l = overrideLevel()) l->startOverride = true; }
-    void setOverrideFormat() { if (LevelDef *l = overrideLevel()) l->formatOverride = true; }
+    void setOverrideStart()
+    {
+        if (LevelDef *l = overrideLevel())
+            l->startOverride = true;
+    }
+    void setOverrideFormat()
+    {
+        if (LevelDef *l = overrideLevel())
+            l->formatOverride = true;
+    }
     void setNumberFormat(int32_t nfc);
     void setStartAt(int32_t n);
     void setFollow(int32_t follow);
@@ -65,8 +72,7 @@ public:
     bool nextLabel(int32_t ls, int level, QString &label, const Decode &decode);
 
 private:
-    struct LevelDef
-    {
+    struct LevelDef {
         NumberStyle style = NumberStyle::Arabic;
         bool bullet = false;
         uint8_t follow = 0; // 0 tab, 1 space, 2 nothing
@@ -84,13 +90,11 @@ private:
         bool hasNumbers = false;
         bool finished = false;
     };
-    struct List
-    {
+    struct List {
         std::array<LevelDef, Levels> levels;
         int defined = 0;
     };
-    struct Override
-    {
+    struct Override {
         int32_t listId = 0;
         std::array<LevelDef, Levels> levels; // from \lfolevel groups, in order
         int defined = 0;

@@ -10,18 +10,14 @@ namespace richtext {
 namespace {
 
 // The plain-text sink: QTextDocument's character sequence, nothing else.
-class TextBuilder final : public RtfSink
-{
+class TextBuilder final : public RtfSink {
 public:
-    explicit TextBuilder(QString &out)
-        : m_out(out)
-    {
-    }
+    explicit TextBuilder(QString &out) : m_out(out) { }
     bool ignoresFormats() const override { return true; }
     void text(QStringView text, const CharFormat &) override { m_out.append(text); }
-    void blockFormat(const BlockFormat &) override {}
+    void blockFormat(const BlockFormat &) override { }
     void newBlock() override { m_out.append(QChar::ParagraphSeparator); }
-    void beginTable(int, int, const TableFormat &) override {}
+    void beginTable(int, int, const TableFormat &) override { }
     // QTextDocument starts every cell with a frame marker and ends the
     // table with another; each ends the block before it.
     void beginCell(int, int, int, int) override { m_out.append(QChar(CellMarker)); }
@@ -53,7 +49,7 @@ namespace {
 
 void readText(QByteArrayView bytes, QString &out, const RtfOptions &options)
 {
-    out.resize(0);  // keeps the capacity
+    out.resize(0); // keeps the capacity
     // Chapters are mostly \'hh escapes: about four bytes a character.
     out.reserve(bytes.size() / 3 + 64);
     TextBuilder sink(out);

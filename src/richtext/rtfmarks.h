@@ -13,8 +13,18 @@ namespace richtext::rtf {
 // Arabic letters, in the old numeral order (alif, ba, jim, dal...) and in
 // the alphabet's (alif, ba, ta, tha...).
 enum class NumberStyle : uint8_t {
-    Arabic, AlphaLower, AlphaUpper, RomanLower, RomanUpper, Chicago,
-    ArabicZero, ArabicIndic, Persian, Abjad, Alefba, None,
+    Arabic,
+    AlphaLower,
+    AlphaUpper,
+    RomanLower,
+    RomanUpper,
+    Chicago,
+    ArabicZero,
+    ArabicIndic,
+    Persian,
+    Abjad,
+    Alefba,
+    None,
 };
 
 // The mark of note `n` (1-based) in `style`: 3, iii, c, *...

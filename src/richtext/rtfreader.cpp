@@ -21,10 +21,10 @@ using rtf::NumberStyle;
 
 // Limits with reasons. The input is untrusted (a chapter may be damaged or
 // made up); none of these is reached by documents word processors write.
-constexpr size_t MaxDepth = 512;        // each open group keeps a copy of the state
-constexpr qsizetype MaxFonts = 1024;   // font table entries; later ones are unknown fonts
+constexpr size_t MaxDepth = 512;     // each open group keeps a copy of the state
+constexpr qsizetype MaxFonts = 1024; // font table entries; later ones are unknown fonts
 constexpr size_t MaxColors = 1024;
-constexpr size_t MaxFields = 16;        // nested fields; deeper ones show their result unmarked
+constexpr size_t MaxFields = 16;           // nested fields; deeper ones show their result unmarked
 constexpr qsizetype MaxInstruction = 4096; // a field instruction (a URL, a bookmark)
 constexpr size_t MaxLinks = 65536;
 constexpr size_t MaxNotes = 65536;
@@ -33,35 +33,43 @@ constexpr int MaxUc = 10;               // \uc: longer fallbacks would swallow t
 constexpr int32_t MaxTwips = 31680;     // 22 inches: indents and spacing
 constexpr int32_t MaxHalfPoints = 3276; // 1638 points
 constexpr qsizetype MaxFontName = 256;
-constexpr size_t NoteLookahead = 512;   // bytes searched after an anchor for its note
-constexpr qsizetype MaxListText = 64;   // a stored label (\listtext); word processors write a few characters
+constexpr size_t NoteLookahead = 512; // bytes searched after an anchor for its note
+constexpr qsizetype MaxListText = 64; // a stored label (\listtext); word processors write a few characters
 // The list tables have their own limits (rtflists.h).
 
-enum class Dest : uint8_t { Text, Skip, FontTable, ColorTable, FieldInst, Upr, ListTable, LevelText, LevelNumbers, ListText };
+enum class Dest : uint8_t {
+    Text,
+    Skip,
+    FontTable,
+    ColorTable,
+    FieldInst,
+    Upr,
+    ListTable,
+    LevelText,
+    LevelNumbers,
+    ListText
+};
 
-struct State
-{
+struct State {
     CharFormat cf;
     BlockFormat bf;
     Story *story = nullptr;
-    int32_t note = -1;     // the note whose body this group is part of
+    int32_t note = -1; // the note whose body this group is part of
     Dest dest = Dest::Text;
     Dest outer = Dest::Text; // the destination an \upr group returns to in \ud
     uint8_t uc = 1;
-    uint8_t itap = 0;      // table nesting of the paragraph
-    uint8_t fields = 0;    // fields open around this group
+    uint8_t itap = 0;         // table nesting of the paragraph
+    uint8_t fields = 0;       // fields open around this group
     bool assocComplex = true; // \af names the right-to-left font (not so after \loch, \hich, \dbch)
 };
 
-struct Field
-{
+struct Field {
     QByteArray instruction;
     int link = -1;
     bool parsed = false;
 };
 
-struct Note
-{
+struct Note {
     std::unique_ptr<RtfRecorder> recorder;
     std::unique_ptr<Story> story;
     bool endnote = false;
@@ -72,10 +80,9 @@ struct Note
 
 // Passes a note's recorded text on with every run marked as that note's, so
 // a mark in the text and the note it leads to can find each other.
-class NoteTextSink final : public RtfSink
-{
+class NoteTextSink final : public RtfSink {
 public:
-    NoteTextSink(RtfSink &out, int32_t note) : m_out(out), m_note(note) {}
+    NoteTextSink(RtfSink &out, int32_t note) : m_out(out), m_note(note) { }
     void text(QStringView text, const CharFormat &format) override
     {
         CharFormat f = format;
@@ -143,16 +150,11 @@ int32_t clampTwips(int32_t v)
     return std::clamp(v, -MaxTwips, MaxTwips);
 }
 
-class Reader
-{
+class Reader {
 public:
     Reader(QByteArrayView bytes, RtfSink &sink, const RtfOptions &options)
-        : m_p(reinterpret_cast<const unsigned char *>(bytes.data()))
-        , m_end(m_p + bytes.size())
-        , m_sink(sink)
-        , m_options(options)
-        , m_body(sink)
-        , m_formatless(sink.ignoresFormats())
+        : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_end(m_p + bytes.size()), m_sink(sink),
+          m_options(options), m_body(sink), m_formatless(sink.ignoresFormats())
     {
         m_st.story = &m_body;
         m_bytes.reserve(4096);
@@ -181,11 +183,20 @@ public:
             }
             ++m_p;
             switch (c) {
-            case '\\': control(); break;
-            case '{': openGroup(); break;
-            case '}': closeGroup(); break;
-            case '\t': appendChar(u'\t'); break;
-            default: break; // CR, LF and other control bytes carry nothing in RTF
+            case '\\':
+                control();
+                break;
+            case '{':
+                openGroup();
+                break;
+            case '}':
+                closeGroup();
+                break;
+            case '\t':
+                appendChar(u'\t');
+                break;
+            default:
+                break; // CR, LF and other control bytes carry nothing in RTF
             }
         }
         finishDocument();
@@ -272,7 +283,9 @@ private:
             if (textShown())
                 m_bytes.append(reinterpret_cast<const char *>(s), n);
             break;
-        case Dest::FontTable: fontText(s, n); break;
+        case Dest::FontTable:
+            fontText(s, n);
+            break;
         case Dest::ColorTable:
             for (size_t i = 0; i < n; ++i) {
                 if (s[i] == ';')
@@ -298,11 +311,13 @@ private:
             break;
         case Dest::ListText:
             if (m_listText.size() < MaxListText)
-                codePage().decode(QByteArrayView(s, qsizetype(std::min<size_t>(n, size_t(MaxListText)))), m_listText);
+                codePage().decode(QByteArrayView(s, qsizetype(std::min<size_t>(n, size_t(MaxListText)))),
+                                  m_listText);
             break;
         case Dest::Skip:
         case Dest::Upr:
-        case Dest::ListTable: break;
+        case Dest::ListTable:
+            break;
         }
     }
 
@@ -482,9 +497,9 @@ private:
         if (bf.list <= 0 && m_listText.isEmpty())
             return; // the common paragraph, no list item
         QString text;
-        if (bf.list <= 0 || !m_lists.nextLabel(bf.list, bf.listLevel, text, [this](unsigned char b, int32_t font) {
-                return levelChar(b, font);
-            }))
+        if (bf.list <= 0
+            || !m_lists.nextLabel(bf.list, bf.listLevel, text,
+                                  [this](unsigned char b, int32_t font) { return levelChar(b, font); }))
             text.swap(m_listText);
         m_listText.clear();
         if (text.isEmpty())
@@ -531,14 +546,22 @@ private:
     static char16_t wingdingsBullet(unsigned char b)
     {
         switch (b) {
-        case 0x6C: return 0x25CF; // black circle
-        case 0x6E: return 0x25A0; // black square
-        case 0x71: return 0x2751; // shadowed square
-        case 0x76: return 0x2756; // black diamond minus white X
-        case 0xA7: return 0x25AA; // small black square
-        case 0xD8: return 0x27A2; // arrowhead
-        case 0xFC: return 0x2713; // check mark
-        default: return 0x2022;
+        case 0x6C:
+            return 0x25CF; // black circle
+        case 0x6E:
+            return 0x25A0; // black square
+        case 0x71:
+            return 0x2751; // shadowed square
+        case 0x76:
+            return 0x2756; // black diamond minus white X
+        case 0xA7:
+            return 0x25AA; // small black square
+        case 0xD8:
+            return 0x27A2; // arrowhead
+        case 0xFC:
+            return 0x2713; // check mark
+        default:
+            return 0x2022;
         }
     }
 
@@ -716,7 +739,8 @@ private:
         const int32_t param = parameter(has);
         if (!has && m_p < m_end && *m_p == ' ')
             ++m_p;
-        const Kw kw = len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}, hash) : Kw::Unknown;
+        const Kw kw =
+            len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}, hash) : Kw::Unknown;
         // For a sink without formats, a word in the text that only changes
         // its look does what every control word does and nothing else: it
         // ends the pending bytes (a double-byte lead among them stays alone)
@@ -752,9 +776,15 @@ private:
         case '}':
             byte(c); // byte() skips it where a \uc fallback is due
             return;
-        case '~': ch = 0x00A0; break;
-        case '-': ch = 0x00AD; break;
-        case '_': ch = 0x2011; break;
+        case '~':
+            ch = 0x00A0;
+            break;
+        case '-':
+            ch = 0x00AD;
+            break;
+        case '_':
+            ch = 0x2011;
+            break;
         case '\r':
         case '\n':
             endFallback();
@@ -771,23 +801,40 @@ private:
     static char16_t keywordChar(Kw kw)
     {
         switch (kw) {
-        case Kw::Tab: return u'\t';
-        case Kw::Line: return 0x2028;
-        case Kw::EmDash: return 0x2014;
-        case Kw::EnDash: return 0x2013;
-        case Kw::EmSpace: return 0x2003;
-        case Kw::EnSpace: return 0x2002;
-        case Kw::QmSpace: return 0x2005;
-        case Kw::Bullet: return 0x2022;
-        case Kw::LQuote: return 0x2018;
-        case Kw::RQuote: return 0x2019;
-        case Kw::LDblQuote: return 0x201C;
-        case Kw::RDblQuote: return 0x201D;
-        case Kw::Zwj: return 0x200D;
-        case Kw::Zwnj: return 0x200C;
-        case Kw::LtrMark: return 0x200E;
-        case Kw::RtlMark: return 0x200F;
-        default: return 0;
+        case Kw::Tab:
+            return u'\t';
+        case Kw::Line:
+            return 0x2028;
+        case Kw::EmDash:
+            return 0x2014;
+        case Kw::EnDash:
+            return 0x2013;
+        case Kw::EmSpace:
+            return 0x2003;
+        case Kw::EnSpace:
+            return 0x2002;
+        case Kw::QmSpace:
+            return 0x2005;
+        case Kw::Bullet:
+            return 0x2022;
+        case Kw::LQuote:
+            return 0x2018;
+        case Kw::RQuote:
+            return 0x2019;
+        case Kw::LDblQuote:
+            return 0x201C;
+        case Kw::RDblQuote:
+            return 0x201D;
+        case Kw::Zwj:
+            return 0x200D;
+        case Kw::Zwnj:
+            return 0x200C;
+        case Kw::LtrMark:
+            return 0x200E;
+        case Kw::RtlMark:
+            return 0x200F;
+        default:
+            return 0;
         }
     }
 
@@ -815,7 +862,8 @@ private:
         BlockFormat &bf = m_st.bf;
         switch (kw) {
         case Kw::Unknown:
-        case Kw::Rtf: break;
+        case Kw::Rtf:
+            break;
         case Kw::FontTable:
             m_st.dest = Dest::FontTable;
             m_fontEntry = -1;
@@ -834,8 +882,12 @@ private:
         case Kw::FieldInst:
             m_st.dest = m_st.fields > 0 && m_st.dest == Dest::Text ? Dest::FieldInst : Dest::Skip;
             break;
-        case Kw::FieldResult: fieldResult(); break;
-        case Kw::Footnote: footnote(); break;
+        case Kw::FieldResult:
+            fieldResult();
+            break;
+        case Kw::Footnote:
+            footnote();
+            break;
         case Kw::Upr:
             m_st.outer = m_st.dest;
             m_st.dest = Dest::Upr;
@@ -844,11 +896,21 @@ private:
             if (m_st.dest == Dest::Upr)
                 m_st.dest = m_st.outer;
             break;
-        case Kw::SkipDest: m_st.dest = Dest::Skip; break;
-        case Kw::Ansi: m_tables.codePage = 1252; break;
-        case Kw::Mac: m_tables.codePage = CodePage(10000).number(); break;
-        case Kw::Pc: m_tables.codePage = CodePage(437).number(); break;
-        case Kw::Pca: m_tables.codePage = CodePage(850).number(); break;
+        case Kw::SkipDest:
+            m_st.dest = Dest::Skip;
+            break;
+        case Kw::Ansi:
+            m_tables.codePage = 1252;
+            break;
+        case Kw::Mac:
+            m_tables.codePage = CodePage(10000).number();
+            break;
+        case Kw::Pc:
+            m_tables.codePage = CodePage(437).number();
+            break;
+        case Kw::Pca:
+            m_tables.codePage = CodePage(850).number();
+            break;
         case Kw::AnsiCpg:
             if (has && param > 0)
                 m_tables.codePage = CodePage(param).number();
@@ -863,8 +925,12 @@ private:
             if (m_stack.size() <= 1)
                 cf.assocFont = param;
             break;
-        case Kw::Uc: m_st.uc = uint8_t(std::clamp(param, 0, MaxUc)); break;
-        case Kw::U: unicode(param); break;
+        case Kw::Uc:
+            m_st.uc = uint8_t(std::clamp(param, 0, MaxUc));
+            break;
+        case Kw::U:
+            unicode(param);
+            break;
         case Kw::Bin:
             if (has && param > 0)
                 m_p += std::min<ptrdiff_t>(param, m_end - m_p);
@@ -888,17 +954,39 @@ private:
                 m_fontCpgSet = true;
             }
             break;
-        case Kw::FNil: setFamily('n'); break;
-        case Kw::FRoman: setFamily('r'); break;
-        case Kw::FSwiss: setFamily('s'); break;
-        case Kw::FModern: setFamily('m'); break;
-        case Kw::FScript: setFamily('c'); break;
-        case Kw::FDecor: setFamily('d'); break;
-        case Kw::FTech: setFamily('t'); break;
-        case Kw::FBidi: setFamily('b'); break;
-        case Kw::Red: colorPart(m_color.r, param); break;
-        case Kw::Green: colorPart(m_color.g, param); break;
-        case Kw::Blue: colorPart(m_color.b, param); break;
+        case Kw::FNil:
+            setFamily('n');
+            break;
+        case Kw::FRoman:
+            setFamily('r');
+            break;
+        case Kw::FSwiss:
+            setFamily('s');
+            break;
+        case Kw::FModern:
+            setFamily('m');
+            break;
+        case Kw::FScript:
+            setFamily('c');
+            break;
+        case Kw::FDecor:
+            setFamily('d');
+            break;
+        case Kw::FTech:
+            setFamily('t');
+            break;
+        case Kw::FBidi:
+            setFamily('b');
+            break;
+        case Kw::Red:
+            colorPart(m_color.r, param);
+            break;
+        case Kw::Green:
+            colorPart(m_color.g, param);
+            break;
+        case Kw::Blue:
+            colorPart(m_color.b, param);
+            break;
         case Kw::Plain: {
             const int32_t link = cf.link;
             cf = CharFormat{};
@@ -908,11 +996,21 @@ private:
             m_st.assocComplex = true;
             break;
         }
-        case Kw::B: cf.set(CharFormat::Bold, on); break;
-        case Kw::I: cf.set(CharFormat::Italic, on); break;
-        case Kw::Ul: cf.set(CharFormat::Underline, on); break;
-        case Kw::UlNone: cf.set(CharFormat::Underline, false); break;
-        case Kw::Strike: cf.set(CharFormat::Strike, on); break;
+        case Kw::B:
+            cf.set(CharFormat::Bold, on);
+            break;
+        case Kw::I:
+            cf.set(CharFormat::Italic, on);
+            break;
+        case Kw::Ul:
+            cf.set(CharFormat::Underline, on);
+            break;
+        case Kw::UlNone:
+            cf.set(CharFormat::Underline, false);
+            break;
+        case Kw::Strike:
+            cf.set(CharFormat::Strike, on);
+            break;
         case Kw::Super:
             cf.set(CharFormat::Superscript, on);
             cf.set(CharFormat::Subscript, false);
@@ -925,13 +1023,25 @@ private:
             cf.set(CharFormat::Superscript, false);
             cf.set(CharFormat::Subscript, false);
             break;
-        case Kw::Fs: cf.fontSize = has ? std::clamp(param, 2, MaxHalfPoints) : 24; break;
-        case Kw::Afs: cf.assocSize = has ? std::clamp(param, 2, MaxHalfPoints) : 24; break;
-        case Kw::Cf: cf.color = std::clamp(param, 0, int32_t(MaxColors)); break;
+        case Kw::Fs:
+            cf.fontSize = has ? std::clamp(param, 2, MaxHalfPoints) : 24;
+            break;
+        case Kw::Afs:
+            cf.assocSize = has ? std::clamp(param, 2, MaxHalfPoints) : 24;
+            break;
+        case Kw::Cf:
+            cf.color = std::clamp(param, 0, int32_t(MaxColors));
+            break;
         case Kw::Cb:
-        case Kw::Highlight: cf.highlight = std::clamp(param, 0, int32_t(MaxColors)); break;
-        case Kw::V: cf.set(CharFormat::Hidden, on); break;
-        case Kw::Caps: cf.set(CharFormat::Caps, on); break;
+        case Kw::Highlight:
+            cf.highlight = std::clamp(param, 0, int32_t(MaxColors));
+            break;
+        case Kw::V:
+            cf.set(CharFormat::Hidden, on);
+            break;
+        case Kw::Caps:
+            cf.set(CharFormat::Caps, on);
+            break;
         case Kw::RtlCh:
             cf.set(CharFormat::RightToLeft, true);
             m_st.assocComplex = true;
@@ -944,44 +1054,100 @@ private:
             if (m_st.assocComplex)
                 cf.assocFont = param;
             break;
-        case Kw::Ab: cf.set(CharFormat::AssocBold, on); break;
-        case Kw::Ai: cf.set(CharFormat::AssocItalic, on); break;
+        case Kw::Ab:
+            cf.set(CharFormat::AssocBold, on);
+            break;
+        case Kw::Ai:
+            cf.set(CharFormat::AssocItalic, on);
+            break;
         case Kw::LoCh:
         case Kw::HiCh:
-        case Kw::DbCh: m_st.assocComplex = false; break;
+        case Kw::DbCh:
+            m_st.assocComplex = false;
+            break;
         case Kw::Pard:
             bf = BlockFormat{};
             m_st.itap = 0;
             break;
-        case Kw::Par: paragraph(); break;
-        case Kw::Sect: sectionBreak(); break;
-        case Kw::RtlPar: bf.rightToLeft = true; break;
-        case Kw::LtrPar: bf.rightToLeft = false; break;
-        case Kw::Ql: bf.alignment = BlockFormat::Left; break;
-        case Kw::Qr: bf.alignment = BlockFormat::Right; break;
-        case Kw::Qc: bf.alignment = BlockFormat::Center; break;
-        case Kw::Qj: bf.alignment = BlockFormat::Justify; break;
-        case Kw::Li: bf.leftIndent = clampTwips(param); break;
-        case Kw::Ri: bf.rightIndent = clampTwips(param); break;
-        case Kw::Fi: bf.firstIndent = clampTwips(param); break;
-        case Kw::Lin: bf.leadingIndent = clampTwips(param); break;
-        case Kw::Rin: bf.trailingIndent = clampTwips(param); break;
-        case Kw::Sb: bf.spaceBefore = std::clamp(param, 0, MaxTwips); break;
-        case Kw::Sa: bf.spaceAfter = std::clamp(param, 0, MaxTwips); break;
-        case Kw::Sl: bf.lineSpacing = clampTwips(param); break;
-        case Kw::SlMult: bf.lineMultiple = on; break;
-        case Kw::PageBb: bf.pageBreakBefore = on; break;
-        case Kw::Keep: bf.keepLinesTogether = on; break;
-        case Kw::KeepN: bf.keepWithNext = on; break;
+        case Kw::Par:
+            paragraph();
+            break;
+        case Kw::Sect:
+            sectionBreak();
+            break;
+        case Kw::RtlPar:
+            bf.rightToLeft = true;
+            break;
+        case Kw::LtrPar:
+            bf.rightToLeft = false;
+            break;
+        case Kw::Ql:
+            bf.alignment = BlockFormat::Left;
+            break;
+        case Kw::Qr:
+            bf.alignment = BlockFormat::Right;
+            break;
+        case Kw::Qc:
+            bf.alignment = BlockFormat::Center;
+            break;
+        case Kw::Qj:
+            bf.alignment = BlockFormat::Justify;
+            break;
+        case Kw::Li:
+            bf.leftIndent = clampTwips(param);
+            break;
+        case Kw::Ri:
+            bf.rightIndent = clampTwips(param);
+            break;
+        case Kw::Fi:
+            bf.firstIndent = clampTwips(param);
+            break;
+        case Kw::Lin:
+            bf.leadingIndent = clampTwips(param);
+            break;
+        case Kw::Rin:
+            bf.trailingIndent = clampTwips(param);
+            break;
+        case Kw::Sb:
+            bf.spaceBefore = std::clamp(param, 0, MaxTwips);
+            break;
+        case Kw::Sa:
+            bf.spaceAfter = std::clamp(param, 0, MaxTwips);
+            break;
+        case Kw::Sl:
+            bf.lineSpacing = clampTwips(param);
+            break;
+        case Kw::SlMult:
+            bf.lineMultiple = on;
+            break;
+        case Kw::PageBb:
+            bf.pageBreakBefore = on;
+            break;
+        case Kw::Keep:
+            bf.keepLinesTogether = on;
+            break;
+        case Kw::KeepN:
+            bf.keepWithNext = on;
+            break;
         case Kw::InTbl:
             if (on)
                 m_st.itap = std::max<uint8_t>(m_st.itap, 1);
             break;
-        case Kw::Itap: m_st.itap = uint8_t(std::clamp(param, 0, 64)); break;
-        case Kw::Page: pageBreak(); break;
-        case Kw::Cell: cell(false); break;
-        case Kw::NestCell: cell(true); break;
-        case Kw::Row: row(); break;
+        case Kw::Itap:
+            m_st.itap = uint8_t(std::clamp(param, 0, 64));
+            break;
+        case Kw::Page:
+            pageBreak();
+            break;
+        case Kw::Cell:
+            cell(false);
+            break;
+        case Kw::NestCell:
+            cell(true);
+            break;
+        case Kw::Row:
+            row();
+            break;
         case Kw::TRowD:
             m_rowFormat = {};
             m_cellEdges.clear();
@@ -996,14 +1162,30 @@ private:
             m_nextCellMerge = Story::Merge::None;
             break;
         case Kw::ClVmgf:
-        case Kw::ClMgf: m_nextCellMerge = Story::Merge::None; break;
-        case Kw::ClVmrg: m_nextCellMerge = Story::Merge::WithAbove; break;
-        case Kw::ClMrg: m_nextCellMerge = Story::Merge::WithLeft; break;
-        case Kw::RtlRow: m_rowFormat.rightToLeft = true; break;
-        case Kw::LtrRow: m_rowFormat.rightToLeft = false; break;
-        case Kw::ListTable: m_st.dest = Dest::ListTable; break;
-        case Kw::Ls: bf.list = std::max(param, 0); break;
-        case Kw::Ilvl: bf.listLevel = uint8_t(std::clamp(param, 0, rtf::ListTable::Levels - 1)); break;
+        case Kw::ClMgf:
+            m_nextCellMerge = Story::Merge::None;
+            break;
+        case Kw::ClVmrg:
+            m_nextCellMerge = Story::Merge::WithAbove;
+            break;
+        case Kw::ClMrg:
+            m_nextCellMerge = Story::Merge::WithLeft;
+            break;
+        case Kw::RtlRow:
+            m_rowFormat.rightToLeft = true;
+            break;
+        case Kw::LtrRow:
+            m_rowFormat.rightToLeft = false;
+            break;
+        case Kw::ListTable:
+            m_st.dest = Dest::ListTable;
+            break;
+        case Kw::Ls:
+            bf.list = std::max(param, 0);
+            break;
+        case Kw::Ilvl:
+            bf.listLevel = uint8_t(std::clamp(param, 0, rtf::ListTable::Levels - 1));
+            break;
         case Kw::ListText:
             if (m_st.dest == Dest::Text) {
                 m_st.dest = Dest::ListText;
@@ -1012,24 +1194,51 @@ private:
                 m_st.dest = Dest::Skip;
             }
             break;
-        case Kw::ChFtn: noteMark(); break;
+        case Kw::ChFtn:
+            noteMark();
+            break;
         case Kw::FtnAlt:
             if (m_st.note >= 0)
                 m_notes[size_t(m_st.note)].endnote = true;
             break;
-        case Kw::FtnNar: m_footnoteStyle = NumberStyle::Arabic; break;
-        case Kw::FtnNalc: m_footnoteStyle = NumberStyle::AlphaLower; break;
-        case Kw::FtnNauc: m_footnoteStyle = NumberStyle::AlphaUpper; break;
-        case Kw::FtnNrlc: m_footnoteStyle = NumberStyle::RomanLower; break;
-        case Kw::FtnNruc: m_footnoteStyle = NumberStyle::RomanUpper; break;
-        case Kw::FtnNchi: m_footnoteStyle = NumberStyle::Chicago; break;
-        case Kw::AftnNar: m_endnoteStyle = NumberStyle::Arabic; break;
-        case Kw::AftnNalc: m_endnoteStyle = NumberStyle::AlphaLower; break;
-        case Kw::AftnNauc: m_endnoteStyle = NumberStyle::AlphaUpper; break;
-        case Kw::AftnNrlc: m_endnoteStyle = NumberStyle::RomanLower; break;
-        case Kw::AftnNruc: m_endnoteStyle = NumberStyle::RomanUpper; break;
-        case Kw::AftnNchi: m_endnoteStyle = NumberStyle::Chicago; break;
-        default: break;
+        case Kw::FtnNar:
+            m_footnoteStyle = NumberStyle::Arabic;
+            break;
+        case Kw::FtnNalc:
+            m_footnoteStyle = NumberStyle::AlphaLower;
+            break;
+        case Kw::FtnNauc:
+            m_footnoteStyle = NumberStyle::AlphaUpper;
+            break;
+        case Kw::FtnNrlc:
+            m_footnoteStyle = NumberStyle::RomanLower;
+            break;
+        case Kw::FtnNruc:
+            m_footnoteStyle = NumberStyle::RomanUpper;
+            break;
+        case Kw::FtnNchi:
+            m_footnoteStyle = NumberStyle::Chicago;
+            break;
+        case Kw::AftnNar:
+            m_endnoteStyle = NumberStyle::Arabic;
+            break;
+        case Kw::AftnNalc:
+            m_endnoteStyle = NumberStyle::AlphaLower;
+            break;
+        case Kw::AftnNauc:
+            m_endnoteStyle = NumberStyle::AlphaUpper;
+            break;
+        case Kw::AftnNrlc:
+            m_endnoteStyle = NumberStyle::RomanLower;
+            break;
+        case Kw::AftnNruc:
+            m_endnoteStyle = NumberStyle::RomanUpper;
+            break;
+        case Kw::AftnNchi:
+            m_endnoteStyle = NumberStyle::Chicago;
+            break;
+        default:
+            break;
         }
     }
 
@@ -1038,21 +1247,43 @@ private:
     bool listKeyword(Kw kw, int32_t param, bool on)
     {
         switch (kw) {
-        case Kw::List: m_lists.beginList(); break;
-        case Kw::ListOverride: m_lists.beginOverride(); break;
-        case Kw::LfoLevel: m_lists.beginOverrideLevel(); break;
-        case Kw::ListLevel: m_lists.beginLevel(); break;
-        case Kw::LevelText: m_st.dest = Dest::LevelText; break;
+        case Kw::List:
+            m_lists.beginList();
+            break;
+        case Kw::ListOverride:
+            m_lists.beginOverride();
+            break;
+        case Kw::LfoLevel:
+            m_lists.beginOverrideLevel();
+            break;
+        case Kw::ListLevel:
+            m_lists.beginLevel();
+            break;
+        case Kw::LevelText:
+            m_st.dest = Dest::LevelText;
+            break;
         case Kw::LevelNumbers:
             m_st.dest = Dest::LevelNumbers;
             m_lists.beginLevelNumbers();
             break;
-        case Kw::ListId: m_lists.setListId(param); break;
-        case Kw::Ls: m_lists.setOverrideLs(param); break;
-        case Kw::LevelNfc: m_lists.setNumberFormat(param); break;
-        case Kw::LevelStartAt: m_lists.setStartAt(param); break;
-        case Kw::LevelFollow: m_lists.setFollow(param); break;
-        case Kw::LevelNoRestart: m_lists.setNoRestart(on); break;
+        case Kw::ListId:
+            m_lists.setListId(param);
+            break;
+        case Kw::Ls:
+            m_lists.setOverrideLs(param);
+            break;
+        case Kw::LevelNfc:
+            m_lists.setNumberFormat(param);
+            break;
+        case Kw::LevelStartAt:
+            m_lists.setStartAt(param);
+            break;
+        case Kw::LevelFollow:
+            m_lists.setFollow(param);
+            break;
+        case Kw::LevelNoRestart:
+            m_lists.setNoRestart(on);
+            break;
         case Kw::ListOverrideStartAt:
             if (on)
                 m_lists.setOverrideStart();
@@ -1061,9 +1292,14 @@ private:
             if (on)
                 m_lists.setOverrideFormat();
             break;
-        case Kw::Lang: m_lists.setLanguage(param); break;
-        case Kw::F: m_lists.setLevelFont(param); break;
-        default: return false;
+        case Kw::Lang:
+            m_lists.setLanguage(param);
+            break;
+        case Kw::F:
+            m_lists.setLevelFont(param);
+            break;
+        default:
+            return false;
         }
         return true;
     }
@@ -1214,7 +1450,8 @@ private:
 
     void footnote()
     {
-        if (!m_options.gatherNotes || m_st.note >= 0 || m_st.dest != Dest::Text || m_notes.size() >= MaxNotes) {
+        if (!m_options.gatherNotes || m_st.note >= 0 || m_st.dest != Dest::Text
+            || m_notes.size() >= MaxNotes) {
             m_st.dest = Dest::Skip;
             return;
         }
@@ -1312,13 +1549,13 @@ private:
     Rgb m_color;
     bool m_colorStarted = false;
     TableFormat m_rowFormat;
-    std::vector<int32_t> m_cellEdges; // \cellx of the row being defined
+    std::vector<int32_t> m_cellEdges;       // \cellx of the row being defined
     std::vector<Story::Merge> m_cellMerges; // \clvmrg or \clmrg before each \cellx
     Story::Merge m_nextCellMerge = Story::Merge::None;
 
     rtf::ListTable m_lists;
-    bool m_labelDue = true;  // the open paragraph's label is still to be made
-    QString m_listText;      // the open paragraph's stored label (\listtext)
+    bool m_labelDue = true;     // the open paragraph's label is still to be made
+    QString m_listText;         // the open paragraph's stored label (\listtext)
     bool m_bodyLabelDue = true; // the same for the body while a note is read
     QString m_bodyListText;
 

@@ -10,8 +10,7 @@
 
 namespace richtext {
 
-struct RtfOptions
-{
+struct RtfOptions {
     // Footnote and endnote texts are gathered after the body, under a
     // separator block, with the same marks as in the text.
     bool gatherNotes = true;

@@ -6,7 +6,8 @@ void RtfRecorder::text(QStringView text, const CharFormat &format)
 {
     if (m_charFormats.empty() || !(m_charFormats.back() == format))
         m_charFormats.push_back(format);
-    m_events.push_back({Text, int32_t(m_chars.size()), int32_t(text.size()), int32_t(m_charFormats.size() - 1), 0});
+    m_events.push_back(
+        {Text, int32_t(m_chars.size()), int32_t(text.size()), int32_t(m_charFormats.size() - 1), 0});
     m_chars.append(text);
 }
 
@@ -42,17 +43,27 @@ void RtfRecorder::replay(RtfSink &sink) const
     const QStringView chars(m_chars);
     for (const Event &e : m_events) {
         switch (e.type) {
-        case Text: sink.text(chars.sliced(e.a, e.b), m_charFormats[size_t(e.c)]); break;
-        case Format: sink.blockFormat(m_blockFormats[size_t(e.a)]); break;
-        case Block: sink.newBlock(); break;
+        case Text:
+            sink.text(chars.sliced(e.a, e.b), m_charFormats[size_t(e.c)]);
+            break;
+        case Format:
+            sink.blockFormat(m_blockFormats[size_t(e.a)]);
+            break;
+        case Block:
+            sink.newBlock();
+            break;
         case Table: {
             TableFormat f;
             f.rightToLeft = e.c != 0;
             sink.beginTable(e.a, e.b, f);
             break;
         }
-        case Cell: sink.beginCell(e.a, e.b, e.c, e.d); break;
-        case EndTable: sink.endTable(); break;
+        case Cell:
+            sink.beginCell(e.a, e.b, e.c, e.d);
+            break;
+        case EndTable:
+            sink.endTable();
+            break;
         }
     }
 }

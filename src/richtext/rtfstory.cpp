@@ -4,11 +4,8 @@
 
 namespace richtext {
 
-Story::Story(RtfSink &out, bool isCell)
-    : m_out(out)
-    , m_isCell(isCell)
-{
-}
+Story::Story(RtfSink &out, bool isCell) : m_out(out), m_isCell(isCell)
+{ }
 
 Story::~Story() = default;
 

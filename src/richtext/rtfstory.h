@@ -17,8 +17,7 @@
 
 namespace richtext {
 
-class Story
-{
+class Story {
 public:
     // How a cell joins a neighbour (\clvmrg, \clmrg): its place is covered
     // by the merged cell, which shows its content after its own.
@@ -39,7 +38,8 @@ public:
     // `cellRightEdges`: the row's \cellx values, which line cells up with
     // those of other rows (a cell over two columns of another row spans them).
     // `merges`: per cell, whether it is merged with a neighbour.
-    void row(const TableFormat &format, const std::vector<int32_t> &cellRightEdges, const std::vector<Merge> &merges);
+    void row(const TableFormat &format, const std::vector<int32_t> &cellRightEdges,
+             const std::vector<Merge> &merges);
     // Ends the flow; `format` is the format of the paragraph still open.
     void finish(const BlockFormat &format);
     // Ends the flow and starts a new block after it (for the gathered notes).
@@ -74,19 +74,17 @@ private:
     bool m_pending = false;      // a \par not yet turned into a block separator
     BlockFormat m_pendingFormat; // the format of the paragraph it ended
     bool m_blockHasText = false;
-    bool m_pageBreak = false;    // the block now open starts a new page
+    bool m_pageBreak = false; // the block now open starts a new page
     BlockFormat m_lastFormat;
 
     // The table being gathered.
     using Cells = std::vector<std::unique_ptr<RtfRecorder>>;
-    struct Row
-    {
+    struct Row {
         Cells cells;
         std::vector<int32_t> edges;
         std::vector<Merge> merges;
     };
-    struct Placed
-    {
+    struct Placed {
         int column = 0, columnSpan = 1, rowSpan = 1;
         bool covered = false;
         size_t ownerRow = 0, ownerCell = 0; // for a covered cell, the cell covering it

@@ -48,14 +48,12 @@ void scaleText(QTextDocument &document, double factor)
         return;
     // The runs are gathered first: changing a format while walking the
     // fragments can merge the fragment being walked with its neighbour.
-    struct Run
-    {
+    struct Run {
         int start, end;
         double base;
     };
     std::vector<Run> runs;
-    struct Line
-    {
+    struct Line {
         int position;
         double base;
     };

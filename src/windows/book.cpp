@@ -7,10 +7,10 @@
 #include "app/opener.h"
 #include "app/textsize.h"
 #include "content/staging.h"
-#include "windows/work.h"
 #include "print/print.h"
 #include "richtext/richedit.h"
 #include "windows/search.h"
+#include "windows/work.h"
 
 #include <QAction>
 #include <QEvent>
@@ -194,8 +194,7 @@ void Tbookf::ListBox1Click()
 
 void Tbookf::Button2Click()
 {
-    const int start = RichEdit1->selLength() != 0 ? RichEdit1->selStart() + RichEdit1->selLength()
-                                                  : 0;
+    const int start = RichEdit1->selLength() != 0 ? RichEdit1->selStart() + RichEdit1->selLength() : 0;
     const QString what = Edit1->text();
     const richtext::Match found = RichEdit1->find(what, start, RichEdit1->textLength() - start);
     if (!found.found()) {

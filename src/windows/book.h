@@ -9,8 +9,12 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 
-namespace richtext { class RichEdit; }
-namespace app { class TextSize; }
+namespace richtext {
+class RichEdit;
+}
+namespace app {
+class TextSize;
+}
 
 namespace windows {
 

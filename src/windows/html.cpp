@@ -22,8 +22,7 @@ namespace {
 // browser; every other link does nothing.
 class StagedPageView : public QTextBrowser {
 public:
-    explicit StagedPageView(QWidget *parent)
-        : QTextBrowser(parent)
+    explicit StagedPageView(QWidget *parent) : QTextBrowser(parent)
     {
         setOpenLinks(false);
         setOpenExternalLinks(false);

@@ -12,17 +12,17 @@ class Tmainf : public app::SkinnedWindow {
 public:
     explicit Tmainf(QWidget *parent = nullptr);
 
-    QTimer *Timer1 = nullptr;  // 100 ms after the show: hide the splash
+    QTimer *Timer1 = nullptr; // 100 ms after the show: hide the splash
 
-    app::HotSpot *Label4 = nullptr;   // reader
-    app::HotSpot *Label5 = nullptr;   // search
-    app::HotSpot *Label7 = nullptr;   // web site A
-    app::HotSpot *Label1 = nullptr;   // web site B
-    app::HotSpot *Label8 = nullptr;   // print the whole book
-    app::HotSpot *Label9 = nullptr;   // close
-    app::HotSpot *Label10 = nullptr;  // minimise
-    app::HotSpot *Label11 = nullptr;  // close
-    app::HotSpot *Label6 = nullptr;   // page viewer; declared invisible
+    app::HotSpot *Label4 = nullptr;  // reader
+    app::HotSpot *Label5 = nullptr;  // search
+    app::HotSpot *Label7 = nullptr;  // web site A
+    app::HotSpot *Label1 = nullptr;  // web site B
+    app::HotSpot *Label8 = nullptr;  // print the whole book
+    app::HotSpot *Label9 = nullptr;  // close
+    app::HotSpot *Label10 = nullptr; // minimise
+    app::HotSpot *Label11 = nullptr; // close
+    app::HotSpot *Label6 = nullptr;  // page viewer; declared invisible
 
     void Timer1Timer();
     void mybutton();

@@ -85,8 +85,9 @@ void Tsearchf::createControls()
     Edit1->setAccessibleName(app::names::searchText);
     app::paintPaper(Edit1);
 
-    Label4 = app::addHotSpot(this, QStringLiteral("Label4"), {360, 24, 65, 33}, app::names::search,
-                             &Tsearchf::Button1Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
+    Label4 =
+        app::addHotSpot(this, QStringLiteral("Label4"), {360, 24, 65, 33}, app::names::search,
+                        &Tsearchf::Button1Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
     Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {610, 7, 25, 20}, app::names::close,
                              &Tsearchf::Label1Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
     Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {583, 6, 29, 25}, app::names::minimise,
@@ -142,8 +143,9 @@ void Tsearchf::FormKeyDown(int key, Qt::KeyboardModifiers shift)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     // In the result list, Space and Ctrl+Enter open the selected hit, as a
     // double-click does; Enter everywhere searches.
-    if (focusWidget() == ListBox1 && ((key == Qt::Key_Space && !(shift & Qt::ControlModifier))
-                                      || (enter && (shift & Qt::ControlModifier)))) {
+    if (focusWidget() == ListBox1
+        && ((key == Qt::Key_Space && !(shift & Qt::ControlModifier))
+            || (enter && (shift & Qt::ControlModifier)))) {
         ListBox1DblClick();
         return;
     }

@@ -10,7 +10,9 @@
 class QLineEdit;
 class QListWidget;
 
-namespace richtext { class RichEdit; }
+namespace richtext {
+class RichEdit;
+}
 
 namespace windows {
 

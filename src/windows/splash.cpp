@@ -10,10 +10,10 @@ Tsplashf *splashf = nullptr;
 
 Tsplashf::Tsplashf(QWidget *parent)
     : app::SkinnedWindow({.clientSize = {552, 316},
-                     .picture = QStringLiteral("image1"),
-                     .scratchName = content::kSplashPictureFile.toString(),
-                     .pictureRect = {0, 0, 550, 315}},
-                    parent)
+                          .picture = QStringLiteral("image1"),
+                          .scratchName = content::kSplashPictureFile.toString(),
+                          .pictureRect = {0, 0, 550, 315}},
+                         parent)
 {
     setObjectName(QStringLiteral("splashf"));
     Timer1 = app::makeTimer(this, "Timer1", 3000, [this] { Timer1Timer(); });

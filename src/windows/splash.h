@@ -13,8 +13,8 @@ class Tsplashf : public app::SkinnedWindow {
 public:
     explicit Tsplashf(QWidget *parent = nullptr);
 
-    QTimer *Timer1 = nullptr;  // 3000 ms: open the main menu
-    QTimer *Timer2 = nullptr;  // 1500 ms: end the run after the main menu closed
+    QTimer *Timer1 = nullptr; // 3000 ms: open the main menu
+    QTimer *Timer2 = nullptr; // 1500 ms: end the run after the main menu closed
     // 1 once the main menu has been closed and the program is on its way out.
     quint8 Closing = 0;
 

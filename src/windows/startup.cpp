@@ -31,7 +31,7 @@ void CreateWindows()
 {
     create(splashf);
     create(Form1);
-    create(bookf);  // its creation reads the contents through Form1
+    create(bookf); // its creation reads the contents through Form1
     create(htmlf);
     create(mainf);
     create(searchf);

@@ -30,7 +30,8 @@ void TForm1::LoadContents(const QString &scratchFile)
     const content::StagedFile staged = content::StageResource(u"text1", u"txt", scratchFile);
     QFile file(scratchFile);
     if (!file.open(QIODevice::ReadOnly))
-        throw content::Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(scratchFile, file.errorString()));
+        throw content::Failure(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(scratchFile, file.errorString()));
     ContentsStore.setText(richtext::decodeCodePage(file.readAll(), 1256));
 }
 

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QWidget>
 
-namespace richtext { class RichEdit; }
+namespace richtext {
+class RichEdit;
+}
 
 namespace windows {
 

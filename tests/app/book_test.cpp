@@ -5,10 +5,10 @@
 #include "windows_fixture.h"
 
 #include "content/staging.h"
-#include "windows/work.h"
 #include "richtext/richedit.h"
 #include "windows/book.h"
 #include "windows/search.h"
+#include "windows/work.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,8 +29,7 @@ class ReaderTest : public winfixture::WindowsTest {
 protected:
     void openBook()
     {
-        open({.chapters = {QStringLiteral("first chapter, first word"),
-                           QStringLiteral("ab xx ab\nyy ab"),
+        open({.chapters = {QStringLiteral("first chapter, first word"), QStringLiteral("ab xx ab\nyy ab"),
                            QStringLiteral("گل و بلبل")}});
     }
 
@@ -45,8 +44,7 @@ protected:
 
     QString selected() const
     {
-        return bookf->RichEdit1->text().mid(bookf->RichEdit1->selStart(),
-                                            bookf->RichEdit1->selLength());
+        return bookf->RichEdit1->text().mid(bookf->RichEdit1->selStart(), bookf->RichEdit1->selLength());
     }
 };
 
@@ -196,8 +194,8 @@ TEST_F(ReaderTest, FindWalksEverySpellingSelectingTheBooksSpan)
     bookf->Show();
     clickRow(0);
     bookf->Edit1->setText(QStringLiteral("می\u200Cخانه"));
-    for (const QString &spelling : {QStringLiteral("ميخانه"), QStringLiteral("مي\u200Cخانه"), QStringLiteral("مي خانه"),
-                                    QStringLiteral("مي\u0640خانه")}) {
+    for (const QString &spelling : {QStringLiteral("ميخانه"), QStringLiteral("مي\u200Cخانه"),
+                                    QStringLiteral("مي خانه"), QStringLiteral("مي\u0640خانه")}) {
         findNext();
         ASSERT_EQ(selected(), spelling);
         EXPECT_EQ(bookf->RichEdit1->textCursor().selectedText(), spelling);
@@ -227,7 +225,8 @@ TEST_F(ReaderTest, AChapterPastTheLimitShowsAnErrorNamingItAndLeavesNoFile)
 {
     // A real zlib bomb: 2 MiB of one letter in a stream of about 2 KB.
     content::setChapterLimitForTesting(1 << 20);
-    std::vector<content::NewEntry> book = winfixture::entries({.chapters = {QStringLiteral("still here"), QStringLiteral("x")}});
+    std::vector<content::NewEntry> book =
+        winfixture::entries({.chapters = {QStringLiteral("still here"), QStringLiteral("x")}});
     for (content::NewEntry &e : book)
         if (e.name.compare(QStringLiteral("trial2"), Qt::CaseInsensitive) == 0)
             e = content::chapterEntry(2, QByteArray(2 << 20, 'a'));
@@ -267,45 +266,45 @@ TEST_F(ReaderTest, KeysOfTheReader)
                                 QStringLiteral("ab xx ab\u2029yy ab"), QStringLiteral("گل و بلبل")};
     const struct {
         const char *name;
-        int chosen;            // row clicked before the key, -1 none
-        const char *findText;  // in the find box
-        const char *focus;     // control with the focus
+        int chosen;           // row clicked before the key, -1 none
+        const char *findText; // in the find box
+        const char *focus;    // control with the focus
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         // Expected
         bool open;
-        int row;               // current contents row
-        int shown;             // chapter row in the view, -1 empty
+        int row;   // current contents row
+        int shown; // chapter row in the view, -1 empty
         const char *focusAfter;
-        int selStart;          // -1: not checked
+        int selStart; // -1: not checked
         size_t boxes;
     } cases[] = {
-        {"the first Down in a fresh list opens the first chapter", -1, "", "ListBox1",
-         Qt::Key_Down, Qt::NoModifier, true, 0, 0, "ListBox1", -1, 0},
-        {"Alt+Page Down opens the next chapter", 1, "", "RichEdit1",
-         Qt::Key_PageDown, Qt::AltModifier, true, 2, 2, "RichEdit1", -1, 0},
-        {"Alt+Page Up opens the previous chapter", 1, "", "Edit1",
-         Qt::Key_PageUp, Qt::AltModifier, true, 0, 0, "Edit1", -1, 0},
-        {"Alt+Page Down with nothing chosen opens the first chapter", -1, "", "RichEdit1",
-         Qt::Key_PageDown, Qt::AltModifier, true, 0, 0, "RichEdit1", -1, 0},
-        {"Alt+Page Up with nothing chosen does nothing", -1, "", "RichEdit1",
-         Qt::Key_PageUp, Qt::AltModifier, true, -1, -1, "RichEdit1", -1, 0},
-        {"Alt+Page Down at the last chapter stays", 2, "", "ListBox1",
-         Qt::Key_PageDown, Qt::AltModifier, true, 2, 2, "ListBox1", -1, 0},
-        {"Ctrl+F moves to the find box", 1, "", "RichEdit1",
-         Qt::Key_F, Qt::ControlModifier, true, 1, 1, "Edit1", -1, 0},
-        {"Escape in the find box closes", 1, "ab", "Edit1",
-         Qt::Key_Escape, Qt::NoModifier, false, 1, 1, nullptr, -1, 0},
-        {"Escape in the list closes", -1, "", "ListBox1",
-         Qt::Key_Escape, Qt::NoModifier, false, -1, -1, nullptr, -1, 0},
-        {"Space on a close mark closes", 1, "", "Label3",
-         Qt::Key_Space, Qt::NoModifier, false, 1, 1, nullptr, -1, 0},
-        {"Space on find next finds", 1, "ab", "Label4",
-         Qt::Key_Space, Qt::NoModifier, true, 1, 1, "RichEdit1", 0, 0},
-        {"Enter on a close mark finds and does not close", 1, "ab", "Label1",
-         Qt::Key_Return, Qt::NoModifier, true, 1, 1, "RichEdit1", 0, 0},
-        {"Enter on find next finds once", 1, "ab", "Label4",
-         Qt::Key_Return, Qt::NoModifier, true, 1, 1, "RichEdit1", 0, 0},
+        {"the first Down in a fresh list opens the first chapter", -1, "", "ListBox1", Qt::Key_Down,
+         Qt::NoModifier, true, 0, 0, "ListBox1", -1, 0},
+        {"Alt+Page Down opens the next chapter", 1, "", "RichEdit1", Qt::Key_PageDown, Qt::AltModifier, true,
+         2, 2, "RichEdit1", -1, 0},
+        {"Alt+Page Up opens the previous chapter", 1, "", "Edit1", Qt::Key_PageUp, Qt::AltModifier, true, 0,
+         0, "Edit1", -1, 0},
+        {"Alt+Page Down with nothing chosen opens the first chapter", -1, "", "RichEdit1", Qt::Key_PageDown,
+         Qt::AltModifier, true, 0, 0, "RichEdit1", -1, 0},
+        {"Alt+Page Up with nothing chosen does nothing", -1, "", "RichEdit1", Qt::Key_PageUp, Qt::AltModifier,
+         true, -1, -1, "RichEdit1", -1, 0},
+        {"Alt+Page Down at the last chapter stays", 2, "", "ListBox1", Qt::Key_PageDown, Qt::AltModifier,
+         true, 2, 2, "ListBox1", -1, 0},
+        {"Ctrl+F moves to the find box", 1, "", "RichEdit1", Qt::Key_F, Qt::ControlModifier, true, 1, 1,
+         "Edit1", -1, 0},
+        {"Escape in the find box closes", 1, "ab", "Edit1", Qt::Key_Escape, Qt::NoModifier, false, 1, 1,
+         nullptr, -1, 0},
+        {"Escape in the list closes", -1, "", "ListBox1", Qt::Key_Escape, Qt::NoModifier, false, -1, -1,
+         nullptr, -1, 0},
+        {"Space on a close mark closes", 1, "", "Label3", Qt::Key_Space, Qt::NoModifier, false, 1, 1, nullptr,
+         -1, 0},
+        {"Space on find next finds", 1, "ab", "Label4", Qt::Key_Space, Qt::NoModifier, true, 1, 1,
+         "RichEdit1", 0, 0},
+        {"Enter on a close mark finds and does not close", 1, "ab", "Label1", Qt::Key_Return, Qt::NoModifier,
+         true, 1, 1, "RichEdit1", 0, 0},
+        {"Enter on find next finds once", 1, "ab", "Label4", Qt::Key_Return, Qt::NoModifier, true, 1, 1,
+         "RichEdit1", 0, 0},
     };
     openBook();
     for (const auto &c : cases) {
@@ -350,8 +349,9 @@ TEST_F(ReaderTest, TabGoesThroughTheControlsAndTheHotSpots)
         order << QApplication::focusWidget()->objectName();
     }
     // From the chapter view, where the show put the focus, round to it again.
-    EXPECT_EQ(order, (QStringList{"Edit1", "Label4", "Label5", "Label3", "Label2", "Label1",
-                                  "ListBox1", "RichEdit1", "Edit1"}));
+    EXPECT_EQ(order,
+              (QStringList{"Edit1", "Label4", "Label5", "Label3", "Label2", "Label1", "ListBox1", "RichEdit1",
+                           "Edit1"}));
     // Tabbing into the contents list chooses nothing and loads nothing.
     EXPECT_EQ(bookf->ListBox1->currentRow(), -1);
     EXPECT_EQ(bookf->RichEdit1->textLength(), 0);

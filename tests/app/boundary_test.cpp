@@ -61,16 +61,25 @@ void BoundaryTest::fullStopRule_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("ends in a letter") << "Resource image9 not found" << "Resource image9 not found.";
-    QTest::newRow("ends in a digit") << "error 53" << "error 53.";
-    QTest::newRow("ends in a full stop") << "Done." << "Done.";
-    QTest::newRow("ends in a bracket") << "Printer (none)" << "Printer (none)";
-    QTest::newRow("ends in an exclamation mark") << "Stop!" << "Stop!";
-    QTest::newRow("ends in a quote") << "Cannot create file \"x\"" << "Cannot create file \"x\"";
-    QTest::newRow("ends in a slash") << "a/" << "a/.";
+    QTest::newRow("ends in a letter") << "Resource image9 not found"
+                                      << "Resource image9 not found.";
+    QTest::newRow("ends in a digit") << "error 53"
+                                     << "error 53.";
+    QTest::newRow("ends in a full stop") << "Done."
+                                         << "Done.";
+    QTest::newRow("ends in a bracket") << "Printer (none)"
+                                       << "Printer (none)";
+    QTest::newRow("ends in an exclamation mark") << "Stop!"
+                                                 << "Stop!";
+    QTest::newRow("ends in a quote") << "Cannot create file \"x\""
+                                     << "Cannot create file \"x\"";
+    QTest::newRow("ends in a slash") << "a/"
+                                     << "a/.";
     QTest::newRow("ends in a Persian letter") << QStringLiteral("خطا") << QStringLiteral("خطا.");
-    QTest::newRow("ends in a space") << "a " << "a ";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("ends in a space") << "a "
+                                     << "a ";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void BoundaryTest::fullStopRule()
@@ -130,13 +139,14 @@ void BoundaryTest::failingHotSpotHandlerIsReportedAndTheWindowGoesOn()
                           .pictureRect = {0, 0, 640, 480}});
     auto *spot = new app::HotSpot(&w, QStringLiteral("Label8"), {496, 376, 129, 49}, QStringLiteral("چاپ"));
     int after = 0;
-    connect(spot, &app::HotSpot::clicked, &w, [] { throw content::Failure(QStringLiteral("No default printer")); });
+    connect(spot, &app::HotSpot::clicked, &w,
+            [] { throw content::Failure(QStringLiteral("No default printer")); });
     connect(spot, &app::HotSpot::clicked, &w, [&after] { ++after; });
     w.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, {550, 400});
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("No default printer.")});
-    QCOMPARE(after, 0);  // the failure left the handler at once
+    QCOMPARE(after, 0); // the failure left the handler at once
     QVERIFY(w.isVisible());
     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, {550, 400});
     QCOMPARE(boxes.boxes.size(), 2);
@@ -146,8 +156,11 @@ void BoundaryTest::guardedReportsAndSwallows()
 {
     BoxRecorder boxes;
     QVERIFY(app::guarded([] {}));
-    QVERIFY(!app::guarded([] { throw content::CannotCreateFile(QStringLiteral("/x/5.rtf"), QStringLiteral("Permission denied")); }));
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Cannot create file \"/x/5.rtf\". Permission denied.")});
+    QVERIFY(!app::guarded([] {
+        throw content::CannotCreateFile(QStringLiteral("/x/5.rtf"), QStringLiteral("Permission denied"));
+    }));
+    QCOMPARE(boxes.texts(),
+             QStringList{QStringLiteral("Cannot create file \"/x/5.rtf\". Permission denied.")});
 }
 
 // The real boxes, with no hook: a timer inspects and dismisses each one.

@@ -5,8 +5,8 @@
 
 #include "windows_fixture.h"
 
-#include "cupsjobs.h"
 #include "app/application.h"
+#include "cupsjobs.h"
 #include "print/print.h"
 #include "windows/main.h"
 #include "windows/splash.h"
@@ -15,8 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
-using windows::splashf;
 using windows::mainf;
+using windows::splashf;
 
 namespace {
 
@@ -62,10 +62,14 @@ TEST_F(CloseDuringPrint, MenuClosesOnlyAfterTheWholeBookPrintHasReturned)
     const auto record = [&events](const QString &what) {
         events.append(print::printing() ? what + QStringLiteral(" while printing") : what);
     };
-    QObject::connect(splashf, &app::SkinnedWindow::shown, &context, [&] { record(QStringLiteral("splash shown")); });
-    QObject::connect(splashf, &app::SkinnedWindow::hidden, &context, [&] { record(QStringLiteral("splash hidden")); });
-    QObject::connect(mainf, &app::SkinnedWindow::shown, &context, [&] { record(QStringLiteral("menu shown")); });
-    QObject::connect(mainf, &app::SkinnedWindow::hidden, &context, [&] { record(QStringLiteral("menu hidden")); });
+    QObject::connect(splashf, &app::SkinnedWindow::shown, &context,
+                     [&] { record(QStringLiteral("splash shown")); });
+    QObject::connect(splashf, &app::SkinnedWindow::hidden, &context,
+                     [&] { record(QStringLiteral("splash hidden")); });
+    QObject::connect(mainf, &app::SkinnedWindow::shown, &context,
+                     [&] { record(QStringLiteral("menu shown")); });
+    QObject::connect(mainf, &app::SkinnedWindow::hidden, &context,
+                     [&] { record(QStringLiteral("menu hidden")); });
 
     // Watches the print from inside its event dispatch: the first time it
     // runs, the user clicks the menu's close; what shows right after is kept.
@@ -111,8 +115,9 @@ TEST_F(CloseDuringPrint, MenuClosesOnlyAfterTheWholeBookPrintHasReturned)
     QApplication::exec();
 
     ASSERT_FALSE(watchdogFired);
-    EXPECT_EQ(events, (QStringList{"splash shown", "menu shown", "splash hidden", "print clicked", "close clicked while printing",
-                                   "print returned", "splash shown", "menu hidden"}));
+    EXPECT_EQ(events,
+              (QStringList{"splash shown", "menu shown", "splash hidden", "print clicked",
+                           "close clicked while printing", "print returned", "splash shown", "menu hidden"}));
     EXPECT_TRUE(menuStayed);
     EXPECT_TRUE(splashStayedHidden);
     EXPECT_TRUE(notClosing);

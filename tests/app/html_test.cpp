@@ -11,15 +11,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QImage>
-#include <QPixmap>
 #include <QTextBrowser>
 #include <QTextCursor>
-#include <QUrl>
 #include <QTimer>
+#include <QUrl>
 
 using windows::htmlf;
 
@@ -54,7 +54,7 @@ Seen openAndClose()
     return seen;
 }
 
-class PageViewerTest : public winfixture::WindowsTest {};
+class PageViewerTest : public winfixture::WindowsTest { };
 
 TEST_F(PageViewerTest, ShowsThePageAndDeletesItAfterClosing)
 {
@@ -157,13 +157,12 @@ TEST_F(PageViewerTest, KeysOfThePageViewer)
 // arguments of each call, one line each.
 class RecordingOpener {
 public:
-    RecordingOpener()
-        : m_path(qgetenv("PATH"))
+    RecordingOpener() : m_path(qgetenv("PATH"))
     {
         QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
         if (script.open(QIODevice::WriteOnly))
-            script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" + QFile::encodeName(log())
-                         + "\"\n");
+            script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \""
+                         + QFile::encodeName(log()) + "\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
@@ -185,7 +184,8 @@ private:
 };
 
 // A red dot, as a page carries an image inside itself.
-const char kDot[] = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+const char kDot[] =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
 
 // A page that reaches for what it should not: a file elsewhere on the disk and
 // a file beside it in the scratch folder, by link and as images; and a web
@@ -193,14 +193,19 @@ const char kDot[] = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAA
 QByteArray hostilePage(const QString &outside)
 {
     const QByteArray out = QUrl::fromLocalFile(outside).toEncoded();
-    return "<html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" href=\"" + out + "\"></head><body>"
-           "<p><a href=\"" + out + "\">outside</a></p>"
-           "<p><a href=\"beside.htm\">beside</a></p>"
-           "<p><a href=\"https://example.org/a?b=1&amp;c=2\">web</a></p>"
-           "<p><a href=\"mailto:someone@example.org\">mail</a></p>"
-           "<p><a href=\"#end\">within</a></p>"
-           "<p><img src=\"" + out + "\"><img src=\"beside.png\"><img src=\"" + QByteArray(kDot) + "\"></p>"
-           "<p><a name=\"end\">the end of the page</a></p></body></html>";
+    return "<html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" href=\"" + out
+        + "\"></head><body>"
+          "<p><a href=\""
+        + out
+        + "\">outside</a></p>"
+          "<p><a href=\"beside.htm\">beside</a></p>"
+          "<p><a href=\"https://example.org/a?b=1&amp;c=2\">web</a></p>"
+          "<p><a href=\"mailto:someone@example.org\">mail</a></p>"
+          "<p><a href=\"#end\">within</a></p>"
+          "<p><img src=\""
+        + out + "\"><img src=\"beside.png\"><img src=\"" + QByteArray(kDot)
+        + "\"></p>"
+          "<p><a name=\"end\">the end of the page</a></p></body></html>";
 }
 
 // Opens the hostile page, clicks each of its links as a user would and
@@ -231,14 +236,18 @@ void checkHostilePage(const QString &outside)
             if (view->source() != source || view->toPlainText() != textBefore)
                 failures << link + QStringLiteral(": the viewer left the page");
         }
-        view->grab();  // paints, so the images are asked for
+        view->grab(); // paints, so the images are asked for
         for (const QString &name : {QUrl::fromLocalFile(outside).toString(), QStringLiteral("beside.png")}) {
             const QVariant image = view->document()->resource(QTextDocument::ImageResource, QUrl(name));
-            if (!image.toByteArray().isEmpty() || !image.value<QImage>().isNull() || !image.value<QPixmap>().isNull())
+            if (!image.toByteArray().isEmpty() || !image.value<QImage>().isNull()
+                || !image.value<QPixmap>().isNull())
                 failures << name + QStringLiteral(": read as an image");
         }
         // The image written into the page itself does show.
-        if (view->document()->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(kDot))).value<QImage>().isNull())
+        if (view->document()
+                ->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(kDot)))
+                .value<QImage>()
+                .isNull())
             failures << QStringLiteral("the page's own image did not show");
         QTest::mouseClick(htmlf->Label3, Qt::LeftButton);
     });
@@ -286,7 +295,7 @@ TEST_F(PageViewerTest, AHostilePageShowsOnlyItself)
     EXPECT_TRUE(takeBoxes().empty());
 }
 
-class BoundProgram : public winfixture::WindowsTest {};
+class BoundProgram : public winfixture::WindowsTest { };
 
 // Runs inside the bound copy of this program: the book is the one the
 // executable carries, nothing installed.
@@ -340,8 +349,8 @@ void bindAndRun(const QByteArray &page, const QString &test, const QStringList &
                                  {QStringLiteral("build"), bookDir, QStringLiteral("-o"), package});
     ASSERT_EQ(built, 0) << buildLog.toStdString();
     auto [bound, bindLog] = run(QStringLiteral(HAFEZ_BOOKPACK),
-                                {QStringLiteral("bind"), QCoreApplication::applicationFilePath(),
-                                 package, QStringLiteral("-o"), program});
+                                {QStringLiteral("bind"), QCoreApplication::applicationFilePath(), package,
+                                 QStringLiteral("-o"), program});
     ASSERT_EQ(bound, 0) << bindLog.toStdString();
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -379,7 +388,8 @@ TEST_F(BoundProgram, BookpackBindsAHostilePageTheViewerKeepsToItself)
         GTEST_SKIP() << "run by the unbound test program";
     QTemporaryDir elsewhere;
     const QString outside = writeSecret(elsewhere);
-    bindAndRun(hostilePage(outside), QStringLiteral("BoundProgram.AHostilePageCarriedByTheExecutableShowsOnlyItself"),
+    bindAndRun(hostilePage(outside),
+               QStringLiteral("BoundProgram.AHostilePageCarriedByTheExecutableShowsOnlyItself"),
                {QStringLiteral("HAFEZ_HOSTILE_OUTSIDE=") + outside});
 }
 

@@ -14,15 +14,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
-#include <QImage>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QTest>
 
 using windows::bookf;
 using windows::searchf;
@@ -84,9 +84,9 @@ TEST_F(LookTest, PaperControlsKeepDarkInkUnderADarkDesktop)
 {
     open({.chapters = {QStringLiteral("گل و بلبل\nدر باغ"), QStringLiteral("second")}});
     const std::pair<const char *, QWidget *> controls[] = {
-        {"contents list", bookf->ListBox1},   {"chapter view", bookf->RichEdit1},
-        {"find box", bookf->Edit1},           {"search box", searchf->Edit1},
-        {"search list", searchf->ListBox1},   {"print document", windows::Form1->PrintDocument},
+        {"contents list", bookf->ListBox1}, {"chapter view", bookf->RichEdit1},
+        {"find box", bookf->Edit1},         {"search box", searchf->Edit1},
+        {"search list", searchf->ListBox1}, {"print document", windows::Form1->PrintDocument},
     };
     for (const auto &[name, control] : controls) {
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -101,7 +101,8 @@ TEST_F(LookTest, PaperControlsKeepDarkInkUnderADarkDesktop)
             EXPECT_LT(p.color(group, QPalette::PlaceholderText).lightness(), paper - 80);
             // Selected text stands out from its marking.
             EXPECT_GT(qAbs(p.color(group, QPalette::Highlight).lightness()
-                           - p.color(group, QPalette::HighlightedText).lightness()), 80);
+                           - p.color(group, QPalette::HighlightedText).lightness()),
+                      80);
         }
     }
 
@@ -112,8 +113,9 @@ TEST_F(LookTest, PaperControlsKeepDarkInkUnderADarkDesktop)
     ASSERT_EQ(bookf->RichEdit1->text(), QStringLiteral("گل و بلبل\u2029در باغ"));
     bookf->RichEdit1->setSelStart(0);
     const QImage chapter = bookf->RichEdit1->viewport()->grab().toImage();
-    const QImage row = bookf->ListBox1->viewport()->grab(
-        bookf->ListBox1->visualItemRect(bookf->ListBox1->item(1))).toImage();
+    const QImage row = bookf->ListBox1->viewport()
+                           ->grab(bookf->ListBox1->visualItemRect(bookf->ListBox1->item(1)))
+                           .toImage();
     for (const auto &[name, image] : {std::pair{"chapter", chapter}, std::pair{"list row", row}}) {
         SCOPED_TRACE(name);
         const qsizetype ink = inkPixels(image);
@@ -171,7 +173,8 @@ TEST_F(TextSizeTest, KeysAndCtrlWheelStepTheChapterAndTheListTogether)
     } steps[] = {
         {"Ctrl+plus in the chapter", [] { key(bookf->RichEdit1, Qt::Key_Plus); }, 14},
         {"Ctrl+= in the find box", [] { key(bookf->Edit1, Qt::Key_Equal); }, 15},
-        {"Ctrl+keypad plus in the list", [] { key(bookf->ListBox1, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier); }, 16},
+        {"Ctrl+keypad plus in the list",
+         [] { key(bookf->ListBox1, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier); }, 16},
         {"Ctrl+wheel up over the chapter", [chapter] { wheel(chapter, 120); }, 18},
         {"half a notch does nothing yet", [list] { wheel(list, -60); }, 18},
         {"the other half steps", [list] { wheel(list, -60); }, 16},
@@ -198,7 +201,8 @@ TEST_F(TextSizeTest, KeysAndCtrlWheelStepTheChapterAndTheListTogether)
     }
 
     // The next chapter comes in at the chosen size.
-    QTest::mouseClick(list, Qt::LeftButton, {}, bookf->ListBox1->visualItemRect(bookf->ListBox1->item(1)).center());
+    QTest::mouseClick(list, Qt::LeftButton, {},
+                      bookf->ListBox1->visualItemRect(bookf->ListBox1->item(1)).center());
     EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("second"));
     EXPECT_DOUBLE_EQ(bookf->RichEdit1->textScale(), 10.0 / 13);
 }
@@ -234,8 +238,8 @@ protected:
         m_path = qgetenv("PATH");
         QFile script(m_bin.filePath(QStringLiteral("xdg-open")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" + QFile::encodeName(log())
-                     + "\"\n");
+        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \""
+                     + QFile::encodeName(log()) + "\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_path);
@@ -269,7 +273,10 @@ protected:
         const QRect b = view->cursorRect(c);
         return {(a.x() + b.x()) / 2, a.center().y()};
     }
-    static void click(const QPoint &at) { QTest::mouseClick(bookf->RichEdit1->viewport(), Qt::LeftButton, {}, at); }
+    static void click(const QPoint &at)
+    {
+        QTest::mouseClick(bookf->RichEdit1->viewport(), Qt::LeftButton, {}, at);
+    }
 
 private:
     QTemporaryDir m_bin;

@@ -6,11 +6,8 @@
 #include "app/errorbox.h"
 #include "app/opener.h"
 #include "app/skin.h"
-#include "windows/splash.h"
-#include "windows/startup.h"
 #include "content/package.h"
 #include "content/staging.h"
-#include "windows/work.h"
 #include "fixture.h"
 #include "richtext/codepage.h"
 #include "richtext/richedit.h"
@@ -18,6 +15,9 @@
 #include "windows/html.h"
 #include "windows/main.h"
 #include "windows/search.h"
+#include "windows/splash.h"
+#include "windows/startup.h"
+#include "windows/work.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -185,11 +185,16 @@ void MenuTest::windowsAfterShow_data()
     QTest::addColumn<bool>("keyPreview");
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("role");
-    QTest::newRow("splash") << "splashf" << QSize(552, 316) << false << false << "image1" << "";
-    QTest::newRow("main menu") << "mainf" << QSize(640, 480) << true << false << "image2" << "منوی اصلی";
-    QTest::newRow("search") << "searchf" << QSize(640, 251) << true << true << "image3" << "جستجو";
-    QTest::newRow("reader") << "bookf" << QSize(800, 600) << true << true << "image4" << "فهرست و متن";
-    QTest::newRow("page viewer") << "htmlf" << QSize(800, 600) << true << false << "image5" << "صفحه";
+    QTest::newRow("splash") << "splashf" << QSize(552, 316) << false << false << "image1"
+                            << "";
+    QTest::newRow("main menu") << "mainf" << QSize(640, 480) << true << false << "image2"
+                               << "منوی اصلی";
+    QTest::newRow("search") << "searchf" << QSize(640, 251) << true << true << "image3"
+                            << "جستجو";
+    QTest::newRow("reader") << "bookf" << QSize(800, 600) << true << true << "image4"
+                            << "فهرست و متن";
+    QTest::newRow("page viewer") << "htmlf" << QSize(800, 600) << true << false << "image5"
+                                 << "صفحه";
 }
 
 void MenuTest::windowsAfterShow()
@@ -207,7 +212,7 @@ void MenuTest::windowsAfterShow()
             w = qobject_cast<app::SkinnedWindow *>(top);
     QVERIFY(w);
     if (w->traits().sizeAtShow.isValid())
-        w->setFixedSize(300, 200);  // whatever size it had before
+        w->setFixedSize(300, 200); // whatever size it had before
     w->Show();
     QVERIFY(w->isVisible());
     QCOMPARE(w->size(), size);
@@ -278,7 +283,7 @@ void MenuTest::contentsHoldOneLinePerChapter()
     QVERIFY(chapters > 0);
     windows::Form1->LoadContents(content::ScratchFile(u"1.txt"));
     QCOMPARE(windows::Form1->ContentsStore.lineCount(), chapters);
-    mainf->Show();  // reloads them
+    mainf->Show(); // reloads them
     QCOMPARE(windows::Form1->ContentsStore.lineCount(), chapters);
     QVERIFY(!QFile::exists(content::ScratchFile(u"x.txt")));
     QVERIFY(!QFile::exists(content::ScratchFile(u"1.txt")));
@@ -338,8 +343,10 @@ void MenuTest::readerAndSearchOpenModally_data()
 {
     QTest::addColumn<QString>("hotSpot");
     QTest::addColumn<QString>("window");
-    QTest::newRow("Label4 opens the reader") << "Label4" << "bookf";
-    QTest::newRow("Label5 opens the search") << "Label5" << "searchf";
+    QTest::newRow("Label4 opens the reader") << "Label4"
+                                             << "bookf";
+    QTest::newRow("Label5 opens the search") << "Label5"
+                                             << "searchf";
 }
 
 void MenuTest::readerAndSearchOpenModally()
@@ -358,7 +365,7 @@ void MenuTest::readerAndSearchOpenModally()
         target->Close();
     });
     click(mainf->findChild<app::HotSpot *>(hotSpot));
-    QVERIFY(modalInside);  // the click returned only after the window closed
+    QVERIFY(modalInside); // the click returned only after the window closed
     QVERIFY(menuStayed);
     QVERIFY(!target->isVisible());
     QVERIFY(mainf->isVisible());
@@ -371,8 +378,10 @@ void MenuTest::webSitesOpenThroughTheDesktopOpener()
     const QString opener = m_bin.filePath(QStringLiteral("xdg-open"));
     QFile script(opener);
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(log) + ".part\"\n"
-                 "mv \"" + QFile::encodeName(log) + ".part\" \"" + QFile::encodeName(log) + "\"\n");
+    script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(log)
+                 + ".part\"\n"
+                   "mv \""
+                 + QFile::encodeName(log) + ".part\" \"" + QFile::encodeName(log) + "\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_path);
@@ -388,7 +397,10 @@ void MenuTest::webSitesOpenThroughTheDesktopOpener()
     mainf->Show();
     QVERIFY(QTest::qWaitForWindowExposed(mainf));
 
-    const struct { app::HotSpot *spot; QString url; } sites[] = {
+    const struct {
+        app::HotSpot *spot;
+        QString url;
+    } sites[] = {
         {mainf->Label7, QStringLiteral(HAFEZ_WEBSITE_A)},
         {mainf->Label1, QStringLiteral(HAFEZ_WEBSITE_B)},
     };
@@ -400,7 +412,8 @@ void MenuTest::webSitesOpenThroughTheDesktopOpener()
 
     // One argument, no shell: nothing in the address is interpreted.
     QFile::remove(log);
-    const QString hostile = QStringLiteral("https://example.org/?a=1&b=$(touch %1/pwned);`id` \"q\"").arg(m_bin.path());
+    const QString hostile =
+        QStringLiteral("https://example.org/?a=1&b=$(touch %1/pwned);`id` \"q\"").arg(m_bin.path());
     app::OpenWebSite(hostile);
     QTRY_COMPARE(opened(), QStringList{hostile});
     QVERIFY(!QFile::exists(m_bin.filePath(QStringLiteral("pwned"))));
@@ -475,7 +488,7 @@ void MenuTest::keysOfTheMenu_data()
     QTest::addColumn<QString>("hotSpot");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<QString>("opens");  // window shown modally, or "" for none
+    QTest::addColumn<QString>("opens"); // window shown modally, or "" for none
     QTest::addColumn<bool>("menuStays");
     QTest::newRow("Space on the reader entry opens the reader")
         << "Label4" << int(Qt::Key_Space) << int(Qt::NoModifier) << "bookf" << true;
@@ -485,8 +498,7 @@ void MenuTest::keysOfTheMenu_data()
         << "Label4" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "bookf" << true;
     QTest::newRow("Escape does nothing")
         << "Label4" << int(Qt::Key_Escape) << int(Qt::NoModifier) << "" << true;
-    QTest::newRow("a letter does nothing")
-        << "Label5" << int(Qt::Key_S) << int(Qt::NoModifier) << "" << true;
+    QTest::newRow("a letter does nothing") << "Label5" << int(Qt::Key_S) << int(Qt::NoModifier) << "" << true;
     QTest::newRow("Space on the exit closes the menu")
         << "Label11" << int(Qt::Key_Space) << int(Qt::NoModifier) << "" << false;
 }
@@ -509,17 +521,19 @@ void MenuTest::keysOfTheMenu()
     bool modalInside = false;
     QObject context;
     if (target)
-        when(&context, [target] { return target->isVisible(); }, [&] {
-            modalInside = target->modalShown();
-            target->Close();
-        });
+        when(
+            &context, [target] { return target->isVisible(); },
+            [&] {
+                modalInside = target->modalShown();
+                target->Close();
+            });
     auto *spot = mainf->findChild<app::HotSpot *>(hotSpot);
     spot->setFocus(Qt::TabFocusReason);
     QTest::keyClick(spot, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(modalInside, target != nullptr);  // the key returned after it closed
+    QCOMPARE(modalInside, target != nullptr); // the key returned after it closed
     QCOMPARE(windows::bookf->isVisible() || windows::searchf->isVisible(), false);
     QCOMPARE(mainf->isVisible(), menuStays);
-    QCOMPARE(splashf->isVisible(), !menuStays);  // the way out starts at the splash
+    QCOMPARE(splashf->isVisible(), !menuStays); // the way out starts at the splash
     QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
 }
 
@@ -533,8 +547,8 @@ void MenuTest::tabGoesThroughTheMenuButNotItsHiddenEntry()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, (QStringList{"Label5", "Label7", "Label1", "Label8", "Label11", "Label10", "Label9",
-                                 "Label4"}));
+    QCOMPARE(order,
+             (QStringList{"Label5", "Label7", "Label1", "Label8", "Label11", "Label10", "Label9", "Label4"}));
     QCOMPARE(mainf->Label6->focusPolicy(), Qt::NoFocus);
 }
 
@@ -547,11 +561,13 @@ void MenuTest::accessiblePressReturnsBeforeTheWindowOpens()
     QVERIFY(face && face->actionInterface());
     bool pressReturned = false, openedAfterThePress = false, modalInside = false;
     QObject context;
-    when(&context, [] { return windows::bookf->isVisible(); }, [&] {
-        openedAfterThePress = pressReturned;
-        modalInside = windows::bookf->modalShown();
-        windows::bookf->Close();
-    });
+    when(
+        &context, [] { return windows::bookf->isVisible(); },
+        [&] {
+            openedAfterThePress = pressReturned;
+            modalInside = windows::bookf->modalShown();
+            windows::bookf->Close();
+        });
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     pressReturned = true;
     QTRY_VERIFY(modalInside);
@@ -565,33 +581,25 @@ void MenuTest::namesInTheAccessibilityTree_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
-    const struct { const char *window, *control, *name; } rows[] = {
-        {"mainf", "Label4", "فهرست و متن"},
-        {"mainf", "Label5", "جستجو"},
-        {"mainf", "Label8", "چاپ کتاب"},
-        {"mainf", "Label9", "بستن"},
-        {"mainf", "Label10", "کوچک کردن"},
-        {"bookf", "ListBox1", "فهرست"},
-        {"bookf", "RichEdit1", "متن"},
-        {"bookf", "Edit1", "عبارت جستجو"},
-        {"bookf", "Label4", "جستجوی بعدی"},
-        {"bookf", "Label1", "بستن"},
-        {"bookf", "Label2", "کوچک کردن"},
-        {"bookf", "Label3", "بستن"},
-        {"bookf", "Label5", "چاپ"},
-        {"searchf", "Edit1", "عبارت جستجو"},
-        {"searchf", "Label4", "جستجو"},
-        {"searchf", "Label1", "بستن"},
-        {"searchf", "Label2", "کوچک کردن"},
-        {"searchf", "ListBox1", "نتیجه\u200cها"},
-        {"htmlf", "WebBrowser1", "صفحه"},
-        {"htmlf", "Label1", "بستن"},
-        {"htmlf", "Label2", "کوچک کردن"},
-        {"htmlf", "Label3", "بستن"},
+    const struct {
+        const char *window, *control, *name;
+    } rows[] = {
+        {"mainf", "Label4", "فهرست و متن"}, {"mainf", "Label5", "جستجو"},
+        {"mainf", "Label8", "چاپ کتاب"},    {"mainf", "Label9", "بستن"},
+        {"mainf", "Label10", "کوچک کردن"},  {"bookf", "ListBox1", "فهرست"},
+        {"bookf", "RichEdit1", "متن"},      {"bookf", "Edit1", "عبارت جستجو"},
+        {"bookf", "Label4", "جستجوی بعدی"}, {"bookf", "Label1", "بستن"},
+        {"bookf", "Label2", "کوچک کردن"},   {"bookf", "Label3", "بستن"},
+        {"bookf", "Label5", "چاپ"},         {"searchf", "Edit1", "عبارت جستجو"},
+        {"searchf", "Label4", "جستجو"},     {"searchf", "Label1", "بستن"},
+        {"searchf", "Label2", "کوچک کردن"}, {"searchf", "ListBox1", "نتیجه\u200cها"},
+        {"htmlf", "WebBrowser1", "صفحه"},   {"htmlf", "Label1", "بستن"},
+        {"htmlf", "Label2", "کوچک کردن"},   {"htmlf", "Label3", "بستن"},
     };
     for (const auto &row : rows)
         QTest::addRow("%s %s", row.window, row.control)
-            << QString::fromLatin1(row.window) << QString::fromLatin1(row.control) << QString::fromUtf8(row.name);
+            << QString::fromLatin1(row.window) << QString::fromLatin1(row.control)
+            << QString::fromUtf8(row.name);
 }
 
 // Read as a screen reader reads them: from the window's interface down.
@@ -664,7 +672,7 @@ void MenuTest::closeHotSpots()
 
 void MenuTest::failingShowHandlerIsReportedAndTheMenuStillShows()
 {
-    installPackage({picture(QStringLiteral("image2"), {640, 480})});  // no contents text
+    installPackage({picture(QStringLiteral("image2"), {640, 480})}); // no contents text
     const int before = windows::Form1->ContentsStore.lineCount();
     mainf->Show();
     restoreBook();
@@ -691,17 +699,19 @@ void MenuTest::lifeCycleWithTheTimers()
     };
     bool menuWasModal = false, splashTimerStopped = false;
     QObject context;
-    when(&context, [] { return mainf->isVisible() && !splashf->isVisible(); }, [&] {
-        menuWasModal = mainf->modalShown();
-        splashTimerStopped = !splashf->Timer1->isActive() && !mainf->Timer1->isActive();
-        click(mainf->Label9);
-    });
+    when(
+        &context, [] { return mainf->isVisible() && !splashf->isVisible(); },
+        [&] {
+            menuWasModal = mainf->modalShown();
+            splashTimerStopped = !splashf->Timer1->isActive() && !mainf->Timer1->isActive();
+            click(mainf->Label9);
+        });
     QVERIFY(runUntilTerminated());
     for (const auto &c : connections)
         disconnect(c);
 
-    QCOMPARE(events, (QStringList{"splash shown", "menu shown", "splash hidden",
-                                  "splash shown", "menu hidden"}));
+    QCOMPARE(events,
+             (QStringList{"splash shown", "menu shown", "splash hidden", "splash shown", "menu hidden"}));
     QVERIFY(menuWasModal);
     QVERIFY(splashTimerStopped);
     QCOMPARE(splashf->Closing, quint8(1));
@@ -714,24 +724,28 @@ void MenuTest::clickOnTheSplashKeepsItVisible()
 {
     bool splashStayed = false, timersStopped = false, endedByClick = false;
     QObject context;
-    when(&context, [] { return splashf->isVisible(); }, [&] {
-        when(&context, [] { return mainf->isVisible(); }, [&] {
-            // Longer than the splash timer: it was stopped by the click.
-            QTimer::singleShot(3300, &context, [&] {
-                splashStayed = splashf->isVisible();
-                timersStopped = !splashf->Timer1->isActive() && !mainf->Timer1->isActive();
-                click(mainf->Label11);
-                endedByClick = splashf->isVisible() && splashf->Timer2->isActive();
-                clickAt(splashf, {275, 150});
-            });
+    when(
+        &context, [] { return splashf->isVisible(); },
+        [&] {
+            when(
+                &context, [] { return mainf->isVisible(); },
+                [&] {
+                    // Longer than the splash timer: it was stopped by the click.
+                    QTimer::singleShot(3300, &context, [&] {
+                        splashStayed = splashf->isVisible();
+                        timersStopped = !splashf->Timer1->isActive() && !mainf->Timer1->isActive();
+                        click(mainf->Label11);
+                        endedByClick = splashf->isVisible() && splashf->Timer2->isActive();
+                        clickAt(splashf, {275, 150});
+                    });
+                });
+            clickAt(splashf, {275, 150});
         });
-        clickAt(splashf, {275, 150});
-    });
     QVERIFY(runUntilTerminated());
     QVERIFY(splashStayed);
     QVERIFY(timersStopped);
     QVERIFY(endedByClick);
-    QVERIFY(splashf->Timer2->isActive());  // the run ended before it fired
+    QVERIFY(splashf->Timer2->isActive()); // the run ended before it fired
 }
 
 // The splash is the main window: closing it ends the run, before the menu.
@@ -740,7 +754,8 @@ void MenuTest::closingTheSplashEndsTheRun()
     QObject context;
     bool menuOpened = false;
     connect(mainf, &app::SkinnedWindow::shown, &context, [&] { menuOpened = true; });
-    when(&context, [] { return splashf->isVisible(); }, [] { splashf->close(); });
+    when(
+        &context, [] { return splashf->isVisible(); }, [] { splashf->close(); });
     QVERIFY(runUntilTerminated());
     QVERIFY(!menuOpened);
     QVERIFY(!splashf->isVisible());

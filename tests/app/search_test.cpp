@@ -22,8 +22,8 @@
 #include <map>
 
 using windows::bookf;
-using windows::SearchResults;
 using windows::searchf;
+using windows::SearchResults;
 
 namespace {
 
@@ -133,14 +133,14 @@ struct SearchCase {
     std::vector<Hit> expected;
 };
 
-class SearchCases : public SearchTest, public ::testing::WithParamInterface<SearchCase> {};
+class SearchCases : public SearchTest, public ::testing::WithParamInterface<SearchCase> { };
 
 TEST_P(SearchCases, FindsWhatTheReaderWouldFind)
 {
     // The book is code page 1256: Arabic yeh and kaf, as the contents and the
     // chapters carry them.
-    open({.chapters = {QStringLiteral("Hafez of Shiraz"), QStringLiteral("aaaa"),
-                       QStringLiteral("يك شب كه"), QStringLiteral("Hafez")}});
+    open({.chapters = {QStringLiteral("Hafez of Shiraz"), QStringLiteral("aaaa"), QStringLiteral("يك شب كه"),
+                       QStringLiteral("Hafez")}});
     showSearch();
     search(GetParam().what);
     EXPECT_EQ(hits(), GetParam().expected);
@@ -156,15 +156,14 @@ TEST_P(SearchCases, FindsWhatTheReaderWouldFind)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SearchCases,
-    ::testing::Values(
-        SearchCase{"CaseMatters", QStringLiteral("hafez"), {}},
-        SearchCase{"ExactCaseFindsEveryChapter", QStringLiteral("Hafez"), {{1, 0}, {4, 0}}},
-        SearchCase{"HitsNeverOverlap", QStringLiteral("aa"), {{2, 0}, {2, 2}}},
-        // Typed on a Persian keyboard: Farsi yeh U+06CC and keheh U+06A9.
-        SearchCase{"PersianKeyboardLettersFindTheBooksLetters", QStringLiteral("یک"), {{3, 0}}},
-        SearchCase{"KehehAlone", QStringLiteral("که"), {{3, 6}}},
-        SearchCase{"EmptyTextFindsNothing", QString(), {}},
-        SearchCase{"AbsentText", QStringLiteral("Saadi"), {}}),
+    ::testing::Values(SearchCase{"CaseMatters", QStringLiteral("hafez"), {}},
+                      SearchCase{"ExactCaseFindsEveryChapter", QStringLiteral("Hafez"), {{1, 0}, {4, 0}}},
+                      SearchCase{"HitsNeverOverlap", QStringLiteral("aa"), {{2, 0}, {2, 2}}},
+                      // Typed on a Persian keyboard: Farsi yeh U+06CC and keheh U+06A9.
+                      SearchCase{"PersianKeyboardLettersFindTheBooksLetters", QStringLiteral("یک"), {{3, 0}}},
+                      SearchCase{"KehehAlone", QStringLiteral("که"), {{3, 6}}},
+                      SearchCase{"EmptyTextFindsNothing", QString(), {}},
+                      SearchCase{"AbsentText", QStringLiteral("Saadi"), {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SearchTest, SearchingAgainReplacesTheList)
@@ -211,7 +210,7 @@ TEST_F(SearchTest, MoreHitsThanTheTableHoldsAreCutAtItsCapacityAndEveryLineOpens
 TEST_F(SearchTest, AChapterThatCannotBeStagedEndsTheSearchAndKeepsEarlierHits)
 {
     winfixture::Book book = tenChapters();
-    book.chapters[4].clear();  // chapter 5 missing
+    book.chapters[4].clear(); // chapter 5 missing
     open(book);
     showSearch();
     search(QStringLiteral("text"));
@@ -264,31 +263,31 @@ TEST_F(SearchTest, KeysOfTheSearchWindow)
 {
     const struct {
         const char *name;
-        const char *text;   // in the search box
-        bool listed;        // a search for it ran before the key
-        const char *focus;  // control with the focus
+        const char *text;  // in the search box
+        bool listed;       // a search for it ran before the key
+        const char *focus; // control with the focus
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         // Expected
         bool open;
-        int lines;          // result lines after the key
+        int lines; // result lines after the key
         const char *focusAfter;
-        size_t boxes;       // "no result" messages
+        size_t boxes; // "no result" messages
     } cases[] = {
-        {"Escape in the search box closes", "شاخ", false, "Edit1",
-         Qt::Key_Escape, Qt::NoModifier, false, 0, nullptr, 0},
-        {"Escape in the result list closes", "شاخ", true, "ListBox1",
-         Qt::Key_Escape, Qt::NoModifier, false, 3, nullptr, 0},
-        {"Ctrl+F moves to the search box", "شاخ", true, "ListBox1",
-         Qt::Key_F, Qt::ControlModifier, true, 3, "Edit1", 0},
-        {"Space on search searches", "شاخ", false, "Label4",
-         Qt::Key_Space, Qt::NoModifier, true, 3, nullptr, 0},
-        {"Space on the close mark closes", "شاخ", false, "Label1",
-         Qt::Key_Space, Qt::NoModifier, false, 0, nullptr, 0},
-        {"Enter on the close mark searches and does not close", "شاخ", false, "Label1",
-         Qt::Key_Return, Qt::NoModifier, true, 3, nullptr, 0},
-        {"Enter on search searches once", "nowhere", false, "Label4",
-         Qt::Key_Return, Qt::NoModifier, true, 0, nullptr, 1},
+        {"Escape in the search box closes", "شاخ", false, "Edit1", Qt::Key_Escape, Qt::NoModifier, false, 0,
+         nullptr, 0},
+        {"Escape in the result list closes", "شاخ", true, "ListBox1", Qt::Key_Escape, Qt::NoModifier, false,
+         3, nullptr, 0},
+        {"Ctrl+F moves to the search box", "شاخ", true, "ListBox1", Qt::Key_F, Qt::ControlModifier, true, 3,
+         "Edit1", 0},
+        {"Space on search searches", "شاخ", false, "Label4", Qt::Key_Space, Qt::NoModifier, true, 3, nullptr,
+         0},
+        {"Space on the close mark closes", "شاخ", false, "Label1", Qt::Key_Space, Qt::NoModifier, false, 0,
+         nullptr, 0},
+        {"Enter on the close mark searches and does not close", "شاخ", false, "Label1", Qt::Key_Return,
+         Qt::NoModifier, true, 3, nullptr, 0},
+        {"Enter on search searches once", "nowhere", false, "Label4", Qt::Key_Return, Qt::NoModifier, true, 0,
+         nullptr, 1},
     };
     open(tenChapters());
     for (const auto &c : cases) {
@@ -353,8 +352,7 @@ winfixture::Book spellings()
 {
     winfixture::Book book;
     book.chapters << QStringLiteral("غزل 1\nبيا که ميخانه باز است و دل\nدر مي\u200Cخانه شد")
-                  << QStringLiteral("no Persian here")
-                  << QStringLiteral("رفتيم به مي خانه\nHafez note");
+                  << QStringLiteral("no Persian here") << QStringLiteral("رفتيم به مي خانه\nHafez note");
     return book;
 }
 
@@ -375,16 +373,19 @@ TEST_F(SearchTest, EverySpellingIsFoundAndOpensWithTheBooksOwnSpan)
     // verse goes to its tooltip, the hit in bold, and to screen readers.
     QListWidget *list = searchf->ListBox1;
     EXPECT_EQ(list->item(1)->text(), typed + kGap + winfixture::defaultTitle(1));
-    EXPECT_EQ(list->item(0)->toolTip(), QStringLiteral("<p style=\"white-space:pre\">بيا که <b>ميخانه</b> باز است و دل</p>"));
-    EXPECT_EQ(list->item(1)->toolTip(), QStringLiteral("<p style=\"white-space:pre\">در <b>مي\u200Cخانه</b> شد</p>"));
+    EXPECT_EQ(list->item(0)->toolTip(),
+              QStringLiteral("<p style=\"white-space:pre\">بيا که <b>ميخانه</b> باز است و دل</p>"));
+    EXPECT_EQ(list->item(1)->toolTip(),
+              QStringLiteral("<p style=\"white-space:pre\">در <b>مي\u200Cخانه</b> شد</p>"));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
     ASSERT_NE(accessible, nullptr);
     std::vector<QString> descriptions;
     for (int i = 0; i < accessible->childCount(); ++i)
         descriptions.push_back(accessible->child(i)->text(QAccessible::Description));
-    EXPECT_EQ(descriptions, (std::vector<QString>{QStringLiteral("بيا که ميخانه باز است و دل"),
-                                                  QStringLiteral("در مي\u200Cخانه شد"),
-                                                  QStringLiteral("رفتيم به مي خانه")}));
+    EXPECT_EQ(
+        descriptions,
+        (std::vector<QString>{QStringLiteral("بيا که ميخانه باز است و دل"),
+                              QStringLiteral("در مي\u200Cخانه شد"), QStringLiteral("رفتيم به مي خانه")}));
 
     // Opening a hit selects the book's spelling, and copy gives it.
     doubleClick(1);
@@ -412,8 +413,9 @@ TEST_F(SearchTest, SpaceAndCtrlEnterInTheListOpenTheSelectedHitWhileEnterSearche
         Qt::KeyboardModifiers modifiers;
         int row;
     };
-    for (const Key &k : {Key{"Space", Qt::Key_Space, {}, 2}, Key{"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, 1},
-                         Key{"Ctrl+keypad Enter", Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier, 0}}) {
+    for (const Key &k :
+         {Key{"Space", Qt::Key_Space, {}, 2}, Key{"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, 1},
+          Key{"Ctrl+keypad Enter", Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier, 0}}) {
         list->setCurrentRow(k.row);
         QTest::keyClick(list, k.key, k.modifiers);
         ASSERT_TRUE(bookf->isVisible()) << k.name;
@@ -468,7 +470,7 @@ TEST_F(SearchTest, TheDivansSpellingsOfATypedWordAreAllFound)
 
     struct Typed {
         QString what;
-        QStringList spellings;  // every spelling the search must find
+        QStringList spellings; // every spelling the search must find
     };
     const QString zwnj = QStringLiteral("\u200C");
     const std::vector<Typed> typed = {

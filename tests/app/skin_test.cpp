@@ -28,7 +28,7 @@ namespace {
 
 class TestWindow : public app::SkinnedWindow {
 public:
-    explicit TestWindow(const app::WindowTraits &traits) : SkinnedWindow(traits) {}
+    explicit TestWindow(const app::WindowTraits &traits) : SkinnedWindow(traits) { }
     int shows = 0, closes = 0;
     QList<int> keys;
     QSize sizeSeenByShowHandler;
@@ -133,8 +133,10 @@ void SkinTest::placementAndBackground()
     QCOMPARE(w.sizeSeenByShowHandler, QSize(800, 600));
     QCOMPARE(w.size(), QSize(800, 600));
     const QRect area = w.screen()->availableGeometry();
-    QCOMPARE(w.geometry().center(), QRect(area.topLeft(), QSize(800, 600)).translated(
-                                        (area.width() - 800) / 2, (area.height() - 600) / 2).center());
+    QCOMPARE(w.geometry().center(),
+             QRect(area.topLeft(), QSize(800, 600))
+                 .translated((area.width() - 800) / 2, (area.height() - 600) / 2)
+                 .center());
     QCOMPARE(w.Image1->geometry(), QRect(0, 0, 800, 600));
     QCOMPARE(w.Image1->pixmap().size(), QSize(800, 600));
     QVERIFY(!QFile::exists(content::ScratchFile(u"4.jpg")));
@@ -166,7 +168,8 @@ void SkinTest::secondRunningCopyIsPlacedApart()
     const QString base = second.path() + QStringLiteral("/base");
     QVERIFY(QDir().mkpath(base));
     QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const int first = ::open(QFile::encodeName(base + QStringLiteral("/1.lock")).constData(), O_RDWR | O_CREAT, 0600);
+    const int first =
+        ::open(QFile::encodeName(base + QStringLiteral("/1.lock")).constData(), O_RDWR | O_CREAT, 0600);
     QVERIFY(first >= 0 && ::flock(first, LOCK_EX | LOCK_NB) == 0);
     QCOMPARE(content::scratch::slotNumber(), 2);
 
@@ -233,7 +236,7 @@ void SkinTest::handCursorFollowsHotSpots()
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
     moveTo(&w, centreOf(*a));
     QCOMPARE(w.cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(!a->testAttribute(Qt::WA_SetCursor));  // the hot-spot itself keeps the default
+    QVERIFY(!a->testAttribute(Qt::WA_SetCursor)); // the hot-spot itself keeps the default
     // Straight from one hot-spot onto the next: the leave of the first comes
     // before the move over the second, so the hand stays.
     moveTo(&w, {550, 176});
@@ -246,8 +249,8 @@ void SkinTest::handCursorFollowsHotSpots()
 void SkinTest::invisibleHotSpotIsInert()
 {
     TestWindow w(menuLike());
-    auto *hidden = new app::HotSpot(&w, QStringLiteral("Label6"), {232, 8, 129, 49},
-                                    QStringLiteral("صفحه"), false);
+    auto *hidden =
+        new app::HotSpot(&w, QStringLiteral("Label6"), {232, 8, 129, 49}, QStringLiteral("صفحه"), false);
     connect(hidden, &app::HotSpot::mouseMoved, &w, &app::SkinnedWindow::setHandCursor);
     QSignalSpy clicks(hidden, &app::HotSpot::clicked);
     w.Show();
@@ -356,7 +359,7 @@ void SkinTest::keysPressAFocusedHotSpot()
         QTest::keyRelease(spot, c.key, c.modifiers);
         QVERIFY2(clicks.count() == 2 * c.clicks, c.name);
         if (c.keyPreview)
-            QVERIFY2(w.keys.contains(c.key), c.name);  // the window's rule saw it
+            QVERIFY2(w.keys.contains(c.key), c.name); // the window's rule saw it
     }
 }
 
@@ -407,7 +410,7 @@ void SkinTest::nonModalShowTakesInputAboveAModalWindow()
     bool readerTookInput = false;
     QObject context;
     QTimer::singleShot(30, &context, [&] {
-        reader.Show();  // from inside the modal display of `search`
+        reader.Show(); // from inside the modal display of `search`
         QVERIFY(QTest::qWaitForWindowExposed(&reader));
         clickAt(&reader, {30, 30});
         readerTookInput = readerClicks.count() == 1 && !reader.isVisible();
@@ -449,7 +452,7 @@ void SkinTest::minimiseAndRestoreTogether()
     QVERIFY(two.isMinimized());
     QVERIFY(hidden.isHidden());
 
-    two.showNormal();  // as the window system does when the user restores it
+    two.showNormal(); // as the window system does when the user restores it
     QTRY_VERIFY(!one.isMinimized());
     QVERIFY(!two.isMinimized());
     QVERIFY(one.isVisible());
@@ -479,7 +482,8 @@ void SkinTest::enablingARunningTimerLeavesItRunning()
 void SkinTest::windowTitleAndKeys()
 {
     QCOMPARE(app::WindowTitle(QString()), app::ApplicationTitle());
-    QCOMPARE(app::WindowTitle(QStringLiteral("متن")), app::ApplicationTitle() + QStringLiteral(" \u2013 متن"));
+    QCOMPARE(app::WindowTitle(QStringLiteral("متن")),
+             app::ApplicationTitle() + QStringLiteral(" \u2013 متن"));
     app::WindowTraits traits = menuLike();
     traits.role = QStringLiteral("جستجو");
     TestWindow w(traits);

@@ -42,8 +42,7 @@ std::vector<content::NewEntry> entries(const Book &book)
     std::vector<content::NewEntry> out;
     QByteArray contents;
     for (int n = 1; n <= book.chapters.size(); ++n) {
-        const QString title = n <= book.titles.size() ? book.titles[n - 1]
-                                                      : defaultTitle(n);
+        const QString title = n <= book.titles.size() ? book.titles[n - 1] : defaultTitle(n);
         contents += cp1256(title) + "\r\n";
         const QString &text = book.chapters[n - 1];
         if (!text.isEmpty())
@@ -68,10 +67,10 @@ void install(const Book &book)
 
 } // namespace winfixture
 
-#include "windows/work.h"
 #include "windows/book.h"
 #include "windows/html.h"
 #include "windows/search.h"
+#include "windows/work.h"
 
 namespace winfixture {
 

@@ -32,7 +32,8 @@ TEST(BookChapters, EveryChapterIsArabicCodePageRtfWithBalancedGroups)
     for (int n = 1; n <= 496; ++n) {
         const QByteArray rtf = readAll(chapterPath(n));
         ASSERT_TRUE(rtf.startsWith("{\\rtf1")) << "chapter " << n;
-        EXPECT_TRUE(rtf.contains("\\ansicpg1256") && rtf.contains("\\fcharset178") && rtf.contains("\\rtlpar"))
+        EXPECT_TRUE(rtf.contains("\\ansicpg1256") && rtf.contains("\\fcharset178")
+                    && rtf.contains("\\rtlpar"))
             << "chapter " << n;
         EXPECT_TRUE(rtf.contains("\\fldinst")) << "chapter " << n;
         int depth = 0, minDepth = 1;
@@ -92,11 +93,16 @@ TEST(BookChapters, FarsiYehIsStoredAsUnicodeWithTheCodePageYehAsFallback)
 
 // Converts the chapters with a private LibreOffice profile; returns the
 // output files by chapter, empty on failure.
-QStringList convert(const QList<int> &chapters, const QString &filter, const QString &suffix, QTemporaryDir &dir)
+QStringList convert(const QList<int> &chapters, const QString &filter, const QString &suffix,
+                    QTemporaryDir &dir)
 {
-    QStringList args{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
-                     QStringLiteral("--outdir"), dir.path()};
+    QStringList args{QStringLiteral("-env:UserInstallation=")
+                         + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                     QStringLiteral("--headless"),
+                     QStringLiteral("--convert-to"),
+                     filter,
+                     QStringLiteral("--outdir"),
+                     dir.path()};
     for (int n : chapters)
         args << chapterPath(n);
     QProcess soffice;
@@ -151,7 +157,8 @@ TEST(BookChapters, LibreOfficeReadsBackPoemsAndTranslations)
     const QList<int> sample{1, 8, 244, 329, 495};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QStringList texts = convert(sample, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("txt"), dir);
+    const QStringList texts =
+        convert(sample, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("txt"), dir);
     const QStringList htmls = convert(sample, QStringLiteral("html"), QStringLiteral("html"), dir);
     ASSERT_EQ(texts.size(), sample.size()) << "soffice failed";
     ASSERT_EQ(htmls.size(), sample.size()) << "soffice failed";

@@ -10,7 +10,7 @@
 namespace {
 
 struct Frame {
-    int marker = 0;  // the start-of-frame marker: 0xC0 baseline, 0xC2 progressive, ...
+    int marker = 0; // the start-of-frame marker: 0xC0 baseline, 0xC2 progressive, ...
     QSize size;
 };
 

@@ -11,8 +11,8 @@ using namespace content;
 
 namespace {
 
-const QString kLine = QStringLiteral("\u2028");       // between the halves of a couplet
-const QString kParagraph = QStringLiteral("\u2029");  // after a couplet
+const QString kLine = QStringLiteral("\u2028");      // between the halves of a couplet
+const QString kParagraph = QStringLiteral("\u2029"); // after a couplet
 const QString kCell = QStringLiteral("\uFDD0");
 const QString kEllipsis = QStringLiteral("\u2026");
 
@@ -27,10 +27,11 @@ struct LineCase {
 // The hit is written as the part of `line` from hitStart with the hit's length.
 TEST(HitLine, IsTheLineBetweenBreaksAroundTheHit)
 {
-    const QString longLine = QString(300, QLatin1Char('a')) + QStringLiteral("HIT") + QString(300, QLatin1Char('b'));
+    const QString longLine =
+        QString(300, QLatin1Char('a')) + QStringLiteral("HIT") + QString(300, QLatin1Char('b'));
     const std::vector<LineCase> cases = {
-        {"second half of a couplet", "title" + kParagraph + "one two" + kLine + "three four" + kParagraph, 20, 4,
-         "three four", 6},
+        {"second half of a couplet", "title" + kParagraph + "one two" + kLine + "three four" + kParagraph, 20,
+         4, "three four", 6},
         {"first half of a couplet", "one two" + kLine + "three", 4, 3, "one two", 4},
         {"whole text is one line", "just this", 5, 4, "just this", 5},
         {"hit at the very end", "x" + kParagraph + "ab cd", 5, 2, "ab cd", 3},
@@ -41,11 +42,11 @@ TEST(HitLine, IsTheLineBetweenBreaksAroundTheHit)
         {"spaces at the ends are dropped", kLine + "  word  " + kLine, 3, 4, "word", 0},
         {"an empty hit still has its line", "ab" + kLine + "cd", 3, 0, "cd", 0},
         {"long line cut on both sides", longLine, 300, 3,
-         kEllipsis + QString(kHitLineContext, QLatin1Char('a')) + "HIT" + QString(kHitLineContext, QLatin1Char('b'))
-             + kEllipsis,
+         kEllipsis + QString(kHitLineContext, QLatin1Char('a')) + "HIT"
+             + QString(kHitLineContext, QLatin1Char('b')) + kEllipsis,
          kHitLineContext + 1},
-        {"line ending just inside the context is not cut", QString(kHitLineContext, QLatin1Char('a')) + "HIT", kHitLineContext, 3,
-         QString(kHitLineContext, QLatin1Char('a')) + "HIT", kHitLineContext},
+        {"line ending just inside the context is not cut", QString(kHitLineContext, QLatin1Char('a')) + "HIT",
+         kHitLineContext, 3, QString(kHitLineContext, QLatin1Char('a')) + "HIT", kHitLineContext},
         {"out-of-range hit is clamped", "abc", 10, 5, "abc", 3},
     };
     for (const LineCase &c : cases) {
@@ -60,7 +61,7 @@ TEST(HitLine, IsTheLineBetweenBreaksAroundTheHit)
 
 class MemoryChapters : public ChapterSource {
 public:
-    explicit MemoryChapters(QStringList chapters) : m_chapters(std::move(chapters)) {}
+    explicit MemoryChapters(QStringList chapters) : m_chapters(std::move(chapters)) { }
     const QString &chapterText(int n) override { return m_chapters.at(n - 1); }
 
 private:
@@ -99,16 +100,17 @@ std::vector<Listed> search(const QStringList &chapters, const QString &what, Sea
 // so hits in one poem no longer all read the same.
 TEST(BookSearch, StoresTheBooksSpanAndHandsOnTheLineOfEachHit)
 {
-    const QString poem = QStringLiteral("غزل ۱") + kParagraph + QStringLiteral("جام می‌خانه") + kLine
-        + QStringLiteral("در میخانه") + kParagraph;
+    const QString poem = QStringLiteral("غزل ۱") + kParagraph + QStringLiteral("جام می‌خانه")
+        + kLine + QStringLiteral("در میخانه") + kParagraph;
     const QStringList chapters = {poem, QStringLiteral("no hit here"),
                                   QStringLiteral("Note") + kParagraph + QStringLiteral("به می خانه رفت")};
     SearchResultTable results;
     const std::vector<Listed> listed = search(chapters, QStringLiteral("میخانه"), results);
-    EXPECT_EQ(listed, (std::vector<Listed>{
-                          {1, 10, 7, QStringLiteral("جام می‌خانه"), QStringLiteral("می‌خانه")},
-                          {1, 21, 6, QStringLiteral("در میخانه"), QStringLiteral("میخانه")},
-                      }));
+    EXPECT_EQ(listed,
+              (std::vector<Listed>{
+                  {1, 10, 7, QStringLiteral("جام می‌خانه"), QStringLiteral("می‌خانه")},
+                  {1, 21, 6, QStringLiteral("در میخانه"), QStringLiteral("میخانه")},
+              }));
     // The table agrees with what was listed.
     EXPECT_EQ(results[2].Start, 21);
     EXPECT_EQ(results[2].Length, 6);

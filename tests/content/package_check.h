@@ -31,14 +31,12 @@ inline QString checkPackage(QByteArrayView bytes, const QString &scratchFile)
     // clean refusal, never a crash.
     try {
         bookpack::whyNotAReader(stripPackage(bytes, QStringLiteral("input")));
-    } catch (const DamagedPackage &) {
-    }
+    } catch (const DamagedPackage &) { }
     if (!writeFile(bytes))
         return QStringLiteral("cannot write %1").arg(scratchFile);
     try {
         Package::fromAnyFile(scratchFile);
-    } catch (const DamagedPackage &) {
-    }
+    } catch (const DamagedPackage &) { }
 
     std::optional<Package> package;
     try {
@@ -61,7 +59,8 @@ inline QString checkPackage(QByteArrayView bytes, const QString &scratchFile)
 
     // Bound to a program, the package reads back from the program file, and
     // binding again replaces it rather than stacking a second one.
-    const QByteArray program("\x7f" "ELF program code");
+    const QByteArray program("\x7f"
+                             "ELF program code");
     const QByteArray bound = bindProgram(program, bytes);
     if (stripPackage(bound) != program || bindProgram(bound, bytes) != bound)
         return QStringLiteral("binding does not round-trip");
@@ -71,7 +70,8 @@ inline QString checkPackage(QByteArrayView bytes, const QString &scratchFile)
     if (back.entries().size() != package->entries().size())
         return QStringLiteral("the bound program carries another number of entries");
     for (size_t i = 0; i < back.entries().size(); ++i)
-        if (back.entries()[i].bytes != package->entries()[i].bytes || back.entries()[i].name != package->entries()[i].name)
+        if (back.entries()[i].bytes != package->entries()[i].bytes
+            || back.entries()[i].name != package->entries()[i].name)
             return QStringLiteral("entry %1 differs in the bound program").arg(i + 1);
 
     // Written again (unless it holds a name twice, which the writer refuses),
@@ -84,7 +84,8 @@ inline QString checkPackage(QByteArrayView bytes, const QString &scratchFile)
     }
     const Package reread = Package::fromBytes(again);
     for (size_t i = 0; i < rewritten.size(); ++i)
-        if (reread.entries()[i].bytes != rewritten[i].bytes || reread.entries()[i].language != rewritten[i].language)
+        if (reread.entries()[i].bytes != rewritten[i].bytes
+            || reread.entries()[i].language != rewritten[i].language)
             return QStringLiteral("entry %1 differs when written again").arg(i + 1);
     return {};
 }

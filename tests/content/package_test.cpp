@@ -41,8 +41,9 @@ TEST(Package, RoundTripKeepsBytesAndStoresUpperCase)
 
 TEST(Package, NameThatGrowsWhenUpperCasedKeepsTheOffsets)
 {
-    const Package p = Package::fromBytes(serialize({{QStringLiteral("txt"), QStringLiteral("stra\u00dfe"), 1025, "street"},
-                                                    {QStringLiteral("txt"), QStringLiteral("next"), 1025, "after"}}));
+    const Package p =
+        Package::fromBytes(serialize({{QStringLiteral("txt"), QStringLiteral("stra\u00dfe"), 1025, "street"},
+                                      {QStringLiteral("txt"), QStringLiteral("next"), 1025, "after"}}));
     ASSERT_EQ(p.entries().size(), 2u);
     EXPECT_EQ(p.entries()[0].name, "STRASSE");
     EXPECT_EQ(p.entries()[0].bytes, QByteArray("street"));
@@ -98,8 +99,13 @@ TEST(Package, MissingResourceNamesIt)
 
 TEST(Package, DamagedPackagesAreRejectedCleanly)
 {
-    const QByteArray good = serialize({chapterEntry(1, "{\\rtf1 x}"), {QStringLiteral("txt"), QStringLiteral("text1"), 1025, "abc"}});
-    auto patched = [&](qsizetype at, QByteArray with) { QByteArray b = good; b.replace(at, with.size(), with); return b; };
+    const QByteArray good = serialize(
+        {chapterEntry(1, "{\\rtf1 x}"), {QStringLiteral("txt"), QStringLiteral("text1"), 1025, "abc"}});
+    auto patched = [&](qsizetype at, QByteArray with) {
+        QByteArray b = good;
+        b.replace(at, with.size(), with);
+        return b;
+    };
     const struct {
         const char *what;
         QByteArray bytes;
@@ -124,7 +130,9 @@ TEST(Package, DamagedPackagesAreRejectedCleanly)
 
 TEST(Package, TwoResourcesOfOneTypeAndNameAreRefused)
 {
-    auto txt = [](const char *type, const char *name) { return NewEntry{QString::fromLatin1(type), QString::fromLatin1(name), 1025, "x"}; };
+    auto txt = [](const char *type, const char *name) {
+        return NewEntry{QString::fromLatin1(type), QString::fromLatin1(name), 1025, "x"};
+    };
     const struct {
         const char *what;
         std::vector<NewEntry> entries;
@@ -133,7 +141,9 @@ TEST(Package, TwoResourcesOfOneTypeAndNameAreRefused)
         {"same spelling", {txt("txt", "text1"), txt("txt", "text1")}, true},
         {"names differ in case", {txt("jpg", "image1"), txt("jpg", "IMAGE1")}, true},
         {"types differ in case", {txt("htm", "first1"), txt("HTM", "first1")}, true},
-        {"a name that upper-cases to another", {txt("txt", "STRASSE"), {QStringLiteral("txt"), QStringLiteral("stra\u00dfe"), 1025, "x"}}, true},
+        {"a name that upper-cases to another",
+         {txt("txt", "STRASSE"), {QStringLiteral("txt"), QStringLiteral("stra\u00dfe"), 1025, "x"}},
+         true},
         {"one name, two types", {txt("txt", "image1"), txt("jpg", "image1")}, false},
     };
     for (const auto &c : cases) {
@@ -158,10 +168,14 @@ TEST(Package, DamageNamesWhatIsDamaged)
         std::function<void()> read;
         QString message;
     } cases[] = {
-        {"the program's own book", [&] { Package::fromBytes(junk); }, QStringLiteral("The book inside this program is damaged: bad entry count")},
-        {"a package file", [&] { Package::fromPackageFile(pkg); }, QStringLiteral("The package %1 is damaged: bad entry count").arg(pkg)},
-        {"a file without a trailer", [&] { Package::fromAnyFile(pkg); }, QStringLiteral("The package %1 is damaged: bad entry count").arg(pkg)},
-        {"another program", [&] { Package::fromProgramFile(pkg); }, QStringLiteral("The book inside %1 is damaged: junk.pkg carries no book").arg(pkg)},
+        {"the program's own book", [&] { Package::fromBytes(junk); },
+         QStringLiteral("The book inside this program is damaged: bad entry count")},
+        {"a package file", [&] { Package::fromPackageFile(pkg); },
+         QStringLiteral("The package %1 is damaged: bad entry count").arg(pkg)},
+        {"a file without a trailer", [&] { Package::fromAnyFile(pkg); },
+         QStringLiteral("The package %1 is damaged: bad entry count").arg(pkg)},
+        {"another program", [&] { Package::fromProgramFile(pkg); },
+         QStringLiteral("The book inside %1 is damaged: junk.pkg carries no book").arg(pkg)},
     };
     for (const auto &c : cases) {
         try {
@@ -175,7 +189,8 @@ TEST(Package, DamageNamesWhatIsDamaged)
 
 TEST(Package, BindAppendsAndReplacesTheBook)
 {
-    const QByteArray reader("\x7f" "ELF pretend program");
+    const QByteArray reader("\x7f"
+                            "ELF pretend program");
     const QByteArray one = serialize({{QStringLiteral("txt"), QStringLiteral("text1"), 1025, "first"}});
     const QByteArray two = serialize({{QStringLiteral("txt"), QStringLiteral("text1"), 1025, "second"}});
 
@@ -206,7 +221,7 @@ TEST(Package, ProgramFileCarriesItsBook)
     EXPECT_THROW(Package::fromProgramFile(program), DamagedPackage);
 
     QByteArray badTrailer = bindProgram("program code", book);
-    badTrailer[badTrailer.size() - 24] = '\x01';  // package offset no longer fits the file
+    badTrailer[badTrailer.size() - 24] = '\x01'; // package offset no longer fits the file
     write(badTrailer);
     EXPECT_THROW(Package::fromProgramFile(program), DamagedPackage);
 }
@@ -217,7 +232,9 @@ TEST(Package, KeptHostilePackagesAreReadCleanly)
     const QString scratchFile = dir.filePath(QStringLiteral("program"));
     // The small book's package, and every kept input.
     std::vector<std::pair<QString, QByteArray>> inputs{
-        {QStringLiteral("a package"), serialize({chapterEntry(1, "{\\rtf1 x}"), {QStringLiteral("txt"), QStringLiteral("text1"), 1025, "1.\tx"}})}};
+        {QStringLiteral("a package"),
+         serialize({chapterEntry(1, "{\\rtf1 x}"),
+                    {QStringLiteral("txt"), QStringLiteral("text1"), 1025, "1.\tx"}})}};
     QDirIterator it(QStringLiteral(HAFEZ_SOURCE_DIR "/tests/content/regressions/package"), QDir::Files);
     while (it.hasNext()) {
         QFile f(it.next());

@@ -18,13 +18,14 @@ TEST(ReaderProgram, OnlyAProgramCarryingTheMarkIsAReader)
 {
     const QByteArray reader = fileBytes(HAFEZ_READER);
     ASSERT_FALSE(reader.isEmpty());
-    const QByteArray book = content::serialize({{QStringLiteral("txt"), QStringLiteral("text1"), 1025, "lines"}});
+    const QByteArray book =
+        content::serialize({{QStringLiteral("txt"), QStringLiteral("text1"), 1025, "lines"}});
     const qsizetype at = reader.indexOf("hafez reader of HFZBOOK1 packages");
     ASSERT_GE(at, 0);
     QByteArray otherMark = reader;
     otherMark[at + 6] = 'R';
     QByteArray objectFile = reader;
-    objectFile[16] = 1;  // e_type ET_REL: an object file, not a program
+    objectFile[16] = 1; // e_type ET_REL: an object file, not a program
 
     const struct {
         const char *what;

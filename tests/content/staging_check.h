@@ -60,7 +60,8 @@ inline QString checkStaging(QByteArrayView stream)
     constexpr qint64 limit = kCheckLimit;
     using namespace content;
     constexpr int kStep = 4096;
-    installBookPackage(Package::fromBytes(serialize({{QStringLiteral("rtf"), QStringLiteral("trial1"), 1025, QByteArray(stream.data(), stream.size())}})));
+    installBookPackage(Package::fromBytes(serialize({{QStringLiteral("rtf"), QStringLiteral("trial1"), 1025,
+                                                      QByteArray(stream.data(), stream.size())}})));
     setChapterLimitForTesting(limit);
     EnsureScratchFolder();
     const QString file = ScratchFile(kChapterFile);

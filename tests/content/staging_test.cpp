@@ -49,7 +49,10 @@ protected:
     }
     void TearDown() override { scratch::setBaseForTesting(QString()); }
 
-    void install(std::vector<NewEntry> entries) { installBookPackage(Package::fromBytes(serialize(entries))); }
+    void install(std::vector<NewEntry> entries)
+    {
+        installBookPackage(Package::fromBytes(serialize(entries)));
+    }
 
     QTemporaryDir m_base;
     QString m_root;
@@ -61,7 +64,7 @@ TEST_F(Staging, FolderIsPrivateAndEnsuringTwiceIsQuiet)
 {
     EnsureScratchFolder();
     EnsureScratchFolder();
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::lstat(QFile::encodeName(ScratchFolder()).constData(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -79,7 +82,7 @@ TEST_F(Staging, ResourceIsCopiedExactly)
         EXPECT_EQ(fileBytes(staged.path()), picture);
     }
     EXPECT_FALSE(QFile::exists(ScratchFile(u"1.jpg")));
-    DeleteScratchFile(ScratchFile(u"1.jpg"));  // already gone: ignored
+    DeleteScratchFile(ScratchFile(u"1.jpg")); // already gone: ignored
 }
 
 TEST_F(Staging, StagedFileGoesWithItsScopeUnlessKept)
@@ -97,7 +100,7 @@ TEST_F(Staging, StagedFileGoesWithItsScopeUnlessKept)
     EXPECT_FALSE(QFile::exists(file));
     {
         StagedFile staged = StageChapter(1);
-        const StagedFile moved = std::move(staged);  // one owner deletes, once
+        const StagedFile moved = std::move(staged); // one owner deletes, once
         EXPECT_TRUE(QFile::exists(file));
     }
     EXPECT_FALSE(QFile::exists(file));
@@ -207,7 +210,8 @@ TEST_F(Staging, ChapterPastTheLimitIsRefusedAndLeavesNothing)
             StageChapter(n).keep();
             ADD_FAILURE() << c.inflated;
         } catch (const ChapterTooLarge &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Chapter %1 is damaged: it inflates to more than 1 MiB").arg(n));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Chapter %1 is damaged: it inflates to more than 1 MiB").arg(n));
         }
         EXPECT_TRUE(QDir(ScratchFolder()).isEmpty()) << c.inflated;
     }
@@ -224,7 +228,8 @@ TEST_F(Staging, FullDiskLeavesNoPartialFile)
         GTEST_SKIP() << "mounting a small file system needs root";
     const QString mountPoint = m_base.filePath(QStringLiteral("small"));
     ASSERT_TRUE(QDir().mkdir(mountPoint));
-    install({chapterEntry(1, pseudoRandom(200'000)), chapterEntry(2, "{\\rtf1 fits}"),
+    install({chapterEntry(1, pseudoRandom(200'000)),
+             chapterEntry(2, "{\\rtf1 fits}"),
              {QStringLiteral("jpg"), QStringLiteral("image1"), 1025, pseudoRandom(200'000)}});
 
     const pid_t child = ::fork();
@@ -232,7 +237,8 @@ TEST_F(Staging, FullDiskLeavesNoPartialFile)
     if (child == 0) {
         // Exit codes: 0 passed, 77 skipped, others name the failed step.
         if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            || ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k,mode=0700")
+                != 0)
             ::_exit(77);
         scratch::setBaseForTesting(mountPoint + QStringLiteral("/scratch"));
         EnsureScratchFolder();
@@ -240,7 +246,8 @@ TEST_F(Staging, FullDiskLeavesNoPartialFile)
             StageChapter(1).keep();
             ::_exit(1);
         } catch (const Failure &e) {
-            if (!e.message().startsWith(QStringLiteral("Cannot write file \"%1\".").arg(ScratchFile(u"5.rtf"))))
+            if (!e.message().startsWith(
+                    QStringLiteral("Cannot write file \"%1\".").arg(ScratchFile(u"5.rtf"))))
                 ::_exit(2);
         }
         if (QFile::exists(ScratchFile(u"5.rtf")))
@@ -248,8 +255,7 @@ TEST_F(Staging, FullDiskLeavesNoPartialFile)
         try {
             StageResource(u"image1", u"jpg", ScratchFile(u"1.jpg")).keep();
             ::_exit(4);
-        } catch (const Failure &) {
-        }
+        } catch (const Failure &) { }
         if (QFile::exists(ScratchFile(u"1.jpg")))
             ::_exit(5);
         // The space is free again: the next staging goes through.
@@ -287,8 +293,12 @@ TEST_F(Staging, PlantedLinksAreRefused)
     ASSERT_TRUE(v.open(QIODevice::WriteOnly));
     v.write("keep me");
     v.close();
-    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(ScratchFile(u"5.rtf")).constData()), 0);
-    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(ScratchFile(u"1.jpg")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(),
+                        QFile::encodeName(ScratchFile(u"5.rtf")).constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(),
+                        QFile::encodeName(ScratchFile(u"1.jpg")).constData()),
+              0);
 
     EXPECT_THROW(StageChapter(1).keep(), CannotCreateFile);
     EXPECT_THROW(StageResource(u"image1", u"jpg", ScratchFile(u"1.jpg")).keep(), CannotCreateFile);
@@ -326,7 +336,8 @@ TEST_F(Staging, FolderThatIsALinkOrOpenToOthersIsRefused)
         StageChapter(1).keep();
         FAIL();
     } catch (const CannotCreateFile &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1/5.rtf\".").arg(slot))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1/5.rtf\".").arg(slot)))
+            << e.message().toStdString();
     }
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
 
@@ -383,7 +394,8 @@ TEST_F(Staging, DensePictureOnlyOnADenseScreenAndOnlyWhenTheBookHasIt)
         if (c.bookHasDense)
             book.push_back({QStringLiteral("jpg"), QStringLiteral("IMAGE2@2X"), 1025, "dense"});
         install(book);
-        const PictureChoice choice = ChoosePicture(QStringLiteral("image2"), QStringLiteral("2.jpg"), c.screenRatio);
+        const PictureChoice choice =
+            ChoosePicture(QStringLiteral("image2"), QStringLiteral("2.jpg"), c.screenRatio);
         EXPECT_EQ(choice.name, c.name);
         EXPECT_EQ(choice.scratchName, c.scratchName);
         EXPECT_EQ(choice.pixelRatio, c.pixelRatio);
@@ -407,7 +419,7 @@ TEST_F(Staging, SeventeenthCopyGetsAPrivateFolderRemovedAtTheEnd)
     for (int slot = 1; slot <= scratch::kSlots; ++slot)
         EXPECT_FALSE(QFile::exists(QStringLiteral("%1/%2/5.rtf").arg(m_root).arg(slot))) << slot;
 
-    scratch::setBaseForTesting(m_root);  // as at the end of the run
+    scratch::setBaseForTesting(m_root); // as at the end of the run
     EXPECT_FALSE(QFileInfo::exists(mine));
     EXPECT_EQ(ScratchFolder(), m_root + QStringLiteral("/1"));
 }
@@ -422,12 +434,22 @@ TEST_F(Staging, PlantedBaseIsNeverUsedAndAPrivateOneIsTaken)
         std::function<bool()> plant;
     } cases[] = {
         {"a link to a folder",
-         [&] { return ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(m_root).constData()) == 0; }},
+         [&] {
+             return ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(m_root).constData())
+                 == 0;
+         }},
         {"a dangling link",
          [&] { return ::symlink("/nonexistent/hafez", QFile::encodeName(m_root).constData()) == 0; }},
-        {"a file", [&] { QFile f(m_root); return f.open(QIODevice::WriteOnly); }},
-        {"another user's folder",  // root can make one; others skip this row
-         [&] { return ::geteuid() == 0 && QDir().mkdir(m_root) && ::chown(QFile::encodeName(m_root).constData(), 65534, 65534) == 0; }},
+        {"a file",
+         [&] {
+             QFile f(m_root);
+             return f.open(QIODevice::WriteOnly);
+         }},
+        {"another user's folder", // root can make one; others skip this row
+         [&] {
+             return ::geteuid() == 0 && QDir().mkdir(m_root)
+                 && ::chown(QFile::encodeName(m_root).constData(), 65534, 65534) == 0;
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -435,7 +457,7 @@ TEST_F(Staging, PlantedBaseIsNeverUsedAndAPrivateOneIsTaken)
         QDir(m_root).removeRecursively();
         if (!c.plant())
             continue;
-        struct stat before {};
+        struct stat before { };
         ASSERT_EQ(::lstat(QFile::encodeName(m_root).constData(), &before), 0);
 
         scratch::setBaseForTesting(m_root);
@@ -445,7 +467,7 @@ TEST_F(Staging, PlantedBaseIsNeverUsedAndAPrivateOneIsTaken)
         StageChapter(1).keep();
         EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), "{\\rtf1 x}");
 
-        struct stat after {};
+        struct stat after { };
         ASSERT_EQ(::lstat(QFile::encodeName(m_root).constData(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_uid, before.st_uid);
@@ -455,7 +477,7 @@ TEST_F(Staging, PlantedBaseIsNeverUsedAndAPrivateOneIsTaken)
         }
 
         const QString privateBase = mine.section(u'/', 0, -2);
-        scratch::setBaseForTesting(m_root);  // as at the end of the run
+        scratch::setBaseForTesting(m_root); // as at the end of the run
         EXPECT_FALSE(QFileInfo::exists(privateBase)) << privateBase.toStdString();
     }
 }
@@ -468,7 +490,7 @@ TEST_F(Staging, OwnBaseOpenToOthersIsClosedAgain)
     EnsureScratchFolder();
     StageChapter(1).keep();
     EXPECT_EQ(ScratchFolder(), m_root + QStringLiteral("/1"));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::lstat(QFile::encodeName(m_root).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }

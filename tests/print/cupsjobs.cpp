@@ -5,9 +5,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cups/cups.h>
 #include <iterator>
 #include <string>
-#include <cups/cups.h>
 
 namespace printtest {
 
@@ -24,8 +24,7 @@ public:
     explicit Connection(const QString &server)
         : m_http(httpConnect2(server.toLocal8Bit().constData(), ippPort(), nullptr, AF_UNSPEC,
                               HTTP_ENCRYPTION_NEVER, 1, 30000, nullptr))
-    {
-    }
+    { }
     ~Connection()
     {
         if (m_http)
@@ -58,10 +57,10 @@ std::vector<Job> fetchPage(http_t *http, const char *which, int firstId)
     // job-name out of its answer unless the request makes it load the job from
     // disk; asking for this set (the one the CUPS library's own job listing
     // asks for) does.
-    static const char *const wanted[] = {"document-format", "job-id", "job-k-octets", "job-name",
-                                         "job-originating-user-name", "job-printer-uri", "job-priority",
-                                         "job-state", "time-at-completed", "time-at-creation",
-                                         "time-at-processing"};
+    static const char *const wanted[] = {
+        "document-format",           "job-id",           "job-k-octets",      "job-name",
+        "job-originating-user-name", "job-printer-uri",  "job-priority",      "job-state",
+        "time-at-completed",         "time-at-creation", "time-at-processing"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
     ipp_t *response = cupsDoRequest(http, request, "/");
@@ -74,7 +73,7 @@ std::vector<Job> fetchPage(http_t *http, const char *which, int firstId)
     };
     for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
         const char *name = ippGetName(a);
-        if (!name) {  // a separator between two jobs
+        if (!name) { // a separator between two jobs
             flush();
             continue;
         }
@@ -112,8 +111,9 @@ std::vector<Job> fetchJobs(const QString &server, const char *which, int firstId
         firstId = last + 1;
     }
     std::sort(result.begin(), result.end(), [](const Job &a, const Job &b) { return a.id < b.id; });
-    result.erase(std::unique(result.begin(), result.end(), [](const Job &a, const Job &b) { return a.id == b.id; }),
-                 result.end());
+    result.erase(
+        std::unique(result.begin(), result.end(), [](const Job &a, const Job &b) { return a.id == b.id; }),
+        result.end());
     return result;
 }
 

@@ -9,20 +9,20 @@ namespace printtest {
 
 struct Job {
     int id = 0;
-    QString title;  // job-name
+    QString title; // job-name
     QString printer;
-    int state = 0;  // ipp_jstate_t (IPP_JSTATE_COMPLETED once printed)
+    int state = 0; // ipp_jstate_t (IPP_JSTATE_COMPLETED once printed)
 };
 
 // The sandbox's settings from the environment; present() is false outside
 // with-cups.sh, and the print tests skip.
 struct Sandbox {
     static bool present();
-    static QString server();           // the spooler with a default printer
-    static QString noDefaultServer();  // the one without
+    static QString server();          // the spooler with a default printer
+    static QString noDefaultServer(); // the one without
     static QString queue();
-    static QString pdfDir();           // what cups-pdf wrote, for server()
-    static QString spoolDir();         // the documents as sent, for server()
+    static QString pdfDir();   // what cups-pdf wrote, for server()
+    static QString spoolDir(); // the documents as sent, for server()
 };
 
 // Every job the spooler knows (finished ones too), oldest first.

@@ -11,14 +11,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QTextCursor>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace printtest;
@@ -36,14 +36,14 @@ struct PaperCase {
 
 class PdfPrinter {
 public:
-    explicit PdfPrinter(const PaperCase &c)
-        : m_printer(QPrinter::HighResolution)
+    explicit PdfPrinter(const PaperCase &c) : m_printer(QPrinter::HighResolution)
     {
         m_printer.setOutputFormat(QPrinter::PdfFormat);
         m_printer.setOutputFileName(m_dir.filePath(QStringLiteral("out.pdf")));
         m_printer.setResolution(c.dpi);
         m_printer.setPageSize(QPageSize(c.paper));
-        m_printer.setPageMargins(QMarginsF(c.marginMm, c.marginMm, c.marginMm, c.marginMm), QPageLayout::Millimeter);
+        m_printer.setPageMargins(QMarginsF(c.marginMm, c.marginMm, c.marginMm, c.marginMm),
+                                 QPageLayout::Millimeter);
         m_printer.setFullPage(false);
     }
     QPrinter &printer() { return m_printer; }
@@ -68,7 +68,8 @@ std::unique_ptr<QTextDocument> numberedDocument(int lines)
     auto doc = std::make_unique<QTextDocument>();
     QStringList text;
     for (int i = 1; i <= lines; ++i)
-        text.append(QStringLiteral("L%1 a rose without a thorn in the garden of verse").arg(i, 4, 10, QChar(u'0')));
+        text.append(
+            QStringLiteral("L%1 a rose without a thorn in the garden of verse").arg(i, 4, 10, QChar(u'0')));
     doc->setPlainText(text.join(u'\n'));
     QFont font(QStringLiteral("DejaVu Serif"));
     font.setPointSize(12);
@@ -182,13 +183,15 @@ TEST_F(LayoutEdges, PersianChapterPrintsEveryWordWithinTheRectangle)
     richtext::RichEdit view;
     view.loadFromBytes(rtf);
     PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
-    ASSERT_EQ(richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),
-              richtext::PrintResult::Printed);
+    ASSERT_EQ(
+        richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),
+        richtext::PrintResult::Printed);
     const auto pages = readPdf(pdf.file());
     ASSERT_FALSE(pages.empty());
     QStringList missing;
     EXPECT_TRUE(printedAllWords(view.text(), allText(pages), &missing))
-        << "missing: " << missing.join(u' ').toStdString() << "\nprinted: " << allText(pages).left(400).toStdString();
+        << "missing: " << missing.join(u' ').toStdString()
+        << "\nprinted: " << allText(pages).left(400).toStdString();
     const QRectF area = pdf.toPagePt(kRect);
     for (const PdfPage &page : pages)
         for (const PdfWord &w : page.words)
@@ -257,8 +260,10 @@ TEST(CentredOnPaper, Cases)
         const char *name;
         QRect paper, expected;
     } cases[] = {
-        {"A4 sheet at 600 dpi, painting from its corner", QRect(0, 0, 4961, 7016), QRect(380, 358, 4200, 6300)},
-        {"the same sheet seen from a paintable area 0.25 in in", QRect(-150, -150, 4961, 7016), QRect(230, 208, 4200, 6300)},
+        {"A4 sheet at 600 dpi, painting from its corner", QRect(0, 0, 4961, 7016),
+         QRect(380, 358, 4200, 6300)},
+        {"the same sheet seen from a paintable area 0.25 in in", QRect(-150, -150, 4961, 7016),
+         QRect(230, 208, 4200, 6300)},
         {"exactly the size: no margin", QRect(0, 0, 4200, 6300), QRect(0, 0, 4200, 6300)},
         {"smaller sheet: overhangs both sides alike", QRect(0, 0, 4000, 6000), QRect(-100, -150, 4200, 6300)},
     };
@@ -279,7 +284,8 @@ TEST(FitToPaper, Cases)
         {"larger both ways", QRect(100, 100, 9999, 9999), QRect(100, 100, 4600, 6600)},
         {"starts past the paper: paper's edge", QRect(5000, 7000, 100, 100), QRect(0, 0, 4800, 6800)},
         {"starts before the paper: paper's edge", QRect(-50, -50, 1000, 1000), QRect(0, 0, 950, 950)},
-        {"margin leaves nothing: to the paper's edge", QRect(3000, 100, 4200, 6300), QRect(3000, 100, 1800, 6300)},
+        {"margin leaves nothing: to the paper's edge", QRect(3000, 100, 4200, 6300),
+         QRect(3000, 100, 1800, 6300)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(richtext::fitToPaper(c.rect, paper), c.expected) << c.name;
@@ -297,8 +303,9 @@ TEST_F(LayoutEdges, CoupletsAndHeadingsKeptWhereTheChapterAsks)
         richtext::RichEdit view;
         view.loadFromBytes(keptChapter(marked));
         PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
-        ASSERT_EQ(richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),
-                  richtext::PrintResult::Printed);
+        ASSERT_EQ(
+            richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),
+            richtext::PrintResult::Printed);
         const auto pages = readPdf(pdf.file());
         const KeepCheck check = checkKeeps(view.text(), pages, pdf.toPagePt(kRect));
         EXPECT_EQ(check.missing, QStringList());
@@ -320,7 +327,8 @@ TEST_F(LayoutEdges, CoupletsAndHeadingsKeptWhereTheChapterAsks)
 TEST_F(LayoutEdges, KeptRunTallerThanAPageStillBreaks)
 {
     const auto lines = [](const QByteArray &marks, bool onePara) {
-        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\n\\pard" + marks + " ";
+        QByteArray rtf =
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\n\\pard" + marks + " ";
         for (int i = 1; i <= 150; ++i)
             rtf += QStringLiteral("L%1 a line that is part of a long run%2\n")
                        .arg(i, 4, 10, QChar(u'0'))
@@ -345,7 +353,8 @@ TEST_F(LayoutEdges, KeptRunTallerThanAPageStillBreaks)
             richtext::RichEdit view;
             view.loadFromBytes(k == 0 ? c.marked : c.unmarked);
             PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
-            ASSERT_EQ(richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),
+            ASSERT_EQ(richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect,
+                                              QStringLiteral("print")),
                       richtext::PrintResult::Printed);
             printed[k] = readPdf(pdf.file());
             const QRectF area = pdf.toPagePt(kRect);
@@ -396,6 +405,7 @@ TEST(DivanPages, NoCoupletSplitAndNoHeadingAloneInAnyChapter)
         }
     }
     EXPECT_EQ(broken, QStringList());
-    std::printf("%d chapters, %d longer than a page, %d couplets kept whole\n", chapters, longerThanAPage, keptRuns);
+    std::printf("%d chapters, %d longer than a page, %d couplets kept whole\n", chapters, longerThanAPage,
+                keptRuns);
     EXPECT_GT(longerThanAPage, 100);
 }

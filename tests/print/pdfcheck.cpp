@@ -1,9 +1,9 @@
 #include "pdfcheck.h"
 
 #include <QHash>
-#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -27,9 +27,11 @@ std::vector<PdfPage> readPdf(const QString &pdfPath)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")});
+                  {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath,
+                   QStringLiteral("-")});
     std::vector<PdfPage> pages;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
         return pages;
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
     static const QRegularExpression item(QStringLiteral(

@@ -11,13 +11,13 @@ namespace printtest {
 
 struct PdfWord {
     QString text;
-    QRectF box;  // points, origin at the page's top left
+    QRectF box; // points, origin at the page's top left
 };
 
 struct PdfPage {
-    QSizeF size;  // points
+    QSizeF size; // points
     std::vector<PdfWord> words;
-    QString text() const;  // the words, space-separated, in extraction order
+    QString text() const; // the words, space-separated, in extraction order
 };
 
 // True when pdftotext can be run.

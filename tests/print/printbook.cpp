@@ -21,7 +21,9 @@ QByteArray numberedChapter(int lines)
 {
     QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\n";
     for (int i = 1; i <= lines; ++i)
-        rtf += QStringLiteral("L%1 a rose without a thorn in the garden of verse\\par\n").arg(i, 4, 10, QChar(u'0')).toLatin1();
+        rtf += QStringLiteral("L%1 a rose without a thorn in the garden of verse\\par\n")
+                   .arg(i, 4, 10, QChar(u'0'))
+                   .toLatin1();
     rtf += "}";
     return rtf;
 }
@@ -34,7 +36,9 @@ QByteArray keptChapter(bool marked, int sections)
     int filler = 0, couplet = 0;
     for (int s = 1; s <= sections; ++s) {
         for (int i = 0; i < (s * 5) % 9; ++i)
-            rtf += QStringLiteral("\\pard\\sa120 F%1 filler prose before the next section\\par\n").arg(++filler, 3, 10, QChar(u'0')).toLatin1();
+            rtf += QStringLiteral("\\pard\\sa120 F%1 filler prose before the next section\\par\n")
+                       .arg(++filler, 3, 10, QChar(u'0'))
+                       .toLatin1();
         const QByteArray n = QStringLiteral("%1").arg(s, 2, 10, QChar(u'0')).toLatin1();
         rtf += "\\pard\\qc\\sb480\\sa480" + keepNext + "\\fs48 H" + n + " heading\\fs24\\par\n";
         rtf += "\\pard\\qc\\sb240\\sa360" + keepNext + "\\fs36 T" + n + " title\\fs24\\par\n";
@@ -70,7 +74,9 @@ KeepCheck checkKeeps(const QString &text, const std::vector<PdfPage> &pages, con
         const QString &l = expected[i];
         if (l.endsWith(u'a') && page(l) != page(l.chopped(1) + u'b'))
             check.splitCouplets.append(l.chopped(1));
-        if (l.startsWith(u'H') && (i + 2 >= expected.size() || page(l) != page(expected[i + 1]) || page(l) != page(expected[i + 2])))
+        if (l.startsWith(u'H')
+            && (i + 2 >= expected.size() || page(l) != page(expected[i + 1])
+                || page(l) != page(expected[i + 2])))
             check.strandedHeadings.append(l);
     }
     return check;

@@ -33,9 +33,9 @@ QByteArray keptChapter(bool marked, int sections = 40);
 // a page (points): the layout also writes the line just past a page's edge
 // into the page, clipped away, so words outside it are not on the paper.
 struct KeepCheck {
-    QStringList missing;         // labels printed other than exactly once
-    QStringList splitCouplets;   // "C001": its two lines on two pages
-    QStringList strandedHeadings;  // "H01": not on the page of its title and first couplet
+    QStringList missing;          // labels printed other than exactly once
+    QStringList splitCouplets;    // "C001": its two lines on two pages
+    QStringList strandedHeadings; // "H01": not on the page of its title and first couplet
 };
 KeepCheck checkKeeps(const QString &text, const std::vector<PdfPage> &pages, const QRectF &area);
 

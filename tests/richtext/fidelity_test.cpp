@@ -35,8 +35,7 @@ constexpr char16_t AnchorClose = 0xE001;
 // Our document as LibreOffice writes text: one line per block, line break
 // and table cell; list items with LibreOffice's indent and label; note
 // anchors bracketed, to be written the three ways LibreOffice writes them.
-class ReferenceSink final : public RtfSink
-{
+class ReferenceSink final : public RtfSink {
 public:
     QString out;
     void text(QStringView text, const CharFormat &f) override
@@ -185,14 +184,17 @@ const QMap<QString, QString> &expectedDifferences()
         {"gen-lo-fa-fields", "fields: LibreOffice recomputes PAGE (0) where the file holds its result (2)"},
         {"rtfpipe-rtf2xml-fields_simple_format_switch",
          "fields: LibreOffice recomputes the results, without their case switches, and FILENAME as its own file's name"},
-        {"rtfpipe-rtf2xml-toc", "fields: LibreOffice puts a table of contents in a section of its own, which adds an empty line"},
+        {"rtfpipe-rtf2xml-toc",
+         "fields: LibreOffice puts a table of contents in a section of its own, which adds an empty line"},
         {"pandoc-list_legacy",
          "lists: the paragraphs name lists (\\ls) the document does not define; LibreOffice shows no label, "
          "the reader the stored \\pntext"},
         {"rtfpipe-RtfParserTest_5",
          "symbol fonts: LibreOffice writes a Symbol-font '-' as U+F02D (private use); the reader reads the byte in Windows-1252"},
-        {"rtfpipe-ListGoogle", "LibreOffice writes 80 spaces before the first paragraph (a bordered one); the file has none"},
-        {"pandoc-table_nested_malformed_itap", "tables: LibreOffice shows nothing of a table whose nesting skips levels"},
+        {"rtfpipe-ListGoogle",
+         "LibreOffice writes 80 spaces before the first paragraph (a bordered one); the file has none"},
+        {"pandoc-table_nested_malformed_itap",
+         "tables: LibreOffice shows nothing of a table whose nesting skips levels"},
         {"rtfpipe-Issue50-1",
          "tables: a \\sect right after a table ends an empty paragraph here, which LibreOffice leaves out before a "
          "continuous section (and keeps in lo-rtfimport-breakpage-table)"},
@@ -206,8 +208,7 @@ const QMap<QString, QString> &expectedDifferences()
     return causes;
 }
 
-struct Result
-{
+struct Result {
     QString name;
     bool matched = false;
     QString detail;

@@ -5,8 +5,8 @@
 #include "richtext/bookfont.h"
 #include "richtext/codepage.h"
 #include "richtext/rtfdocument.h"
-#include "richtext/rtfmarks.h"
 #include "richtext/rtfload.h"
+#include "richtext/rtfmarks.h"
 #include "richtext/rtfreader.h"
 
 #include <QTextBlock>
@@ -33,16 +33,13 @@ QString readable(const QString &s)
     return out;
 }
 
-struct Case
-{
+struct Case {
     const char *name;
     const char *rtf;
     const char16_t *text;
 };
 
-class Sequence : public testing::TestWithParam<Case>
-{
-};
+class Sequence : public testing::TestWithParam<Case> { };
 
 TEST_P(Sequence, Reads)
 {
@@ -56,12 +53,16 @@ TEST_P(Sequence, Reads)
 
 const Case Cases[] = {
     // Code pages.
-    {"ArabicCharsetFont", R"({\rtf1\ansi\ansicpg1256{\fonttbl{\f1\fcharset178 B Zar;}}\f1 \'d3\'e1\'c7\'e3 \'81\'8e\'90\'98})",
+    {"ArabicCharsetFont",
+     R"({\rtf1\ansi\ansicpg1256{\fonttbl{\f1\fcharset178 B Zar;}}\f1 \'d3\'e1\'c7\'e3 \'81\'8e\'90\'98})",
      u"سلام پژگک"},
-    {"AnsiCodePageForDefaultCharset", R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset1 Arial;}}\f0 \'cf\'f0\'e8)", u"При"},
-    {"AnsiCharsetIsWestern", R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset0 Times;}}\f0 \'93x\'94})", u"“x”"},
+    {"AnsiCodePageForDefaultCharset",
+     R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset1 Arial;}}\f0 \'cf\'f0\'e8)", u"При"},
+    {"AnsiCharsetIsWestern", R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset0 Times;}}\f0 \'93x\'94})",
+     u"“x”"},
     {"RightToLeftRunUsesAssociatedFont",
-     R"({\rtf1\ansicpg1252{\fonttbl{\f0\fcharset0 Times;}{\f1\fcharset178 Zar;}}\f0\af1\rtlch \'c7\ltrch \'e9})", u"اé"},
+     R"({\rtf1\ansicpg1252{\fonttbl{\f0\fcharset0 Times;}{\f1\fcharset178 Zar;}}\f0\af1\rtlch \'c7\ltrch \'e9})",
+     u"اé"},
     {"DoubleByteLeadAndTrail", R"({\rtf1\ansi\ansicpg932 \'82\'a0\'82\'a2 abc\'b1})", u"あい abcｱ"},
     {"LoneLeadByteIsWestern", R"({\rtf1\ansi\ansicpg950 Copyright \'a9 2004})", u"Copyright © 2004"},
     {"SymbolFontBullet", R"({\rtf1{\fonttbl{\f3\fcharset2 Symbol;}}{\f3 \'b7}\tab A})", u"•\tA"},
@@ -80,7 +81,8 @@ const Case Cases[] = {
     {"UnknownStarredDestination", R"({\rtf1 a{\*\unknownthing b{c}}d})", u"ad"},
     {"StarInsideAGroupIsNoise", R"({\rtf1 {\b\*\cs7 text}})", u"text"},
     {"LeftOutDestinations",
-     R"({\rtf1{\info{\title T}}{\header H}{\footer F}{\pict 0102}{\object{\objdata 00}{\result R}}{\*\shppict S}a})", u"a"},
+     R"({\rtf1{\info{\title T}}{\header H}{\footer F}{\pict 0102}{\object{\objdata 00}{\result R}}{\*\shppict S}a})",
+     u"a"},
     {"BinSkipsBraces", R"({\rtf1 a{\pict\bin4 }}{x}b})", u"ab"},
     {"EscapedBracesAndBackslash", R"({\rtf1 \{a\}\\})", u"{a}\\"},
     {"SpecialCharacters", R"({\rtf1 \emdash\endash\lquote\rquote\ldblquote\rdblquote\bullet\~\_})",
@@ -147,7 +149,8 @@ const Case Cases[] = {
     {"WordStyleFootnoteInsideAnchorGroup",
      R"({\rtf1 x{\super\chftn{\footnote\pard\plain{\super\chftn} note\par}}y})", u"x1y||1 note"},
     // Fields: the result is shown, the instruction is not.
-    {"FieldResultShown", R"({\rtf1 {\field{\*\fldinst HYPERLINK "http://a.b/"}{\fldrslt link}} and {\field{\*\fldinst PAGE}{\fldrslt 3}}})",
+    {"FieldResultShown",
+     R"({\rtf1 {\field{\*\fldinst HYPERLINK "http://a.b/"}{\fldrslt link}} and {\field{\*\fldinst PAGE}{\fldrslt 3}}})",
      u"link and 3"},
     // Tables: QTextDocument's grid, a marker before each cell, one after the table.
     {"Table",
@@ -166,8 +169,8 @@ const Case Cases[] = {
     {"HorizontallyMergedCellsAreOne",
      R"({\rtf1\trowd\clmgf\cellx100\clmrg\cellx200\cellx300\intbl A\cell X\cell B\cell\row\trowd\cellx100\cellx200\cellx300\intbl C\cell D\cell E\cell\row})",
      u"<A|X<B<C<D<E>"},
-    {"RowWithoutEdgesGetsEmptyCellsFilled",
-     R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell\row\pard x})", u"<A<B<C>x"},
+    {"RowWithoutEdgesGetsEmptyCellsFilled", R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell\row\pard x})",
+     u"<A<B<C>x"},
     {"ParBeforeCellLeavesEmptyParagraph", R"({\rtf1\intbl A\par\cell\row})", u"<A|>"},
     {"NestedTableFlattened",
      R"({\rtf1\intbl outer\par\itap2 n1\nestcell n2\nestcell{\*\nesttableprops\trowd\cellx1\cellx2\nestrow}{\nonesttables\par}\itap1\cell\row})",
@@ -177,15 +180,17 @@ const Case Cases[] = {
     {"Truncated", R"({\rtf1 {\b bold)", u"bold"},
     {"ExtraClosingBrace", R"({\rtf1 a}}b)", u"a"},
     {"TruncatedInsideFootnote", R"({\rtf1 a\chftn{\footnote\chftn note)", u"a1||1note"},
-    {"HugeParameters", R"({\rtf1\uc99999999999 \fs-99999999999\li2147483648\f99999999 a\u99999 b\bin99999999999)",
-     u"a\uFFFD"},
+    {"HugeParameters",
+     R"({\rtf1\uc99999999999 \fs-99999999999\li2147483648\f99999999 a\u99999 b\bin99999999999)", u"a\uFFFD"},
     {"OverlongControlWord",
      "{\\rtf1 a\\abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz b}", u"ab"},
     {"EmptyInput", "", u""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rtf, Sequence, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Sequence, DeepNestingIsReadFlat)
 {
@@ -196,7 +201,8 @@ TEST(Sequence, DeepNestingIsReadFlat)
 
 TEST(Sequence, PlainTextIsOneBlockPerLine)
 {
-    EXPECT_EQ(readable(loadText("first\r\nsecond\nthird\rfourth")), QStringLiteral("first|second|third|fourth"));
+    EXPECT_EQ(readable(loadText("first\r\nsecond\nthird\rfourth")),
+              QStringLiteral("first|second|third|fourth"));
     // Not UTF-8: the book's code page.
     EXPECT_EQ(loadText("\xd3\xe1\xc7\xe3"), QStringLiteral("سلام"));
     EXPECT_EQ(loadText("\xEF\xBB\xBFsal\xC3\xA2m"), QStringLiteral("salâm"));
@@ -217,19 +223,24 @@ TEST(Sequence, ReaderOptions)
 TEST(Marks, NumberStyles)
 {
     using rtf::NumberStyle;
-    struct Number
-    {
+    struct Number {
         int n;
         NumberStyle style;
         const char16_t *text;
     };
     const Number Numbers[] = {
-        {7, NumberStyle::ArabicZero, u"07"},     {12, NumberStyle::ArabicZero, u"12"},
-        {0, NumberStyle::Arabic, u"0"},          {409, NumberStyle::ArabicIndic, u"\u0664\u0660\u0669"},
-        {409, NumberStyle::Persian, u"\u06F4\u06F0\u06F9"}, {1994, NumberStyle::RomanUpper, u"MCMXCIV"},
-        {28, NumberStyle::AlphaLower, u"bb"},    {0, NumberStyle::AlphaUpper, u"A"}, // letters have no zero
-        {3, NumberStyle::Abjad, u"\u062C"},      {3, NumberStyle::Alefba, u"\u062A"},
-        {29, NumberStyle::Abjad, u"\u0627\u0627"}, {28, NumberStyle::Alefba, u"\u064A"},
+        {7, NumberStyle::ArabicZero, u"07"},
+        {12, NumberStyle::ArabicZero, u"12"},
+        {0, NumberStyle::Arabic, u"0"},
+        {409, NumberStyle::ArabicIndic, u"\u0664\u0660\u0669"},
+        {409, NumberStyle::Persian, u"\u06F4\u06F0\u06F9"},
+        {1994, NumberStyle::RomanUpper, u"MCMXCIV"},
+        {28, NumberStyle::AlphaLower, u"bb"},
+        {0, NumberStyle::AlphaUpper, u"A"}, // letters have no zero
+        {3, NumberStyle::Abjad, u"\u062C"},
+        {3, NumberStyle::Alefba, u"\u062A"},
+        {29, NumberStyle::Abjad, u"\u0627\u0627"},
+        {28, NumberStyle::Alefba, u"\u064A"},
         {5, NumberStyle::None, u""},
     };
     for (const Number &n : Numbers)
@@ -242,14 +253,15 @@ TEST(CodePage, DecodesAndEncodes)
     EXPECT_EQ(decodeCodePage("\xc7\xe1\xdd", 1256), QStringLiteral("الف"));
     EXPECT_EQ(decodeCodePage("caf\xe9 \x80", 1252), QStringLiteral("café €"));
     EXPECT_EQ(decodeCodePage("\xc4\xe3\xba\xc3", 936), QStringLiteral("你好"));
-    EXPECT_EQ(decodeCodePage("\x81", 1252), QStringLiteral("\uFFFD"));      // unmapped
-    EXPECT_EQ(decodeCodePage("abc", 123456), QStringLiteral("abc"));        // unknown: 1252
+    EXPECT_EQ(decodeCodePage("\x81", 1252), QStringLiteral("\uFFFD"));            // unmapped
+    EXPECT_EQ(decodeCodePage("abc", 123456), QStringLiteral("abc"));              // unknown: 1252
     EXPECT_EQ(encodeCodePage(u"سلام ی", 1256), QByteArray("\xd3\xe1\xc7\xe3 ?")); // Farsi yeh is not in 1256
     EXPECT_EQ(encodeCodePage(u"あ", 932), QByteArray("\x82\xa0"));
     EXPECT_EQ(codePageOfCharset(178), 1256);
     EXPECT_EQ(codePageOfCharset(1), 0);
     // Every code page a charset names decodes as itself.
-    for (int cp : {437, 850, 874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 10000})
+    for (int cp :
+         {437, 850, 874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 10000})
         EXPECT_EQ(CodePage(cp).number(), cp) << cp;
     // EBCDIC would turn text bytes into line feeds: not a text code page.
     EXPECT_EQ(CodePage(933).number(), 1252);
@@ -287,10 +299,10 @@ TEST(Document, LogicalIndentsFollowTheDirection)
 {
     // As one writer puts a right-to-left list item: \li is its leading
     // indent there, and \lin says so.
-    const auto doc = loadDocument(R"({\rtf1\pard\li720\ri0\lin720\rin0\fi-360\rtlpar a\par)"
-                                  R"(\pard\li0\ri720\lin720\rin0\rtlpar b\par\pard\li360\ri0 c\par\pard\lin360\ltrpar d})");
-    struct Margins
-    {
+    const auto doc = loadDocument(
+        R"({\rtf1\pard\li720\ri0\lin720\rin0\fi-360\rtlpar a\par)"
+        R"(\pard\li0\ri720\lin720\rin0\rtlpar b\par\pard\li360\ri0 c\par\pard\lin360\ltrpar d})");
+    struct Margins {
         qreal left, right;
     };
     const Margins Expected[] = {{0, 48}, {0, 48}, {24, 0}, {24, 0}};
@@ -337,7 +349,8 @@ TEST(Document, HyperlinkResultIsALink)
 
 TEST(Document, NotesFollowARuleWithSuperscriptMarks)
 {
-    const auto doc = loadDocument(R"({\rtf1 text{\super\chftn}{\footnote\pard\plain{\super\chftn} the note}\par})");
+    const auto doc =
+        loadDocument(R"({\rtf1 text{\super\chftn}{\footnote\pard\plain{\super\chftn} the note}\par})");
     QTextBlock b = doc->begin();
     const QTextFragment mark = (++b.begin()).fragment();
     EXPECT_EQ(mark.text(), QStringLiteral("1"));
@@ -381,8 +394,7 @@ TEST(Document, NoteMarksAndTextsNameTheirNote)
 {
     const auto doc = loadDocument(
         R"({\rtf1 a{\super\chftn}{\footnote\pard\plain{\super\chftn} one}b{\super\chftn}{\footnote\pard\plain{\super\chftn} two\par more}c{\super\chftn}{\footnote\ftnalt\pard\plain{\super\chftn} end}\par})");
-    struct Seen
-    {
+    struct Seen {
         QString text;
         int note;
         bool mark, inNote;
@@ -392,20 +404,22 @@ TEST(Document, NoteMarksAndTextsNameTheirNote)
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
-            seen.push_back({it.fragment().text(), f.intProperty(NoteKeyProperty), f.boolProperty(NoteMarkProperty),
-                            f.boolProperty(NoteTextProperty)});
+            seen.push_back({it.fragment().text(), f.intProperty(NoteKeyProperty),
+                            f.boolProperty(NoteMarkProperty), f.boolProperty(NoteTextProperty)});
         }
     }
     const std::vector<Seen> expected{
-        {"a", 0, false, false},   {"1", 1, true, false},    {"b", 0, false, false}, {"2", 2, true, false},
-        {"c", 0, false, false},   {"i", -1, true, false},   {"1", 1, true, true},   {" one", 1, false, true},
-        {"2", 2, true, true},     {" two", 2, false, true}, {"more", 2, false, true}, {"i", -1, true, true},
+        {"a", 0, false, false},    {"1", 1, true, false},    {"b", 0, false, false},
+        {"2", 2, true, false},     {"c", 0, false, false},   {"i", -1, true, false},
+        {"1", 1, true, true},      {" one", 1, false, true}, {"2", 2, true, true},
+        {" two", 2, false, true},  {"more", 2, false, true}, {"i", -1, true, true},
         {" end", -1, false, true},
     };
     ASSERT_EQ(seen.size(), expected.size()) << doc->toPlainText().toStdString();
     for (size_t i = 0; i < seen.size(); ++i) {
-        EXPECT_EQ(seen[i], expected[i]) << "fragment " << i << " \"" << seen[i].text.toStdString() << "\" note "
-                                        << seen[i].note << " mark " << seen[i].mark << " in note " << seen[i].inNote;
+        EXPECT_EQ(seen[i], expected[i])
+            << "fragment " << i << " \"" << seen[i].text.toStdString() << "\" note " << seen[i].note
+            << " mark " << seen[i].mark << " in note " << seen[i].inNote;
     }
 }
 
@@ -454,7 +468,8 @@ namespace {
 // paragraph property they last until \pard.
 TEST(Document, KeepMarksReachTheBlockFormat)
 {
-    const auto doc = loadDocument(R"({\rtf1\keepn a\par\keep b\par\pard c\par\keep\keepn d\par\pard\keep e\keep0\par})");
+    const auto doc =
+        loadDocument(R"({\rtf1\keepn a\par\keep b\par\pard c\par\keep\keepn d\par\pard\keep e\keep0\par})");
     const struct {
         bool lines, next;
     } expected[] = {{false, true}, {true, true}, {false, false}, {true, true}, {false, false}};

@@ -24,16 +24,16 @@ std::string firstDifference(const QString &a, const QString &b)
         QString part = s.mid(std::max<qsizetype>(0, i - 20), 40);
         QString out;
         for (QChar c : part)
-            out += c.unicode() < 0x20 || c.unicode() >= 0x2028 ? QStringLiteral("<%1>").arg(c.unicode(), 4, 16, QChar(u'0')) : QString(c);
+            out += c.unicode() < 0x20 || c.unicode() >= 0x2028
+                ? QStringLiteral("<%1>").arg(c.unicode(), 4, 16, QChar(u'0'))
+                : QString(c);
         return out.toStdString();
     };
-    return "at " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size()) + "\n text: "
-        + show(a) + "\n  doc: " + show(b);
+    return "at " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size())
+        + "\n text: " + show(a) + "\n  doc: " + show(b);
 }
 
-class SameSequence : public testing::TestWithParam<QString>
-{
-};
+class SameSequence : public testing::TestWithParam<QString> { };
 
 TEST_P(SameSequence, TextEqualsDocument)
 {

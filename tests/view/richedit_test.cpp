@@ -11,12 +11,12 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QToolTip>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using richtext::RichEdit;
@@ -51,10 +51,7 @@ protected:
         QApplication::processEvents();
     }
 
-    bool caretInViewport() const
-    {
-        return view.viewport()->rect().contains(view.cursorRect().center());
-    }
+    bool caretInViewport() const { return view.viewport()->rect().contains(view.cursorRect().center()); }
 
     RichEdit view;
 };
@@ -322,7 +319,7 @@ TEST_F(RichEditTest, FoundHitComesToTheUpperThird)
 {
     struct Case {
         const char *name;
-        bool scrolledToEnd;  // where the view stands before the find
+        bool scrolledToEnd; // where the view stands before the find
         const char *hit;
         bool moves;
     } cases[] = {
@@ -499,7 +496,8 @@ TEST_F(RichEditNotesTest, ClickingAMarkGoesToItsNoteAndItsNumberBack)
         int note;
     } notes[] = {
         {"first", 3, int(text.indexOf(QStringLiteral("1 First note")))},
-        {"second", int(text.indexOf(QStringLiteral("second2"))) + 6, int(text.indexOf(QStringLiteral("2 Second note")))},
+        {"second", int(text.indexOf(QStringLiteral("second2"))) + 6,
+         int(text.indexOf(QStringLiteral("2 Second note")))},
     };
     for (const auto &n : notes) {
         SCOPED_TRACE(n.name);

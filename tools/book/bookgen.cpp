@@ -44,7 +44,8 @@ void run(const QString &tsv, const QString &outDir)
     for (const Poem &poem : poems) {
         const bool opensSection = poem.letter != letter;
         letter = poem.letter;
-        writeFile(out.filePath(QStringLiteral("chapters/%1.rtf").arg(poem.number)), poemChapter(poem, opensSection));
+        writeFile(out.filePath(QStringLiteral("chapters/%1.rtf").arg(poem.number)),
+                  poemChapter(poem, opensSection));
         contents.append(contentsLine(poem.number, poem.couplets.first().fa1));
     }
     const int creditsChapter = int(poems.size()) + 1;

@@ -63,12 +63,11 @@ QList<Poem> readDivan(const QString &path)
 QString letterName(const QString &latinName)
 {
     static const QHash<QString, QString> names = {
-        {"Alif", "الف"}, {"Ba", "ب"},   {"Pa", "پ"},    {"Ta", "ت"},   {"Sa", "ث"},  {"Jim", "ج"},
-        {"Che", "چ"},    {"Ha", "ح"},   {"Kha", "خ"},   {"Dal", "د"},  {"Zal", "ذ"}, {"Ra", "ر"},
-        {"Za", "ز"},     {"Zhe", "ژ"},  {"Sin", "س"},   {"Shin", "ش"}, {"Sad", "ص"}, {"Zad", "ض"},
-        {"Ta2", "ط"},    {"Za2", "ظ"},  {"Ain", "ع"},   {"Ghain", "غ"}, {"Fa", "ف"}, {"Ghaf", "ق"},
-        {"Kaf", "ک"},    {"Gaf", "گ"},  {"Lam", "ل"},   {"Mim", "م"},  {"Nun", "ن"}, {"Waw", "و"},
-        {"He", "ه"},     {"Ya", "ی"},
+        {"Alif", "الف"}, {"Ba", "ب"},   {"Pa", "پ"},   {"Ta", "ت"},  {"Sa", "ث"},  {"Jim", "ج"}, {"Che", "چ"},
+        {"Ha", "ح"},     {"Kha", "خ"},  {"Dal", "د"},  {"Zal", "ذ"}, {"Ra", "ر"},  {"Za", "ز"},  {"Zhe", "ژ"},
+        {"Sin", "س"},    {"Shin", "ش"}, {"Sad", "ص"},  {"Zad", "ض"}, {"Ta2", "ط"}, {"Za2", "ظ"}, {"Ain", "ع"},
+        {"Ghain", "غ"},  {"Fa", "ف"},   {"Ghaf", "ق"}, {"Kaf", "ک"}, {"Gaf", "گ"}, {"Lam", "ل"}, {"Mim", "م"},
+        {"Nun", "ن"},    {"Waw", "و"},  {"He", "ه"},   {"Ya", "ی"},
     };
     return names.value(latinName, latinName);
 }

@@ -22,7 +22,8 @@ QPointF polar(const QPointF &c, qreal radius, qreal angle)
 
 QPointF onEllipse(const QRectF &r, qreal angle, qreal scale = 1)
 {
-    return r.center() + QPointF(r.width() / 2 * scale * std::cos(angle), r.height() / 2 * scale * std::sin(angle));
+    return r.center()
+        + QPointF(r.width() / 2 * scale * std::cos(angle), r.height() / 2 * scale * std::sin(angle));
 }
 
 // A leaf (teardrop) from `base` pointing along `angle`.
@@ -38,7 +39,8 @@ QPainterPath leaf(const QPointF &base, qreal length, qreal angle)
 
 // A spiral curl starting at `start`, winding around a centre that lies
 // `radius` from it, turning the given way.
-void curl(QPainterPath &path, const QPointF &centre, qreal radius, qreal startAngle, qreal turns, int direction)
+void curl(QPainterPath &path, const QPointF &centre, qreal radius, qreal startAngle, qreal turns,
+          int direction)
 {
     const int steps = int(48 * turns);
     for (int i = 1; i <= steps; ++i) {
@@ -80,13 +82,34 @@ void arabesqueQuarter(QPainterPath &stems, QPainterPath &leaves)
 
 } // namespace
 
-QColor lapis() { return QColor(0x1b, 0x2f, 0x72); }
-QColor lapisDeep() { return QColor(0x0c, 0x16, 0x3d); }
-QColor lapisLight() { return QColor(0x4a, 0x6c, 0xc4); }
-QColor gold() { return QColor(0xc9, 0xa2, 0x48); }
-QColor goldLight() { return QColor(0xf4, 0xe0, 0xa0); }
-QColor goldDark() { return QColor(0x7a, 0x5a, 0x1c); }
-QColor paper() { return QColor(255, 255, 236); }
+QColor lapis()
+{
+    return QColor(0x1b, 0x2f, 0x72);
+}
+QColor lapisDeep()
+{
+    return QColor(0x0c, 0x16, 0x3d);
+}
+QColor lapisLight()
+{
+    return QColor(0x4a, 0x6c, 0xc4);
+}
+QColor gold()
+{
+    return QColor(0xc9, 0xa2, 0x48);
+}
+QColor goldLight()
+{
+    return QColor(0xf4, 0xe0, 0xa0);
+}
+QColor goldDark()
+{
+    return QColor(0x7a, 0x5a, 0x1c);
+}
+QColor paper()
+{
+    return QColor(255, 255, 236);
+}
 
 QBrush goldBrush(const QRectF &r)
 {
@@ -226,8 +249,9 @@ void illuminatedBorder(QPainter &p, const QRectF &r, qreal band)
     p.drawRect(bandInner.adjusted(3, 3, -3, -3));
 
     // Corner squares with rosettes.
-    for (const QPointF &c : {bandOuter.topLeft(), bandOuter.topRight() + QPointF(-band, 0),
-                             bandOuter.bottomLeft() + QPointF(0, -band), bandOuter.bottomRight() - QPointF(band, band)}) {
+    for (const QPointF &c :
+         {bandOuter.topLeft(), bandOuter.topRight() + QPointF(-band, 0),
+          bandOuter.bottomLeft() + QPointF(0, -band), bandOuter.bottomRight() - QPointF(band, band)}) {
         const QRectF sq(c, QSizeF(band, band));
         p.fillRect(sq, lapisDeep());
         p.setPen(QPen(goldBrush(sq), 1.2));
@@ -332,7 +356,8 @@ void toranj(QPainter &p, const QRectF &r, bool horizontal)
     p.fillPath(body, g);
     QColor vine = gold();
     vine.setAlpha(150);
-    arabesque(p, r.adjusted(r.width() * 0.08, r.height() * 0.1, -r.width() * 0.08, -r.height() * 0.1), vine, 1.0);
+    arabesque(p, r.adjusted(r.width() * 0.08, r.height() * 0.1, -r.width() * 0.08, -r.height() * 0.1), vine,
+              1.0);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(goldBrush(r), 2.2));
     p.drawPath(body);
@@ -343,7 +368,10 @@ void toranj(QPainter &p, const QRectF &r, bool horizontal)
 
 void lachak(QPainter &p, const QRectF &r, int corner, qreal radius)
 {
-    const QPointF c = corner == 0 ? r.topLeft() : corner == 1 ? r.topRight() : corner == 2 ? r.bottomRight() : r.bottomLeft();
+    const QPointF c = corner == 0 ? r.topLeft()
+        : corner == 1             ? r.topRight()
+        : corner == 2             ? r.bottomRight()
+                                  : r.bottomLeft();
     const QRectF disc(c - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -410,7 +438,8 @@ void goldText(QPainter &p, const QRectF &r, const QString &s, const QFont &font,
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(path.translated(outline * 1.2, outline * 1.5), QColor(0, 0, 0, 130));
-    p.strokePath(path, QPen(QColor(0x3a, 0x26, 0x08), outline * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.strokePath(path,
+                 QPen(QColor(0x3a, 0x26, 0x08), outline * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.fillPath(path, goldBrush(path.boundingRect()));
     p.restore();
 }
@@ -511,7 +540,8 @@ void controlFrame(QPainter &p, const QRectF &r, qreal margin)
     p.setBrush(goldBrush(r));
     const QRectF f = r.adjusted(-m, -m, m, m);
     for (const QPointF &c : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight()})
-        p.drawPolygon(QPolygonF{c + QPointF(0, -4), c + QPointF(4, 0), c + QPointF(0, 4), c + QPointF(-4, 0)});
+        p.drawPolygon(
+            QPolygonF{c + QPointF(0, -4), c + QPointF(4, 0), c + QPointF(0, 4), c + QPointF(-4, 0)});
     p.restore();
 }
 

@@ -65,9 +65,12 @@ const QHash<char16_t, int> &cp1256Bytes()
 int fallbackByte(char16_t c)
 {
     switch (c) {
-    case u'\u0654': return 0xC1;
-    case u'\u06CC': return 0xED;
-    default: return '?';
+    case u'\u0654':
+        return 0xC1;
+    case u'\u06CC':
+        return 0xED;
+    default:
+        return '?';
     }
 }
 
@@ -169,15 +172,17 @@ void RtfWriter::text(const QString &s)
     }
 }
 
-void RtfWriter::paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl, const char *keep)
+void RtfWriter::paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl,
+                               const char *keep)
 {
     QByteArray p = rtl ? "\\pard\\plain \\rtlpar" : "\\pard\\plain \\ltrpar";
     p += alignment;
     p += " \\li0\\ri0\\sb" + QByteArray::number(spaceBefore) + "\\sa" + QByteArray::number(spaceAfter);
     p += keep;
     p += "\\widctlpar\\wrapdefault\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 ";
-    p += rtl ? "\\rtlch\\fcs1 \\af1\\afs28\\alang1065 \\ltrch\\fcs0 \\f1\\fs28\\lang1065\\langfe1033\\langnp1065\\langfenp1033 "
-             : "\\rtlch\\fcs1 \\af0\\afs24\\alang1025 \\ltrch\\fcs0 \\f0\\fs24\\lang1033\\langfe1033\\langnp1033\\langfenp1033 ";
+    p += rtl
+        ? "\\rtlch\\fcs1 \\af1\\afs28\\alang1065 \\ltrch\\fcs0 \\f1\\fs28\\lang1065\\langfe1033\\langnp1065\\langfenp1033 "
+        : "\\rtlch\\fcs1 \\af0\\afs24\\alang1025 \\ltrch\\fcs0 \\f0\\fs24\\lang1033\\langfe1033\\langnp1033\\langfenp1033 ";
     raw(p);
 }
 
@@ -186,8 +191,9 @@ void RtfWriter::run(const QString &s, Dir dir, int halfPoints, bool bold)
     const QByteArray size = QByteArray::number(halfPoints);
     // The run's own direction comes last, as its properties are the ones in force.
     if (dir == Dir::Rtl)
-        raw("{\\ltrch\\fcs0 " + QByteArray(bold ? "\\b" : "") + "\\f1\\fs" + size + "\\lang1065 \\rtlch\\fcs1 "
-            + QByteArray(bold ? "\\ab" : "") + "\\af1\\afs" + size + "\\alang1065 ");
+        raw("{\\ltrch\\fcs0 " + QByteArray(bold ? "\\b" : "") + "\\f1\\fs" + size
+            + "\\lang1065 \\rtlch\\fcs1 " + QByteArray(bold ? "\\ab" : "") + "\\af1\\afs" + size
+            + "\\alang1065 ");
     else
         raw("{\\rtlch\\fcs1 " + QByteArray(bold ? "\\ab" : "") + "\\af0\\afs" + size + " \\ltrch\\fcs0 "
             + QByteArray(bold ? "\\b" : "") + "\\f0\\fs" + size + "\\lang1033 ");
@@ -272,8 +278,9 @@ void RtfWriter::link(const QString &url, const QString &s, bool rtl)
 {
     raw("{");
     paragraphStart("\\qc", 240, 120, rtl);
-    raw("{\\field{\\*\\fldinst {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\f0  HYPERLINK \"" + url.toLatin1() + "\" }}"
-        "{\\fldrslt {\\ltrch\\fcs0 \\cs18\\ul\\cf2 ");
+    raw("{\\field{\\*\\fldinst {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\f0  HYPERLINK \"" + url.toLatin1()
+        + "\" }}"
+          "{\\fldrslt {\\ltrch\\fcs0 \\cs18\\ul\\cf2 ");
     runs(s, rtl ? Dir::Rtl : Dir::Ltr, rtl ? 28 : 24);
     raw("}}}\\par }\r\n");
 }

@@ -51,7 +51,8 @@ private:
     enum class Dir { Rtl, Ltr };
     void raw(const QByteArray &bytes);
     // `keep`: "\\keep", "\\keepn" or nothing, as the paragraph asks of a printed page.
-    void paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl, const char *keep = "");
+    void paragraphStart(const char *alignment, int spaceBefore, int spaceAfter, bool rtl,
+                        const char *keep = "");
     void run(const QString &text, Dir dir, int halfPoints, bool bold = false);
     void runs(const QString &text, Dir base, int halfPoints, bool bold = false);
     void text(const QString &text);

@@ -73,7 +73,9 @@ int main(int argc, char **argv)
         for (int i = 0; i < 4; ++i) {
             for (int scale : {1, 2}) {
                 const QImage image = painters[i](scale);
-                const QString name = QStringLiteral("image%1%2").arg(i + 1).arg(scale == 1 ? QString() : QStringLiteral("@2x"));
+                const QString name = QStringLiteral("image%1%2")
+                                         .arg(i + 1)
+                                         .arg(scale == 1 ? QString() : QStringLiteral("@2x"));
                 save(image, out.filePath(name + ".jpg"), "jpg");
                 if (argc == 3)
                     save(image, QDir(QString::fromLocal8Bit(argv[2])).filePath(name + ".png"), "png");

@@ -20,8 +20,9 @@ const QRectF edit(220, 30, 127, 21), go(360, 24, 65, 33), close(610, 7, 25, 20),
     results(20, 74, 601, 142);
 }
 namespace book {
-const QRectF list(44, 57, 713, 112), view(45, 243, 711, 308), edit(569, 194, 141, 25), findNext(720, 192, 73, 33),
-    close(761, 4, 33, 28), minimise(727, 4, 33, 28), closeBottom(710, 565, 65, 28), print(32, 555, 80, 28);
+const QRectF list(44, 57, 713, 112), view(45, 243, 711, 308), edit(569, 194, 141, 25),
+    findNext(720, 192, 73, 33), close(761, 4, 33, 28), minimise(727, 4, 33, 28),
+    closeBottom(710, 565, 65, 28), print(32, 555, 80, 28);
 }
 
 const QString divanTitle = QStringLiteral("دیوان حافظ");
@@ -31,7 +32,8 @@ const QString poetName = QStringLiteral("خواجه شمس‌الدین محمد
 // is in the window's logical pixels; at `scale` 2 the image has twice as many
 // pixels each way, for screens that show two device pixels per logical one.
 struct Picture {
-    Picture(int w, int h, quint32 seed, int scale) : image(w * scale, h * scale, QImage::Format_RGB32), size(w, h)
+    Picture(int w, int h, quint32 seed, int scale)
+        : image(w * scale, h * scale, QImage::Format_RGB32), size(w, h)
     {
         image.setDevicePixelRatio(scale);
         image.fill(Qt::black);
@@ -115,8 +117,9 @@ QImage mainMenu(int scale)
     doubleRule(p, panel.adjusted(3, 3, -3, -3), 3);
     text(p, QRectF(40, 318, 404, 32), QStringLiteral("الا یا ایها الساقی ادر کاسا و ناولها"), amiri(19, true),
          goldLight());
-    text(p, QRectF(40, 350, 404, 32), QStringLiteral("که عشق آسان نمود اول ولی افتاد مشکل‌ها"), amiri(19, true),
-         goldLight());
+    text(p, QRectF(40, 350, 404, 32),
+         QStringLiteral("که عشق آسان نمود اول ولی افتاد مشکل‌ها"),
+         amiri(19, true), goldLight());
 
     // The button column.
     const QRectF column(486, 44, 148, 428);
@@ -184,8 +187,9 @@ QImage reader(int scale)
 
     cartouche(p, book::print, QStringLiteral("چاپ"), 17);
     cartouche(p, book::closeBottom, QStringLiteral("بستن"), 16);
-    text(p, QRectF(150, 562, 500, 34), QStringLiteral("هر آن که جانب اهل وفا نگه دارد   ٭   خداش در همه حال از بلا نگه دارد"),
-         amiri(15), gold());
+    text(p, QRectF(150, 562, 500, 34),
+         QStringLiteral("هر آن که جانب اهل وفا نگه دارد   ٭   خداش در همه حال از بلا نگه دارد"), amiri(15),
+         gold());
     windowButtons(p, book::close, book::minimise);
     return picture.image;
 }
@@ -205,7 +209,7 @@ void emblem(QPainter &p, qreal size)
     ground.setColorAt(0, QColor(0x24, 0x3e, 0x8e));
     ground.setColorAt(0.6, lapis());
     ground.setColorAt(1, lapisDeep());
-    p.setPen(QPen(gold(), 2.4));  // a plain colour: the scalable drawing keeps no gradient pens
+    p.setPen(QPen(gold(), 2.4)); // a plain colour: the scalable drawing keeps no gradient pens
     p.setBrush(ground);
     p.drawRoundedRect(tile, 10, 10);
     p.setPen(QPen(gold(), 1));

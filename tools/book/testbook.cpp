@@ -58,7 +58,9 @@ QList<qsizetype> chapterSizes()
     QList<qsizetype> sorted;
     qsizetype s = 0;
     for (int k = 0; k < chapterCount; ++k) {
-        sorted.append(k == 0 ? smallest : k == chapterCount - 1 ? largest : qsizetype(std::llround(profile(lo, k))));
+        sorted.append(k == 0                      ? smallest
+                          : k == chapterCount - 1 ? largest
+                                                  : qsizetype(std::llround(profile(lo, k))));
         s += sorted.last();
     }
     sorted[chapterCount / 2] += total - s; // rounding, onto a middle chapter
@@ -72,7 +74,7 @@ QList<qsizetype> chapterSizes()
 // Walks the Divan's couplets in order, round and round.
 class Cursor {
 public:
-    Cursor(const QList<Poem> &poems, int poem) : m_poems(poems), m_poem(poem) {}
+    Cursor(const QList<Poem> &poems, int poem) : m_poems(poems), m_poem(poem) { }
     const Poem &poem() const { return m_poems[m_poem]; }
     const Couplet &couplet() const { return poem().couplets[m_couplet]; }
     bool atPoemStart() const { return m_couplet == 0; }
@@ -92,7 +94,8 @@ private:
 
 class Generator {
 public:
-    explicit Generator(const QList<Poem> &poems) : m_verse(poems, 0), m_prose(poems, int(poems.size()) / 2) {}
+    explicit Generator(const QList<Poem> &poems)
+        : m_verse(poems, 0), m_prose(poems, int(poems.size()) / 2) { }
 
     // One chapter of exactly `size` bytes; `title` gets its contents title.
     QByteArray chapter(int number, qsizetype size, QString &title)
@@ -152,10 +155,12 @@ public:
             m_hits += 1;
         }
         if (title.isEmpty())
-            throw std::runtime_error(QStringLiteral("chapter %1 has no room for text").arg(number).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("chapter %1 has no room for text").arg(number).toStdString());
         title.replace(QChar(0x0654), QChar(0x0621)); // the contents text is plain code page 1256
         if (rtf.size() > size)
-            throw std::runtime_error(QStringLiteral("chapter %1 overflows its size").arg(number).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("chapter %1 overflows its size").arg(number).toStdString());
         rtf.pad(size - rtf.size());
         m_bytes += size;
         return rtf.finish();
@@ -191,7 +196,8 @@ void run(const QString &outDir, const QString &divan, const QString &pictures)
     QList<QByteArray> contents;
     for (int n = 1; n <= chapterCount; ++n) {
         QString title;
-        writeFile(out.filePath(QStringLiteral("chapters/%1.rtf").arg(n)), gen.chapter(n, sizes[n - 1], title));
+        writeFile(out.filePath(QStringLiteral("chapters/%1.rtf").arg(n)),
+                  gen.chapter(n, sizes[n - 1], title));
         contents.append(contentsLine(n, title));
     }
     writeFile(out.filePath(QStringLiteral("contents.txt")), contents.join("\r\n"));
@@ -199,7 +205,8 @@ void run(const QString &outDir, const QString &divan, const QString &pictures)
         const QString name = QStringLiteral("image%1.jpg").arg(i);
         QFile source(QDir(pictures).filePath(name));
         if (!source.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("%1: %2").arg(source.fileName(), source.errorString()).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1: %2").arg(source.fileName(), source.errorString()).toStdString());
         writeFile(out.filePath(name), source.readAll());
     }
     std::printf("%d chapters, %lld bytes, in %s\n", chapterCount, static_cast<long long>(total),
