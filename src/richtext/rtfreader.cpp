@@ -150,6 +150,37 @@ int32_t clampTwips(int32_t v)
     return std::clamp(v, -MaxTwips, MaxTwips);
 }
 
+// A control word's numeric parameter at `p`, with the space that ends it.
+// Digits past the 32-bit range are read and the value is held at INT32_MAX.
+int32_t readParameter(const unsigned char *&p, const unsigned char *end, bool &has)
+{
+    has = false;
+    bool negative = false;
+    if (p < end && *p == '-' && p + 1 < end && *(p + 1) >= '0' && *(p + 1) <= '9') {
+        negative = true;
+        ++p;
+    }
+    int64_t v = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+        has = true;
+        if (v < (int64_t(1) << 32))
+            v = v * 10 + (*p - '0');
+        ++p;
+    }
+    if (has && p < end && *p == ' ')
+        ++p;
+    v = std::min<int64_t>(v, INT32_MAX);
+    return int32_t(negative ? -v : v);
+}
+
+// The character \uN stands for: negative N counts down from 65536, as
+// writers store values above 32767; out of range is a replacement.
+char16_t unicodeChar(int32_t param)
+{
+    const int32_t v = param < 0 ? param + 65536 : param;
+    return v >= 0 && v <= 0xFFFF ? char16_t(v) : char16_t(0xFFFD);
+}
+
 class Reader {
 public:
     Reader(QByteArrayView bytes, RtfSink &sink, const RtfOptions &options)
@@ -171,7 +202,7 @@ public:
                 continue;
             }
             const unsigned char c = *m_p;
-            if ((!Special[c] || (c == '\\' && m_p + 1 < m_end && m_p[1] == '\'')) && fastText())
+            if ((!Special[c] || c == '\\') && fastText())
                 continue;
             if (!Special[c]) {
                 const unsigned char *s = m_p;
@@ -207,25 +238,67 @@ private:
 
     // The common case in one tight loop: shown text in a single-byte code
     // page, raw or as \'hh escapes, decoded straight through the code page
-    // table. Returns false (having read nothing) when the general path must
-    // take the next bytes.
+    // table; \uN with its fallback; and, for a sink without formats, the
+    // words that only change the text's look. Returns false (having read
+    // nothing) when the general path must take the next bytes. Whatever it
+    // reads it reads as the general path would, \uc fallback counting and
+    // all.
     bool fastText()
     {
-        if (m_skip > 0 || !textShown() || !m_bytes.empty())
+        const unsigned char *const start = m_p;
+        while (m_p < m_end && !m_star && textShown() && m_bytes.empty()) {
+            const CodePage &cp = codePage();
+            if (cp.isDoubleByte())
+                break;
+            if (!fastRun(cp))
+                break;
+        }
+        if (m_p == start)
             return false;
-        const CodePage &cp = codePage();
-        if (cp.isDoubleByte())
-            return false;
+        m_groupStart = false;
+        return true;
+    }
+
+    // One stretch of fastText() in code page `cp`. Returns true when it
+    // ended on a control word the general way took (which may change the
+    // code page or the destination), false when the general path must take
+    // the next bytes.
+    bool fastRun(const CodePage &cp)
+    {
         const unsigned char *p = m_p;
+        int skip = m_skip;
         char16_t buffer[1024];
         char16_t *o = buffer;
         char16_t *const full = buffer + std::size(buffer);
-        while (p < m_end && o < full) {
+        const auto commit = [&] {
+            m_p = p;
+            m_skip = skip;
+            if (o > buffer) {
+                dropHigh();
+                prepareRun();
+                m_run.append(reinterpret_cast<const QChar *>(buffer), o - buffer);
+                o = buffer;
+            }
+        };
+        while (p < m_end) {
+            if (o == full) {
+                commit();
+                return true;
+            }
             const unsigned char c = *p;
             if (!Special[c]) {
-                *o++ = cp.single(c);
+                if (skip > 0)
+                    --skip;
+                else
+                    *o++ = cp.single(c);
                 ++p;
             } else if (c == '\\' && m_end - p >= 4 && p[1] == '\'') {
+                if (skip > 0) {
+                    // Any two characters make a fallback escape, hex or not.
+                    --skip;
+                    p += 4;
+                    continue;
+                }
                 const int v = (HexValues[p[2]] * 16) | HexValues[p[3]];
                 if (v < 0x20) // a bad escape (negative) or a control byte
                     break;
@@ -233,20 +306,33 @@ private:
                 p += 4;
             } else if (c == '\r' || c == '\n') {
                 ++p;
+            } else if (c == '\\' && p + 1 < m_end && isLetter(p[1])) {
+                const unsigned char *q = p + 1;
+                bool has = false;
+                int32_t param = 0;
+                const Kw kw = readWord(q, m_end, has, param);
+                const char16_t u = kw == Kw::U && has ? unicodeChar(param) : 0;
+                // Characters that become structure or are replaced take the
+                // general way.
+                if (u >= 0x20 && !QChar::isSurrogate(u) && u != 0x2029 && !isFrameMarker(u)) {
+                    *o++ = u;
+                    skip = m_st.uc;
+                } else if (m_formatless && rtf::formatOnly(kw)) {
+                    skip = 0;
+                } else {
+                    commit();
+                    m_p = q;
+                    m_groupStart = false;
+                    keyword(kw, has, param);
+                    return true;
+                }
+                p = q;
             } else {
                 break;
             }
         }
-        if (p == m_p)
-            return false;
-        m_p = p;
-        m_groupStart = false;
-        if (o > buffer) {
-            dropHigh();
-            prepareRun();
-            m_run.append(reinterpret_cast<const QChar *>(buffer), o - buffer);
-        }
-        return true;
+        commit();
+        return false;
     }
 
     bool textShown() const
@@ -690,25 +776,21 @@ private:
 
     // ---- control words ----------------------------------------------------
 
-    int32_t parameter(bool &has)
+    int32_t parameter(bool &has) { return readParameter(m_p, m_end, has); }
+
+    // A control word's letters (at `p`, past the backslash) and parameter,
+    // with the space that may end them; `p` is left after them.
+    static Kw readWord(const unsigned char *&p, const unsigned char *end, bool &has, int32_t &param)
     {
-        has = false;
-        bool negative = false;
-        if (m_p < m_end && *m_p == '-' && m_p + 1 < m_end && *(m_p + 1) >= '0' && *(m_p + 1) <= '9') {
-            negative = true;
-            ++m_p;
-        }
-        int64_t v = 0;
-        while (m_p < m_end && *m_p >= '0' && *m_p <= '9') {
-            has = true;
-            if (v < (int64_t(1) << 32))
-                v = v * 10 + (*m_p - '0');
-            ++m_p;
-        }
-        if (has && m_p < m_end && *m_p == ' ')
-            ++m_p;
-        v = std::min<int64_t>(v, INT32_MAX);
-        return int32_t(negative ? -v : v);
+        const unsigned char *w = p;
+        uint32_t hash = rtf::HashSeed;
+        while (p < end && isLetter(*p))
+            hash = rtf::hashStep(hash, *p++);
+        const size_t len = size_t(p - w);
+        param = readParameter(p, end, has);
+        if (!has && p < end && *p == ' ')
+            ++p;
+        return len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}, hash) : Kw::Unknown;
     }
 
     void control()
@@ -730,17 +812,9 @@ private:
             symbol(c);
             return;
         }
-        const unsigned char *w = m_p;
-        uint32_t hash = rtf::HashSeed;
-        while (m_p < m_end && isLetter(*m_p))
-            hash = rtf::hashStep(hash, *m_p++);
-        const size_t len = size_t(m_p - w);
         bool has = false;
-        const int32_t param = parameter(has);
-        if (!has && m_p < m_end && *m_p == ' ')
-            ++m_p;
-        const Kw kw =
-            len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}, hash) : Kw::Unknown;
+        int32_t param = 0;
+        const Kw kw = readWord(m_p, m_end, has, param);
         // For a sink without formats, a word in the text that only changes
         // its look does what every control word does and nothing else: it
         // ends the pending bytes (a double-byte lead among them stays alone)
@@ -1306,8 +1380,7 @@ private:
 
     void unicode(int32_t param)
     {
-        const int32_t v = param < 0 ? param + 65536 : param;
-        const char16_t c = v >= 0 && v <= 0xFFFF ? char16_t(v) : char16_t(0xFFFD);
+        const char16_t c = unicodeChar(param);
         if (m_st.dest == Dest::LevelText)
             m_lists.levelText(c < 0x20 ? char16_t(0xFFFD) : c);
         else

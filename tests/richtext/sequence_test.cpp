@@ -74,6 +74,48 @@ TEST(SameSequence, FormattingWordsAmongText)
     }
 }
 
+// \uN and the \uc fallback after it, the way the book writes most of its
+// letters: each case is read the same way by both consumers and gives the
+// characters a word processor shows, fallbacks of every kind left out and
+// the characters that become structure or are replaced treated as such.
+TEST(SameSequence, UnicodeAndFallbacks)
+{
+    const QString yeh(QChar(0x06CC));
+    QByteArray longRun("{\\rtf1\\ansi\\ansicpg1256\\uc1 ");
+    for (int i = 0; i < 1500; ++i)
+        longRun += "\\u1740\\'ed";
+    longRun += "x}";
+    const struct {
+        QByteArray rtf;
+        QString text;
+    } cases[] = {
+        {"{\\rtf1\\ansi\\ansicpg1256\\uc1 \\'c7\\u1740\\'ed\\'e4}", QStringLiteral("\u0627\u06CC\u0646")},
+        {"{\\rtf1\\ansi\\uc2 \\u1740\\'ed\\'edx\\u1740?\\'edy}", yeh + u'x' + yeh + u'y'},
+        // A broken escape, a text byte, line ends between: each is one fallback.
+        {"{\\rtf1\\ansi \\u1740\\'zzb\\u1740?c\\u1740\r\n\\'edd}", yeh + u'b' + yeh + u'c' + yeh + u'd'},
+        {"{\\rtf1\\ansi\\uc0\\u1740\\'e9}", yeh + QChar(0xE9)},
+        // Any other control word ends the fallback early.
+        {"{\\rtf1\\ansi\\uc3\\u1740\\b ab\\u1740\\f0 cd\\u1740 \\par e}",
+         yeh + QStringLiteral("ab") + yeh + QStringLiteral("cd") + yeh + QChar(0x2029) + u'e'},
+        // \uc belongs to the group.
+        {"{\\rtf1\\ansi{\\uc2 \\u1740\\'ed\\'ed}\\u1740\\'edx}", yeh + yeh + u'x'},
+        {"{\\rtf1\\ansi a\\v\\u1740\\'ed\\v0 b}", QStringLiteral("ab")},
+        // Surrogates pair up or are replaced; structure and frame markers.
+        {"{\\rtf1\\ansi\\u-10179?\\u-8704?a\\u55357?b\\u56832?c}",
+         QStringLiteral("\U0001F600a\uFFFDb\uFFFDc")},
+        {"{\\rtf1\\ansi a\\u8233?b\\u9?c\\u-560?d\\u99999?e\\u1?f}",
+         QStringLiteral("a\u2029b\tc\uFFFDd\uFFFDef")},
+        // Cut short inside the fallback.
+        {"{\\rtf1\\ansi a\\u1740\\'e", QStringLiteral("a\u06CC")},
+        {longRun, QString(1500, QChar(0x06CC)) + u'x'},
+    };
+    for (const auto &c : cases) {
+        const QString text = loadText(c.rtf);
+        EXPECT_EQ(text, loadDocument(c.rtf)->toRawText()) << c.rtf.left(200).constData();
+        EXPECT_EQ(text, c.text) << c.rtf.left(200).constData() << "\n" << text.toStdString();
+    }
+}
+
 QStringList allFiles()
 {
     QStringList files = chapterFiles();
