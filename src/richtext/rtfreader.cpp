@@ -263,7 +263,7 @@ private:
     // ended on a control word the general way took (which may change the
     // code page or the destination), false when the general path must take
     // the next bytes.
-    bool fastRun(const CodePage &cp)
+    bool fastRun(const CodePage cp)
     {
         const unsigned char *p = m_p;
         int skip = m_skip;
@@ -428,22 +428,32 @@ private:
             paragraph();
     }
 
-    int codePageNumber() const
-    {
-        const int f = m_st.cf.has(CharFormat::RightToLeft) ? m_st.cf.assocFont : m_st.cf.font;
-        const FontEntry *fe = m_tables.font(f);
-        const int cp = fe ? fe->codePage : 0;
-        return cp ? cp : m_tables.codePage;
-    }
-
+    // The code page of the text's font. Text asks for it after nearly every
+    // control word, and right-to-left text switches between two fonts all
+    // the time, so the answers are kept for a few fonts until the font table
+    // or the document's code page changes.
     const CodePage &codePage()
     {
-        const int n = codePageNumber();
-        if (n != m_codePageNumber) {
-            m_codePage = CodePage(n);
-            m_codePageNumber = n;
+        const int32_t f = m_st.cf.has(CharFormat::RightToLeft) ? m_st.cf.assocFont : m_st.cf.font;
+        if (m_tables.codePage != m_codePagesDocument) {
+            fontsChanged();
+            m_codePagesDocument = m_tables.codePage;
         }
-        return m_codePage;
+        CodePageSlot &slot = m_codePages[uint32_t(f) % m_codePages.size()];
+        if (slot.font != f) {
+            const FontEntry *fe = m_tables.font(f);
+            const int n = fe && fe->codePage ? fe->codePage : m_tables.codePage;
+            if (n != slot.number)
+                slot.codePage = CodePage(n);
+            slot.font = f;
+            slot.number = n;
+        }
+        return slot.codePage;
+    }
+    void fontsChanged()
+    {
+        for (CodePageSlot &slot : m_codePages)
+            slot.font = NoFont;
     }
 
     void prepareRun()
@@ -1394,6 +1404,7 @@ private:
     {
         if (m_st.dest != Dest::FontTable || m_fontEntry < 0)
             return nullptr;
+        fontsChanged(); // the caller changes the entry
         const auto it = m_tables.fonts.find(m_fontEntry);
         return it != m_tables.fonts.end() ? &*it : nullptr;
     }
@@ -1407,6 +1418,7 @@ private:
             return;
         m_fontEntry = number;
         m_tables.fonts.insert(number, FontEntry{});
+        fontsChanged();
     }
 
     void setFamily(char family)
@@ -1613,8 +1625,16 @@ private:
     bool m_groupStart = false; // nothing read yet since the last '{'
     bool m_ended = false;
     const bool m_formatless; // the sink ignores formats (RtfSink::ignoresFormats)
-    CodePage m_codePage{1252};
-    int m_codePageNumber = 1252;
+    // codePage()'s answers by font; NoFont marks a slot to look up again (a
+    // parameter is never below -INT32_MAX).
+    static constexpr int32_t NoFont = INT32_MIN;
+    struct CodePageSlot {
+        int32_t font = NoFont;
+        int number = 1252; // as asked for; codePage.number() is what it became
+        CodePage codePage{1252};
+    };
+    std::array<CodePageSlot, 4> m_codePages{};
+    int m_codePagesDocument = 0;
 
     int m_fontEntry = -1;
     bool m_fontCpgSet = false;
