@@ -140,9 +140,18 @@ constexpr std::array<int8_t, 256> hexValues()
 }
 constexpr std::array<int8_t, 256> HexValues = hexValues();
 
+constexpr std::array<bool, 256> letters()
+{
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 26; ++c)
+        t[size_t('a' + c)] = t[size_t('A' + c)] = true;
+    return t;
+}
+constexpr std::array<bool, 256> Letters = letters();
+
 inline bool isLetter(unsigned char c)
 {
-    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+    return Letters[c];
 }
 
 int32_t clampTwips(int32_t v)
@@ -152,7 +161,7 @@ int32_t clampTwips(int32_t v)
 
 // A control word's numeric parameter at `p`, with the space that ends it.
 // Digits past the 32-bit range are read and the value is held at INT32_MAX.
-int32_t readParameter(const unsigned char *&p, const unsigned char *end, bool &has)
+inline int32_t readParameter(const unsigned char *&p, const unsigned char *end, bool &has)
 {
     has = false;
     bool negative = false;
