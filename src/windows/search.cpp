@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <memory>
+#include <vector>
+
 namespace windows {
 
 Tsearchf *searchf = nullptr;
@@ -53,6 +56,33 @@ QString hitToolTip(const content::HitLine &line)
     return QStringLiteral("<table width=\"%1\"><tr><td>").arg(kWrappedToolTipWidth) + marked
         + QStringLiteral("</td></tr></table>");
 }
+
+// One result line: the search text, the gap and the chapter's contents line.
+// The tooltip is made when it is asked for: most lines never show theirs.
+class ResultLine : public QListWidgetItem {
+public:
+    ResultLine(const QString &what, const Tser_table &record, content::HitLine line)
+        : QListWidgetItem(what + kResultGap + record.Title), m_line(std::move(line)), m_lead(int(what.size()))
+    { }
+
+    QVariant data(int role) const override
+    {
+        switch (role) {
+        case Qt::ToolTipRole:
+            return hitToolTip(m_line);
+        case Qt::AccessibleDescriptionRole:
+            return m_line.text;
+        case app::kIsolatedLeadRole:
+            return m_lead;
+        default:
+            return QListWidgetItem::data(role);
+        }
+    }
+
+private:
+    content::HitLine m_line;
+    int m_lead; // the search text leads the line, isolated in its own direction
+};
 
 } // namespace
 
@@ -158,7 +188,15 @@ void Tsearchf::Button1Click()
     ListBox1->clear();
     const QString what = Edit1->text();
     content::BookSearchOutcome outcome;
-    {
+    // The lines are made during the search and listed together at its end:
+    // an item handed to the list one at a time costs a row insertion each.
+    std::vector<std::unique_ptr<QListWidgetItem>> lines;
+    const auto list = [this, &lines] {
+        for (std::unique_ptr<QListWidgetItem> &line : lines)
+            ListBox1->addItem(line.release());
+        lines.clear();
+    };
+    try {
         const BusyCursor busy;
         const int chapters = Form1 ? Form1->ContentsStore.lineCount() : 0;
         // Each chapter is loaded into the hidden control, so hit positions
@@ -167,15 +205,17 @@ void Tsearchf::Button1Click()
             RichEdit1->loadFromFile(path);
             return RichEdit1->text();
         });
-        outcome = content::searchBook(source, what, chapters, ChapterTitles, SearchResults,
-                                      [this, &what](const Tser_table &record, const content::HitLine &line) {
-                                          auto *item = new QListWidgetItem(what + kResultGap + record.Title);
-                                          item->setData(app::kIsolatedLeadRole, int(what.size()));
-                                          item->setToolTip(hitToolTip(line));
-                                          item->setData(Qt::AccessibleDescriptionRole, line.text);
-                                          ListBox1->addItem(item);
-                                      });
+        outcome =
+            content::searchBook(source, what, chapters, ChapterTitles, SearchResults,
+                                [&what, &lines](const Tser_table &record, const content::HitLine &line) {
+                                    lines.push_back(std::make_unique<ResultLine>(what, record, line));
+                                });
+    } catch (...) {
+        // The hits found before a chapter that could not be read stay listed.
+        list();
+        throw;
     }
+    list();
     if (outcome.hits == 0)
         app::ShowMessage(kNoResult);
     else if (outcome.cut)

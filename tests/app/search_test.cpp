@@ -219,6 +219,16 @@ TEST_F(SearchTest, AChapterThatCannotBeStagedEndsTheSearchAndKeepsEarlierHits)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, app::BoxKind::Error);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Resource trial5 not found."));
+    // The lines are listed although the search ended in an error, with
+    // their tooltips.
+    ASSERT_EQ(searchf->ListBox1->count(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const int chapter = SearchResults[row + 1].Chapter;
+        EXPECT_EQ(searchf->ListBox1->item(row)->text(),
+                  QStringLiteral("text") + kGap + winfixture::defaultTitle(chapter));
+        EXPECT_EQ(searchf->ListBox1->item(row)->toolTip(),
+                  QStringLiteral("<p style=\"white-space:pre\">chapter %1 <b>text</b></p>").arg(chapter));
+    }
 
     // The hits listed before the failure still open.
     doubleClick(1);
