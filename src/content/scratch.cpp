@@ -250,7 +250,7 @@ int openForWriting(const QString &path)
 
     // The file is overwritten in place, not replaced: a search stages every
     // chapter into it in turn, and an unlink and a create each time cost the
-    // kernel an inode. Whatever is found at the name must be a regular file of
+    // kernel an inode. The writer sets its final length when it is done. Whatever is found at the name must be a regular file of
     // ours with no other name: a link (O_NOFOLLOW), a hard link to a file
     // elsewhere, or anything else planted there is refused, and a planted FIFO
     // cannot hold the open (O_NONBLOCK, which regular files ignore).
@@ -271,12 +271,6 @@ int openForWriting(const QString &path)
         refuse(QStringLiteral("It belongs to another user"));
     if (st.st_nlink != 1)
         refuse(QStringLiteral("It has another name"));
-    // Emptied before anything is written: whoever reads it sees nothing or a
-    // beginning of the new content, never new bytes ahead of old ones. (On
-    // ext4 a file emptied and rewritten is flushed when it is closed; the base
-    // lives in memory wherever the system offers a place there.)
-    if (::ftruncate(fd, 0) != 0)
-        refuse(systemReason(errno));
     return fd;
 }
 

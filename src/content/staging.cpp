@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -26,9 +27,16 @@ qint64 chapterLimit = kChapterLimit;
 // disk, corrupt data, a chapter past the limit), deletes what it wrote: a
 // partial file would otherwise stay on disk, and be loaded by whoever reads
 // that path next.
+//
+// The file is overwritten from its start and cut to the written length by
+// finish(), not emptied first: emptying it frees every page the file holds
+// and writing fills them again, which costs a search more than the writes
+// themselves. No one sees the file in between: it lives in this copy's own
+// locked folder, closed to others, and the program loads it only after the
+// staging has returned (and a staging that fails deletes it).
 class ScratchWriter {
 public:
-    // Creates the file, in place of any previous one. Throws CannotCreateFile.
+    // Opens the file, creating it when missing. Throws CannotCreateFile.
     explicit ScratchWriter(const QString &path) : m_path(path), m_fd(scratch::openForWriting(path)) { }
     ~ScratchWriter()
     {
@@ -40,23 +48,39 @@ public:
     ScratchWriter(const ScratchWriter &) = delete;
     ScratchWriter &operator=(const ScratchWriter &) = delete;
 
-    void write(const char *data, qsizetype size)
+    // Room for the next `size` bytes at the end of what is gathered, for
+    // filling in place and then committing with appended(). Writes are
+    // gathered: a chapter's 4096-byte steps would each cost a system call.
+    char *room(qsizetype size)
     {
-        while (size > 0) {
-            const ssize_t n = ::write(m_fd, data, size_t(size));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                throw writeFailure(n == 0 ? ENOSPC : errno);
-            data += n;
-            size -= n;
+        if (m_used + size > kWrite)
+            flush();
+        return m_buffer + m_used;
+    }
+    void appended(qsizetype size) { m_used += size; }
+
+    // Appends `size` bytes.
+    void append(const char *data, qsizetype size)
+    {
+        if (m_used + size > kWrite) {
+            flush();
+            if (size >= kWrite) {
+                writeOut(data, size);
+                return;
+            }
         }
+        std::memcpy(m_buffer + m_used, data, size_t(size));
+        m_used += size;
     }
 
-    // Closes the file and keeps it. A failing close can be the first report
-    // of a write that did not reach the disk, so it fails the staging too.
+    // Writes what is gathered, cuts the file to what was written, and closes
+    // it. A failing close can be the first report of a write that did not
+    // reach the disk, so it fails the staging too.
     void finish()
     {
+        flush();
+        if (::ftruncate(m_fd, off_t(m_written)) != 0)
+            throw writeFailure(errno);
         const int fd = std::exchange(m_fd, -1);
         if (::close(fd) != 0 && errno != EINTR) {
             const int err = errno;
@@ -66,6 +90,28 @@ public:
     }
 
 private:
+    static constexpr qsizetype kWrite = 64 * 1024;
+
+    void flush()
+    {
+        writeOut(m_buffer, m_used);
+        m_used = 0;
+    }
+
+    void writeOut(const char *data, qsizetype size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw writeFailure(n == 0 ? ENOSPC : errno);
+            data += n;
+            size -= n;
+            m_written += n;
+        }
+    }
+
     Failure writeFailure(int err) const
     {
         return Failure(QStringLiteral("Cannot write file \"%1\". %2")
@@ -74,12 +120,18 @@ private:
 
     QString m_path;
     int m_fd;
+    qint64 m_written = 0;
+    qsizetype m_used = 0;
+    char m_buffer[kWrite];
 };
 
-// Owns an inflate stream; released on every path out.
+// Owns an inflate stream over a chapter's stored bytes; released on every
+// path out. The package is in memory, so the stream is given all of its
+// input at once and only the output comes in steps.
 class Inflater {
 public:
-    Inflater()
+    explicit Inflater(QByteArrayView stored)
+        : m_next(reinterpret_cast<const Bytef *>(stored.data())), m_left(stored.size())
     {
         if (inflateInit(&m_z) != Z_OK)
             throw InflateError();
@@ -88,19 +140,20 @@ public:
     Inflater(const Inflater &) = delete;
     Inflater &operator=(const Inflater &) = delete;
 
-    // Up to `capacity` inflated bytes into `out`, reading input from `source`
-    // as needed. 0 means the stream has ended or the input ran out (a stream
-    // cut short is not an error). Throws InflateError for corrupt data.
-    int read(QIODevice &source, char *out, int capacity)
+    // Up to `capacity` inflated bytes into `out`. 0 means the stream has
+    // ended or the input ran out (a stream cut short is not an error).
+    // Throws InflateError for corrupt data.
+    int read(char *out, int capacity)
     {
         m_z.next_out = reinterpret_cast<Bytef *>(out);
         m_z.avail_out = uInt(capacity);
         while (m_z.avail_out > 0 && !m_ended) {
-            if (m_z.avail_in == 0 && !m_inputEnded) {
-                const qint64 got = source.read(m_in, sizeof m_in);
-                m_inputEnded = got <= 0;
-                m_z.next_in = reinterpret_cast<Bytef *>(m_in);
-                m_z.avail_in = m_inputEnded ? 0 : uInt(got);
+            if (m_z.avail_in == 0 && m_left > 0) {
+                const uInt n = uInt(std::min<qsizetype>(m_left, 1 << 30));
+                m_z.next_in = const_cast<Bytef *>(m_next);
+                m_z.avail_in = n;
+                m_next += n;
+                m_left -= n;
             }
             // With the input used up, zlib may still hold output (the rest of
             // a long match that did not fit the last step), so it is asked
@@ -111,7 +164,7 @@ public:
                 m_ended = true;
             else if (rc != Z_OK && rc != Z_BUF_ERROR)
                 throw InflateError();
-            else if (m_inputEnded && m_z.avail_out == room)
+            else if (m_z.avail_in == 0 && m_left == 0 && m_z.avail_out == room)
                 break;
         }
         return capacity - int(m_z.avail_out);
@@ -119,9 +172,9 @@ public:
 
 private:
     z_stream m_z{};
-    char m_in[kStep];
+    const Bytef *m_next;
+    qsizetype m_left;
     bool m_ended = false;
-    bool m_inputEnded = false;
 };
 
 } // namespace
@@ -153,7 +206,7 @@ StagedFile StageResource(QStringView name, QStringView type, const QString &file
     ScratchWriter out(file);
     char buffer[kStep];
     for (qint64 n; (n = resource->read(buffer, sizeof buffer)) > 0;)
-        out.write(buffer, n);
+        out.append(buffer, n);
     out.finish();
     return StagedFile(file);
 }
@@ -161,21 +214,19 @@ StagedFile StageResource(QStringView name, QStringView type, const QString &file
 StagedFile StageChapterTo(int n, const QString &file)
 {
     ScratchWriter out(file);
-    std::unique_ptr<QIODevice> resource;
-    try {
-        resource = bookPackage().open(QStringLiteral("trial%1").arg(n), u"rtf");
-    } catch (const ResourceNotFound &) {
+    const QString name = QStringLiteral("trial%1").arg(n);
+    const Entry *entry = bookPackage().find(name, u"rtf");
+    if (!entry) {
         out.finish(); // a missing chapter leaves the file empty
-        throw;
+        throw ResourceNotFound(name);
     }
-    Inflater inflater;
-    char buffer[kStep];
+    Inflater inflater(entry->bytes);
     qint64 inflated = 0;
-    for (int got; (got = inflater.read(*resource, buffer, kStep)) > 0;) {
+    for (int got; (got = inflater.read(out.room(kStep), kStep)) > 0;) {
         inflated += got;
         if (inflated > chapterLimit)
             throw ChapterTooLarge(n, chapterLimit);
-        out.write(buffer, got);
+        out.appended(got);
     }
     out.finish();
     return StagedFile(file);
