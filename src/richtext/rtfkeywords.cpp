@@ -268,23 +268,34 @@ constexpr auto SkipEntries = [] {
     return out;
 }();
 
-constexpr size_t TableSize = 1024; // a power of two, well above twice the entries
+constexpr size_t TableSize = 4096; // a power of two, sparse enough that a miss seldom probes twice
 
-constexpr uint32_t hash(std::string_view s)
+constexpr PackedWord pack(std::string_view s)
 {
-    uint32_t h = HashSeed;
-    for (char c : s)
-        h = hashStep(h, uint8_t(c));
-    return h;
+    PackedWord w;
+    for (size_t i = 0; i < s.size() && i < 2 * 8; ++i)
+        (i < 8 ? w.lo : w.hi) |= uint64_t(uint8_t(s[i])) << (8 * (i % 8));
+    return w;
 }
 
-struct Slot {
-    const Entry *entry = nullptr;
-    uint32_t hash = 0;
-};
+constexpr size_t slotOf(PackedWord w)
+{
+    return size_t(((w.lo ^ (w.hi * 0x9E3779B97F4A7C15u)) * 0xD6E8FEB86659FD93u) >> (64 - 12))
+        & (TableSize - 1);
+}
+static_assert(TableSize == size_t(1) << 12);
 
+// Words of up to 16 letters by their packed letters; the few longer ones by
+// their spelling.
 struct Table {
+    struct Slot {
+        PackedWord word; // lo 0: empty (every word has a first letter)
+        Kw kw = Kw::Unknown;
+    };
     std::array<Slot, TableSize> slots{};
+    std::array<Entry, 8> longWords{};
+    size_t longCount = 0;
+
     Table()
     {
         for (const Entry &e : Entries)
@@ -294,40 +305,45 @@ struct Table {
     }
     void insert(const Entry &e)
     {
-        const uint32_t h = hash(e.word);
-        size_t i = h & (TableSize - 1);
-        while (slots[i].entry)
+        if (e.word.size() > MaxPackedWord) {
+            longWords.at(longCount++) = e;
+            return;
+        }
+        const PackedWord w = pack(e.word);
+        size_t i = slotOf(w);
+        while (slots[i].word.lo != 0)
             i = (i + 1) & (TableSize - 1);
-        slots[i] = {&e, h};
+        slots[i] = {w, e.kw};
     }
 };
 
-static_assert((std::size(Entries) + std::size(SkipEntries)) * 2 < TableSize);
+static_assert((std::size(Entries) + std::size(SkipEntries)) * 8 < TableSize);
 
 const Table table;
 
 } // namespace
 
-Kw lookup(std::string_view word, uint32_t h)
+Kw lookup(PackedWord w)
 {
-    size_t i = h & (TableSize - 1);
-    while (const Entry *e = table.slots[i].entry) {
-        // Words are short: a plain loop beats a call to memcmp.
-        if (table.slots[i].hash == h && e->word.size() == word.size()) {
-            size_t k = 0;
-            while (k < word.size() && e->word[k] == word[k])
-                ++k;
-            if (k == word.size())
-                return e->kw;
-        }
-        i = (i + 1) & (TableSize - 1);
+    for (size_t i = slotOf(w);; i = (i + 1) & (TableSize - 1)) {
+        const Table::Slot &slot = table.slots[i];
+        if (slot.word.lo == w.lo && slot.word.hi == w.hi)
+            return slot.kw;
+        if (slot.word.lo == 0)
+            return Kw::Unknown;
     }
-    return Kw::Unknown;
 }
 
 Kw lookup(std::string_view word)
 {
-    return lookup(word, hash(word));
+    if (word.empty())
+        return Kw::Unknown;
+    if (word.size() <= MaxPackedWord)
+        return lookup(pack(word));
+    for (size_t i = 0; i < table.longCount; ++i)
+        if (table.longWords[i].word == word)
+            return table.longWords[i].kw;
+    return Kw::Unknown;
 }
 
 } // namespace richtext::rtf

@@ -163,12 +163,6 @@ enum class Kw : uint16_t {
 };
 
 // FNV-1a, which the reader computes while it scans a word.
-constexpr uint32_t HashSeed = 2166136261u;
-constexpr uint32_t hashStep(uint32_t h, unsigned char c)
-{
-    return (h ^ c) * 16777619u;
-}
-
 // Words that change only how text looks (character and paragraph formatting)
 // and words the reader does not know (revision ids, layout hints): they
 // cannot change a document's characters or structure. Not among them: fonts,
@@ -219,8 +213,16 @@ constexpr bool formatOnly(Kw kw)
     }
 }
 
+// A control word's first 16 letters packed into two words, the first letter
+// in the lowest byte of `lo`. Letters are never 0, so the packing also holds
+// the word's length. The reader packs letters as it reads them.
+struct PackedWord {
+    uint64_t lo = 0, hi = 0;
+};
+constexpr size_t MaxPackedWord = 16;
+
 Kw lookup(std::string_view word);
-// The same, with hashStep() over the word already done.
-Kw lookup(std::string_view word, uint32_t hash);
+// A word of at most MaxPackedWord letters.
+Kw lookup(PackedWord word);
 
 } // namespace richtext::rtf

@@ -802,14 +802,22 @@ private:
     static Kw readWord(const unsigned char *&p, const unsigned char *end, bool &has, int32_t &param)
     {
         const unsigned char *w = p;
-        uint32_t hash = rtf::HashSeed;
+        // The first letters are packed as they are read; longer words are
+        // rare and looked up by their spelling.
+        rtf::PackedWord packed;
+        for (unsigned shift = 0; p < end && isLetter(*p) && shift < 64; shift += 8)
+            packed.lo |= uint64_t(*p++) << shift;
+        for (unsigned shift = 0; p < end && isLetter(*p) && shift < 64; shift += 8)
+            packed.hi |= uint64_t(*p++) << shift;
         while (p < end && isLetter(*p))
-            hash = rtf::hashStep(hash, *p++);
+            ++p;
         const size_t len = size_t(p - w);
         param = readParameter(p, end, has);
         if (!has && p < end && *p == ' ')
             ++p;
-        return len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}, hash) : Kw::Unknown;
+        if (len <= rtf::MaxPackedWord)
+            return rtf::lookup(packed);
+        return len <= MaxWord ? rtf::lookup({reinterpret_cast<const char *>(w), len}) : Kw::Unknown;
     }
 
     void control()
