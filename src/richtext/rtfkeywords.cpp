@@ -268,71 +268,62 @@ constexpr auto SkipEntries = [] {
     return out;
 }();
 
-constexpr size_t TableSize = 4096; // a power of two, sparse enough that a miss seldom probes twice
+constexpr size_t TableSize = size_t(1) << KeywordSlotBits;
 
 constexpr PackedWord pack(std::string_view s)
 {
     PackedWord w;
-    for (size_t i = 0; i < s.size() && i < 2 * 8; ++i)
+    for (size_t i = 0; i < s.size() && i < MaxPackedWord; ++i)
         (i < 8 ? w.lo : w.hi) |= uint64_t(uint8_t(s[i])) << (8 * (i % 8));
     return w;
 }
 
-constexpr size_t slotOf(PackedWord w)
+constexpr size_t longWordCount()
 {
-    return size_t(((w.lo ^ (w.hi * 0x9E3779B97F4A7C15u)) * 0xD6E8FEB86659FD93u) >> (64 - 12))
-        & (TableSize - 1);
+    size_t n = 0;
+    for (const Entry &e : Entries)
+        n += e.word.size() > MaxPackedWord;
+    for (const Entry &e : SkipEntries)
+        n += e.word.size() > MaxPackedWord;
+    return n;
 }
-static_assert(TableSize == size_t(1) << 12);
 
-// Words of up to 16 letters by their packed letters; the few longer ones by
-// their spelling.
-struct Table {
-    struct Slot {
-        PackedWord word; // lo 0: empty (every word has a first letter)
-        Kw kw = Kw::Unknown;
-    };
-    std::array<Slot, TableSize> slots{};
-    std::array<Entry, 8> longWords{};
-    size_t longCount = 0;
+// The few words longer than MaxPackedWord, found by their spelling.
+constexpr auto LongWords = [] {
+    std::array<Entry, longWordCount()> out{};
+    size_t n = 0;
+    for (const Entry &e : Entries)
+        if (e.word.size() > MaxPackedWord)
+            out[n++] = e;
+    for (const Entry &e : SkipEntries)
+        if (e.word.size() > MaxPackedWord)
+            out[n++] = e;
+    return out;
+}();
 
-    Table()
-    {
-        for (const Entry &e : Entries)
-            insert(e);
-        for (const Entry &e : SkipEntries)
-            insert(e);
-    }
-    void insert(const Entry &e)
-    {
-        if (e.word.size() > MaxPackedWord) {
-            longWords.at(longCount++) = e;
-            return;
-        }
-        const PackedWord w = pack(e.word);
-        size_t i = slotOf(w);
-        while (slots[i].word.lo != 0)
-            i = (i + 1) & (TableSize - 1);
-        slots[i] = {w, e.kw};
-    }
-};
+constexpr void insert(std::array<KeywordSlot, TableSize> &slots, const Entry &e)
+{
+    if (e.word.size() > MaxPackedWord)
+        return;
+    const PackedWord w = pack(e.word);
+    size_t i = slotOf(w);
+    while (slots[i].word.lo != 0)
+        i = (i + 1) % TableSize;
+    slots[i] = {w, e.kw};
+}
 
 static_assert((std::size(Entries) + std::size(SkipEntries)) * 8 < TableSize);
 
-const Table table;
-
 } // namespace
 
-Kw lookup(PackedWord w)
-{
-    for (size_t i = slotOf(w);; i = (i + 1) & (TableSize - 1)) {
-        const Table::Slot &slot = table.slots[i];
-        if (slot.word.lo == w.lo && slot.word.hi == w.hi)
-            return slot.kw;
-        if (slot.word.lo == 0)
-            return Kw::Unknown;
-    }
-}
+constinit const std::array<KeywordSlot, TableSize> KeywordSlots = [] {
+    std::array<KeywordSlot, TableSize> slots{};
+    for (const Entry &e : Entries)
+        insert(slots, e);
+    for (const Entry &e : SkipEntries)
+        insert(slots, e);
+    return slots;
+}();
 
 Kw lookup(std::string_view word)
 {
@@ -340,9 +331,9 @@ Kw lookup(std::string_view word)
         return Kw::Unknown;
     if (word.size() <= MaxPackedWord)
         return lookup(pack(word));
-    for (size_t i = 0; i < table.longCount; ++i)
-        if (table.longWords[i].word == word)
-            return table.longWords[i].kw;
+    for (const Entry &e : LongWords)
+        if (e.word == word)
+            return e.kw;
     return Kw::Unknown;
 }
 

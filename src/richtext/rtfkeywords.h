@@ -2,6 +2,8 @@
 // The control words the reader acts on, looked up through a small open
 // addressing hash table (the reader meets one control word every few bytes).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -160,15 +162,15 @@ enum class Kw : uint16_t {
     AftnNrlc,
     AftnNruc,
     AftnNchi,
+    Count // not a word: the number of the others
 };
 
-// FNV-1a, which the reader computes while it scans a word.
 // Words that change only how text looks (character and paragraph formatting)
 // and words the reader does not know (revision ids, layout hints): they
 // cannot change a document's characters or structure. Not among them: fonts,
 // right-to-left and associated-font switches (they choose the code page),
 // hidden text, Unicode and its fallback count, destinations, tables, lists.
-constexpr bool formatOnly(Kw kw)
+constexpr bool formatOnlyWord(Kw kw)
 {
     switch (kw) {
     case Kw::Unknown:
@@ -213,6 +215,18 @@ constexpr bool formatOnly(Kw kw)
     }
 }
 
+constexpr auto FormatOnlyWords = [] {
+    std::array<bool, size_t(Kw::Count)> t{};
+    for (size_t k = 0; k < t.size(); ++k)
+        t[k] = formatOnlyWord(Kw(k));
+    return t;
+}();
+
+inline bool formatOnly(Kw kw)
+{
+    return FormatOnlyWords[size_t(kw)];
+}
+
 // A control word's first 16 letters packed into two words, the first letter
 // in the lowest byte of `lo`. Letters are never 0, so the packing also holds
 // the word's length. The reader packs letters as it reads them.
@@ -221,8 +235,33 @@ struct PackedWord {
 };
 constexpr size_t MaxPackedWord = 16;
 
-Kw lookup(std::string_view word);
+// The table the words of up to MaxPackedWord letters are found in (open
+// addressing, sparse enough that a miss seldom probes twice).
+struct KeywordSlot {
+    PackedWord word; // lo 0: empty (every word has a first letter)
+    Kw kw = Kw::Unknown;
+};
+constexpr size_t KeywordSlotBits = 12;
+extern const std::array<KeywordSlot, size_t(1) << KeywordSlotBits> KeywordSlots;
+
+constexpr size_t slotOf(PackedWord w)
+{
+    return size_t(((w.lo ^ (w.hi * 0x9E3779B97F4A7C15u)) * 0xD6E8FEB86659FD93u) >> (64 - KeywordSlotBits));
+}
+
 // A word of at most MaxPackedWord letters.
-Kw lookup(PackedWord word);
+inline Kw lookup(PackedWord w)
+{
+    for (size_t i = slotOf(w);; i = (i + 1) % KeywordSlots.size()) {
+        const KeywordSlot &slot = KeywordSlots[i];
+        if (slot.word.lo == w.lo && slot.word.hi == w.hi)
+            return slot.kw;
+        if (slot.word.lo == 0)
+            return Kw::Unknown;
+    }
+}
+
+// Any word, by its spelling.
+Kw lookup(std::string_view word);
 
 } // namespace richtext::rtf

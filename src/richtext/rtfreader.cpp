@@ -272,7 +272,7 @@ private:
     // ended on a control word the general way took (which may change the
     // code page or the destination), false when the general path must take
     // the next bytes.
-    bool fastRun(const CodePage cp)
+    bool fastRun(CodePage cp)
     {
         const unsigned char *p = m_p;
         int skip = m_skip;
@@ -328,6 +328,17 @@ private:
                     skip = m_st.uc;
                 } else if (m_formatless && rtf::formatOnly(kw)) {
                     skip = 0;
+                } else if (m_formatless && chooseFont(kw, param)) {
+                    // The font, and with it perhaps the code page, changed;
+                    // for a sink without formats nothing else did.
+                    skip = 0;
+                    p = q;
+                    cp = codePage();
+                    if (cp.isDoubleByte()) {
+                        commit();
+                        return true;
+                    }
+                    continue;
                 } else {
                     commit();
                     m_p = q;
@@ -470,7 +481,8 @@ private:
         if (m_labelDue)
             label();
         const bool t = inTable();
-        if (!m_run.isEmpty() && (m_runStory != m_st.story || m_runInTable != t || !(m_runFormat == m_st.cf)))
+        if (!m_run.isEmpty()
+            && (m_runStory != m_st.story || m_runInTable != t || !(m_formatless || m_runFormat == m_st.cf)))
             emitRun();
         if (m_run.isEmpty()) {
             m_runStory = m_st.story;
@@ -898,6 +910,39 @@ private:
             appendChar(ch);
     }
 
+    // The words that choose the text's font (and so its code page): \f, the
+    // associated font \af, \rtlch and \ltrch, which say which of the two
+    // applies, and \plain. Returns false for any other word.
+    bool chooseFont(Kw kw, int32_t param)
+    {
+        CharFormat &cf = m_st.cf;
+        switch (kw) {
+        case Kw::F:
+            cf.font = param;
+            return true;
+        case Kw::Af:
+            if (m_st.assocComplex)
+                cf.assocFont = param;
+            return true;
+        case Kw::RtlCh:
+        case Kw::LtrCh:
+            cf.set(CharFormat::RightToLeft, kw == Kw::RtlCh);
+            m_st.assocComplex = true;
+            return true;
+        case Kw::Plain: {
+            const int32_t link = cf.link;
+            cf = CharFormat{};
+            cf.font = m_tables.defaultFont;
+            cf.assocFont = m_defaultAssocFont;
+            cf.link = link;
+            m_st.assocComplex = true;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
     // A character the keyword stands for, or 0.
     static char16_t keywordChar(Kw kw)
     {
@@ -1040,7 +1085,7 @@ private:
             if (m_st.dest == Dest::FontTable)
                 beginFont(has ? param : -1);
             else
-                cf.font = param;
+                chooseFont(kw, param);
             break;
         case Kw::FCharset:
             if (FontEntry *fe = fontEntry()) {
@@ -1088,15 +1133,9 @@ private:
         case Kw::Blue:
             colorPart(m_color.b, param);
             break;
-        case Kw::Plain: {
-            const int32_t link = cf.link;
-            cf = CharFormat{};
-            cf.font = m_tables.defaultFont;
-            cf.assocFont = m_defaultAssocFont;
-            cf.link = link;
-            m_st.assocComplex = true;
+        case Kw::Plain:
+            chooseFont(kw, param);
             break;
-        }
         case Kw::B:
             cf.set(CharFormat::Bold, on);
             break;
@@ -1144,16 +1183,9 @@ private:
             cf.set(CharFormat::Caps, on);
             break;
         case Kw::RtlCh:
-            cf.set(CharFormat::RightToLeft, true);
-            m_st.assocComplex = true;
-            break;
         case Kw::LtrCh:
-            cf.set(CharFormat::RightToLeft, false);
-            m_st.assocComplex = true;
-            break;
         case Kw::Af:
-            if (m_st.assocComplex)
-                cf.assocFont = param;
+            chooseFont(kw, param);
             break;
         case Kw::Ab:
             cf.set(CharFormat::AssocBold, on);
