@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -152,6 +154,25 @@ constexpr std::array<bool, 256> Letters = letters();
 inline bool isLetter(unsigned char c)
 {
     return Letters[c];
+}
+
+inline uint64_t load64(const unsigned char *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v; // little-endian: p[0] in the lowest byte
+}
+
+// How many of the eight bytes of `x` (lowest first) are ASCII letters before
+// the first that is not, computed on all eight at once.
+inline unsigned leadingLetters(uint64_t x)
+{
+    constexpr uint64_t ones = 0x0101010101010101u, high = 0x8080808080808080u;
+    const uint64_t low7 = (x & ~high) | 0x20 * ones;       // A-Z folded onto a-z
+    const uint64_t fromA = low7 + (0x80 - 'a') * ones;     // high bit: at least 'a'
+    const uint64_t pastZ = low7 + (0x80 - 'z' - 1) * ones; // high bit: past 'z'
+    const uint64_t letter = fromA & ~pastZ & ~x & high;    // and not a byte >= 0x80
+    return unsigned(std::countr_zero(~letter & high)) / 8;
 }
 
 int32_t clampTwips(int32_t v)
@@ -811,16 +832,31 @@ private:
 
     // A control word's letters (at `p`, past the backslash) and parameter,
     // with the space that may end them; `p` is left after them.
-    static Kw readWord(const unsigned char *&p, const unsigned char *end, bool &has, int32_t &param)
+    [[gnu::always_inline]] static Kw readWord(const unsigned char *&p, const unsigned char *end, bool &has,
+                                              int32_t &param)
     {
         const unsigned char *w = p;
-        // The first letters are packed as they are read; longer words are
-        // rare and looked up by their spelling.
+        // The first letters are packed as they are read, eight at a time
+        // where the input allows; longer words are rare and looked up by
+        // their spelling.
         rtf::PackedWord packed;
-        for (unsigned shift = 0; p < end && isLetter(*p) && shift < 64; shift += 8)
-            packed.lo |= uint64_t(*p++) << shift;
-        for (unsigned shift = 0; p < end && isLetter(*p) && shift < 64; shift += 8)
-            packed.hi |= uint64_t(*p++) << shift;
+        if (end - p >= 16) {
+            const uint64_t first = load64(p);
+            const unsigned n = leadingLetters(first);
+            packed.lo = n == 8 ? first : first & ((uint64_t(1) << (8 * n)) - 1);
+            p += n;
+            if (n == 8) {
+                const uint64_t second = load64(p);
+                const unsigned m = leadingLetters(second);
+                packed.hi = m == 8 ? second : second & ((uint64_t(1) << (8 * m)) - 1);
+                p += m;
+            }
+        } else {
+            for (unsigned shift = 0; p < end && isLetter(*p) && shift < 64; shift += 8)
+                packed.lo |= uint64_t(*p++) << shift;
+            for (unsigned shift = 0; p < end && isLetter(*p) && shift < 64; shift += 8)
+                packed.hi |= uint64_t(*p++) << shift;
+        }
         while (p < end && isLetter(*p))
             ++p;
         const size_t len = size_t(p - w);
