@@ -850,15 +850,18 @@ private:
                 const unsigned m = leadingLetters(second);
                 packed.hi = m == 8 ? second : second & ((uint64_t(1) << (8 * m)) - 1);
                 p += m;
+                if (m == 8)
+                    while (p < end && isLetter(*p))
+                        ++p;
             }
         } else {
             for (unsigned shift = 0; p < end && isLetter(*p) && shift < 64; shift += 8)
                 packed.lo |= uint64_t(*p++) << shift;
             for (unsigned shift = 0; p < end && isLetter(*p) && shift < 64; shift += 8)
                 packed.hi |= uint64_t(*p++) << shift;
+            while (p < end && isLetter(*p))
+                ++p;
         }
-        while (p < end && isLetter(*p))
-            ++p;
         const size_t len = size_t(p - w);
         param = readParameter(p, end, has);
         if (!has && p < end && *p == ' ')
