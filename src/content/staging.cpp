@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unistd.h>
 #include <utility>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace content {
@@ -128,13 +129,22 @@ private:
 // Owns an inflate stream over a chapter's stored bytes; released on every
 // path out. The package is in memory, so the stream is given all of its
 // input at once and only the output comes in steps.
+//
+// The stream's Adler-32 check is computed here rather than by zlib, whose
+// own is byte by byte and costs a search about a sixth of its inflating;
+// libdeflate's uses the processor's vector instructions. It is compared with
+// the stream's trailer when the stream ends, as zlib would compare it.
 class Inflater {
 public:
     explicit Inflater(QByteArrayView stored)
-        : m_next(reinterpret_cast<const Bytef *>(stored.data())), m_left(stored.size())
+        : m_stored(stored), m_next(reinterpret_cast<const Bytef *>(stored.data())), m_left(stored.size())
     {
         if (inflateInit(&m_z) != Z_OK)
             throw InflateError();
+        if (inflateValidate(&m_z, 0) != Z_OK) {
+            inflateEnd(&m_z);
+            throw InflateError();
+        }
     }
     ~Inflater() { inflateEnd(&m_z); }
     Inflater(const Inflater &) = delete;
@@ -142,7 +152,7 @@ public:
 
     // Up to `capacity` inflated bytes into `out`. 0 means the stream has
     // ended or the input ran out (a stream cut short is not an error).
-    // Throws InflateError for corrupt data.
+    // Throws InflateError for corrupt data, a wrong check value included.
     int read(char *out, int capacity)
     {
         m_z.next_out = reinterpret_cast<Bytef *>(out);
@@ -167,14 +177,35 @@ public:
             else if (m_z.avail_in == 0 && m_left == 0 && m_z.avail_out == room)
                 break;
         }
-        return capacity - int(m_z.avail_out);
+        const int got = capacity - int(m_z.avail_out);
+        m_check = libdeflate_adler32(m_check, out, size_t(got));
+        if (m_ended && !m_checked) {
+            m_checked = true;
+            if (m_check != trailer())
+                throw InflateError();
+        }
+        return got;
     }
 
 private:
+    // The check value that ends the stream, big-endian in the four bytes
+    // zlib read last: at its end, zlib has read exactly up to the stream's end.
+    uint32_t trailer() const
+    {
+        const qsizetype used = m_stored.size() - m_left - qsizetype(m_z.avail_in);
+        if (used < 4)
+            return ~m_check;
+        const auto *t = reinterpret_cast<const unsigned char *>(m_stored.data()) + used - 4;
+        return uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | uint32_t(t[3]);
+    }
+
     z_stream m_z{};
+    QByteArrayView m_stored;
     const Bytef *m_next;
     qsizetype m_left;
+    uint32_t m_check = 1; // Adler-32 of nothing
     bool m_ended = false;
+    bool m_checked = false;
 };
 
 } // namespace

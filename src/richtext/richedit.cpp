@@ -23,8 +23,50 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace richtext {
+
+namespace {
+
+// Reads the file at `path` into `bytes`, reusing its storage: a hidden control
+// that reads chapter after chapter allocates only to grow. Sized by the file,
+// and read on to its end should it have grown since. False when it cannot be
+// opened or read, or is not a regular file (a FIFO cannot hold the open, nor
+// a device feed it without end).
+bool readWholeFile(const QString &path, QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st { };
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const qsizetype size = ok ? qsizetype(st.st_size) : 0;
+    if (bytes.capacity() < size + 1)
+        bytes = QByteArray(); // nothing to keep: no copy on growth
+    bytes.resize(size + 1);   // one byte more, to see the end without another call
+    qsizetype got = 0;
+    while (ok) {
+        if (got == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += n;
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return ok;
+}
+
+} // namespace
 
 RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 {
@@ -51,32 +93,8 @@ RichEdit::~RichEdit() = default;
 
 void RichEdit::loadFromFile(const QString &path)
 {
-    // Read into the buffer the last file left behind, sized by the file: a
-    // hidden control that reads chapter after chapter allocates only to grow.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        clearContent();
-        return;
-    }
-    const qint64 size = file.size();
-    if (size < 0) {
-        clearContent();
-        return;
-    }
-    if (m_bytes.capacity() < size)
-        m_bytes = QByteArray(); // nothing to keep: no copy on growth
-    m_bytes.resize(qsizetype(size));
-    qint64 got = 0;
-    for (qint64 n; got < size && (n = file.read(m_bytes.data() + got, size - got)) > 0;)
-        got += n;
-    m_bytes.resize(qsizetype(got));
-    // A file that grew since its size was taken is read to its end.
-    if (got == size)
-        m_bytes += file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        clearContent();
-        return;
-    }
+    if (!readWholeFile(path, m_bytes))
+        m_bytes.resize(0);
     loaded();
 }
 

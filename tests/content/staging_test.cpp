@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace content;
 
@@ -166,9 +167,25 @@ TEST_F(Staging, CorruptChapterRaisesError)
         corrupt.bytes[i] = char(corrupt.bytes[i] ^ 0x5a);
     NewEntry badHeader = chapterEntry(2, "{\\rtf1 x}");
     badHeader.bytes[0] = 0x00;
-    install({corrupt, badHeader});
+    // Damage that inflates cleanly and only the check value at the end
+    // reveals: the check itself altered, and a letter altered inside a
+    // stored block, where the text stands in the clear.
+    NewEntry badCheck = chapterEntry(3, pseudoRandom(20000));
+    badCheck.bytes[badCheck.bytes.size() - 1] = char(badCheck.bytes.back() ^ 0x01);
+    const QByteArray text = "{\\rtf1 stored text, left uncompressed}";
+    uLongf size = compressBound(uLong(text.size()));
+    QByteArray stored(qsizetype(size), Qt::Uninitialized);
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(stored.data()), &size,
+                        reinterpret_cast<const Bytef *>(text.constData()), uLong(text.size()), 0),
+              Z_OK);
+    stored.resize(qsizetype(size));
+    const qsizetype letter = stored.indexOf("stored");
+    ASSERT_GT(letter, 0);
+    stored[letter] = 'S';
+    const NewEntry badLetter{QStringLiteral("RTF"), QStringLiteral("TRIAL4"), 1025, stored};
+    install({corrupt, badHeader, badCheck, badLetter});
     EnsureScratchFolder();
-    for (int n : {1, 2}) {
+    for (int n : {1, 2, 3, 4}) {
         try {
             StageChapter(n).keep();
             FAIL() << n;
