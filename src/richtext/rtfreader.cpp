@@ -329,11 +329,32 @@ private:
                     p += 4;
                     continue;
                 }
-                const int v = (HexValues[p[2]] * 16) | HexValues[p[3]];
-                if (v < 0x20) // a bad escape (negative) or a control byte
+                // Escapes come a word at a time, and words one space apart:
+                // a space between two words stays in this loop.
+                bool bad = false;
+                for (;;) {
+                    const int v = (HexValues[p[2]] * 16) | HexValues[p[3]];
+                    if (v < 0x20) { // a bad escape (negative) or a control byte
+                        bad = true;
+                        break;
+                    }
+                    *o++ = cp.single(static_cast<unsigned char>(v));
+                    p += 4;
+                    if (o == full || m_end - p < 5)
+                        break;
+                    if (p[0] == '\\' && p[1] == '\'')
+                        continue;
+                    if (p[0] == ' ' && p[1] == '\\' && p[2] == '\'') {
+                        *o++ = cp.single(' ');
+                        ++p;
+                        if (o == full)
+                            break;
+                        continue;
+                    }
                     break;
-                *o++ = cp.single(static_cast<unsigned char>(v));
-                p += 4;
+                }
+                if (bad)
+                    break;
             } else if (c == '\r' || c == '\n') {
                 ++p;
             } else if (c == '\\' && p + 1 < m_end && isLetter(p[1])) {

@@ -185,6 +185,13 @@ const Case Cases[] = {
     {"OverlongControlWord",
      "{\\rtf1 a\\abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz b}", u"ab"},
     {"EmptyInput", "", u""},
+    // Control words are read eight letters at a time away from the end of
+    // the input and one at a time near it: words of 7, 8, 9, 16 and 17
+    // letters, upper case (no word), letters that run on into a known word.
+    {"ControlWordLengths",
+     R"({\rtf1{\listtext 1.\tab}x\par\Par y\parz z\listtextq{\*\listoverridetable}{\*\listoverridetableq q})"
+     R"({\*\abcdefghijklmnop q}{\*\abcdefghijklmnopq q}w\'e9\u1587?\par\u1604?})",
+     u"1.\tx|yzwéس|ل"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rtf, Sequence, testing::ValuesIn(Cases),
