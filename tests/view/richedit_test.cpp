@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using richtext::RichEdit;
 
@@ -237,7 +238,10 @@ TEST_F(RichEditTest, UnreadableFileEmptiesTheControl)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const QString &path : {dir.filePath("missing.rtf"), dir.path()}) {
+    // A FIFO would hold the open, and the program, until something wrote to it.
+    const QString fifo = dir.filePath("fifo.rtf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {dir.filePath("missing.rtf"), dir.path(), fifo}) {
         view.loadFromBytes("old chapter");
         view.formattedDocument();
         view.loadFromFile(path);
