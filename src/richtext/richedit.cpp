@@ -106,7 +106,6 @@ void RichEdit::loadFromBytes(QByteArrayView bytes)
 
 void RichEdit::loaded()
 {
-    loadTextInto(m_bytes, m_text);
     m_selStart = 0;
     m_selLength = 0;
     m_scrollPending = false;
@@ -116,8 +115,12 @@ void RichEdit::loaded()
         replaceDocument(new QTextDocument(this));
         m_built = false;
     }
+    // A shown control needs the document at once, and its text is the
+    // document's; a hidden one (the search's) reads only the text.
     if (isVisible())
-        ensureBuilt();
+        ensureBuilt(true);
+    else
+        loadTextInto(m_bytes, m_text);
 }
 
 void RichEdit::clearContent()
@@ -247,11 +250,13 @@ QTextDocument *RichEdit::formattedDocument()
     return document();
 }
 
-void RichEdit::ensureBuilt()
+void RichEdit::ensureBuilt(bool takeText)
 {
     if (m_built)
         return;
     std::unique_ptr<QTextDocument> doc = loadDocument(m_bytes);
+    if (takeText)
+        m_text = doc->toRawText();
     doc->setParent(this);
     // The control's font is the default for text the file gives no font (a
     // plain-text chapter), as it would be for text set through the control.

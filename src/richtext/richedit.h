@@ -100,7 +100,9 @@ protected:
 private:
     // Takes m_bytes as the new content.
     void loaded();
-    void ensureBuilt();
+    // Builds the document if it is not built; with `takeText`, the control's
+    // text is then taken from it (it is the same text, read once).
+    void ensureBuilt(bool takeText = false);
     void replaceDocument(QTextDocument *doc);
     void showSelection();
     void applySelection();
