@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <libdeflate.h>
 #include <unistd.h>
 #include <utility>
-#include <libdeflate.h>
 #include <zlib.h>
 
 namespace content {
