@@ -266,6 +266,10 @@ void RichEdit::ensureBuilt(bool takeText)
         scaleText(*doc, m_textScale);
     m_built = true;
     m_bytes = QByteArray();
+    // A page size of zero keeps the document from being laid out when the
+    // control takes it, before it has given the document its width: the
+    // first screen would otherwise be laid out, and shaped, twice.
+    doc->setPageSize(QSizeF(0, 0));
     replaceDocument(doc.release());
     applySelection();
 }
