@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace richtext {
 
@@ -190,6 +194,30 @@ FindPattern::FindPattern(QStringView what)
         m_anchorForms[i] = anchor;
 }
 
+namespace {
+
+// The first unit in [p, end) that is one of the four (the anchor's forms,
+// repeated where it has fewer), eight units at a time where the processor
+// allows.
+const char16_t *findAnchor(const char16_t *p, const char16_t *end, char16_t a, char16_t b, char16_t c,
+                           char16_t d)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(short(a)), vb = _mm_set1_epi16(short(b));
+    const __m128i vc = _mm_set1_epi16(short(c)), vd = _mm_set1_epi16(short(d));
+    for (; end - p >= 8; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+                                         _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    return std::find_if(p, end, [=](char16_t u) { return (u == a) | (u == b) | (u == c) | (u == d); });
+}
+
+} // namespace
+
 Match FindPattern::find(QStringView text, int from, int length) const
 {
     if (m_units.empty())
@@ -212,14 +240,8 @@ Match FindPattern::find(QStringView text, int from, int length) const
     // spaces between its letters, so its start is the position of the
     // m_lettersBefore-th letter back from the anchor, which grows with it.
     for (const char16_t *p = s + begin + m_lettersBefore;; ++p) {
-        // Candidates: the anchor in any of its forms. The common case, a
-        // letter of one form, is a plain find; the others compare all forms
-        // without branching per form.
-        if (m_formCount == 1)
-            p = std::find(p, scanEnd, a);
-        else
-            p = std::find_if(p, scanEnd,
-                             [=](char16_t u) { return (u == a) | (u == b) | (u == c) | (u == d); });
+        // Candidates: the anchor in any of its forms.
+        p = findAnchor(p, scanEnd, a, b, c, d);
         if (p == scanEnd)
             return {};
         const qsizetype at = p - s;
