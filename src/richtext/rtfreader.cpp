@@ -184,21 +184,24 @@ int32_t clampTwips(int32_t v)
 // Digits past the 32-bit range are read and the value is held at INT32_MAX.
 inline int32_t readParameter(const unsigned char *&p, const unsigned char *end, bool &has)
 {
-    has = false;
-    bool negative = false;
-    if (p < end && *p == '-' && p + 1 < end && *(p + 1) >= '0' && *(p + 1) <= '9') {
-        negative = true;
-        ++p;
-    }
-    int64_t v = 0;
-    while (p < end && *p >= '0' && *p <= '9') {
-        has = true;
+    const auto digit = [](unsigned char c) { return unsigned(c) - '0'; }; // 0..9 for a digit
+    const unsigned char *q = p;
+    const bool negative = q < end && *q == '-' && end - q > 1 && digit(q[1]) <= 9;
+    q += negative;
+    unsigned d;
+    has = q < end && (d = digit(*q)) <= 9;
+    if (!has)
+        return 0;
+    // Eleven digits cannot overflow 64 bits; past the 32-bit range the
+    // value only has to stay there.
+    int64_t v = d;
+    while (++q < end && (d = digit(*q)) <= 9) {
         if (v < (int64_t(1) << 32))
-            v = v * 10 + (*p - '0');
-        ++p;
+            v = v * 10 + d;
     }
-    if (has && p < end && *p == ' ')
-        ++p;
+    if (q < end && *q == ' ')
+        ++q;
+    p = q;
     v = std::min<int64_t>(v, INT32_MAX);
     return int32_t(negative ? -v : v);
 }
