@@ -365,14 +365,15 @@ private:
                 bool has = false;
                 int32_t param = 0;
                 const Kw kw = readWord(q, m_end, has, param);
+                // The most common words first: those that only change the look.
                 const char16_t u = kw == Kw::U && has ? unicodeChar(param) : 0;
-                // Characters that become structure or are replaced take the
-                // general way.
-                if (u >= 0x20 && !QChar::isSurrogate(u) && u != 0x2029 && !isFrameMarker(u)) {
+                if (m_formatless && rtf::formatOnly(kw)) {
+                    skip = 0;
+                } else if (u >= 0x20 && !QChar::isSurrogate(u) && u != 0x2029 && !isFrameMarker(u)) {
+                    // Characters that become structure or are replaced take
+                    // the general way.
                     *o++ = u;
                     skip = m_st.uc;
-                } else if (m_formatless && rtf::formatOnly(kw)) {
-                    skip = 0;
                 } else if (m_formatless && chooseFont(kw, param)) {
                     // The font, and with it perhaps the code page, changed;
                     // for a sink without formats nothing else did.
