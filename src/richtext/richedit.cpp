@@ -60,6 +60,8 @@ bool readWholeFile(const QString &path, QByteArray &bytes)
             break;
         }
         got += n;
+        if (got < bytes.size()) // a regular file reads short only at its end
+            break;
     }
     ::close(fd);
     bytes.resize(got);
