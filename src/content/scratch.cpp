@@ -252,9 +252,9 @@ int openForWriting(const QString &path)
     // chapter into it in turn, and an unlink and a create each time cost the
     // kernel an inode. The writer sets its final length when it is done.
     // Whatever is found at the name must be a regular file of ours with no
-    // other name: a link (O_NOFOLLOW), a hard link to a file
-    // elsewhere, or anything else planted there is refused, and a planted FIFO
-    // cannot hold the open (O_NONBLOCK, which regular files ignore).
+    // other name: a link (O_NOFOLLOW), a hard link to a file elsewhere, or
+    // anything else planted there is refused, and a planted FIFO cannot hold
+    // the open (O_NONBLOCK, which regular files ignore).
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)

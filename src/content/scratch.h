@@ -27,8 +27,9 @@ int slotNumber();
 // afterwards or is not private.
 bool ensureFolder(QString *why = nullptr);
 // Opens a file inside the slot folder for writing at its start, creating it
-// when missing (the writer truncates it to what it wrote); an existing file must be a regular one of ours with no other name
-// (a link or other planted entry is refused). Checks the folders unless this
+// when missing (the writer cuts it to what it wrote); an existing file must be
+// a regular one of ours with no other name (a link or other planted entry is
+// refused). Checks the folders unless this
 // operation's ensureFolder() did. Throws CannotCreateFile.
 int openForWriting(const QString &path);
 

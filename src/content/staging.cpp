@@ -49,9 +49,10 @@ public:
     ScratchWriter(const ScratchWriter &) = delete;
     ScratchWriter &operator=(const ScratchWriter &) = delete;
 
-    // Room for the next `size` bytes at the end of what is gathered, for
-    // filling in place and then committing with appended(). Writes are
-    // gathered: a chapter's 4096-byte steps would each cost a system call.
+    // Room for the next `size` (at most kWrite) bytes at the end of what is
+    // gathered, to be filled in place and then counted with appended().
+    // Writes are gathered: a chapter's 4096-byte steps would each cost a
+    // system call.
     char *room(qsizetype size)
     {
         if (m_used + size > kWrite)
@@ -59,20 +60,6 @@ public:
         return m_buffer + m_used;
     }
     void appended(qsizetype size) { m_used += size; }
-
-    // Appends `size` bytes.
-    void append(const char *data, qsizetype size)
-    {
-        if (m_used + size > kWrite) {
-            flush();
-            if (size >= kWrite) {
-                writeOut(data, size);
-                return;
-            }
-        }
-        std::memcpy(m_buffer + m_used, data, size_t(size));
-        m_used += size;
-    }
 
     // Writes what is gathered, cuts the file to what was written, and closes
     // it. A failing close can be the first report of a write that did not
@@ -95,12 +82,8 @@ private:
 
     void flush()
     {
-        writeOut(m_buffer, m_used);
-        m_used = 0;
-    }
-
-    void writeOut(const char *data, qsizetype size)
-    {
+        const char *data = m_buffer;
+        qsizetype size = std::exchange(m_used, 0);
         while (size > 0) {
             const ssize_t n = ::write(m_fd, data, size_t(size));
             if (n < 0 && errno == EINTR)
@@ -136,8 +119,7 @@ private:
 // the stream's trailer when the stream ends, as zlib would compare it.
 class Inflater {
 public:
-    explicit Inflater(QByteArrayView stored)
-        : m_stored(stored), m_next(reinterpret_cast<const Bytef *>(stored.data())), m_left(stored.size())
+    explicit Inflater(QByteArrayView stored) : m_stored(stored)
     {
         if (inflateInit(&m_z) != Z_OK)
             throw InflateError();
@@ -158,12 +140,11 @@ public:
         m_z.next_out = reinterpret_cast<Bytef *>(out);
         m_z.avail_out = uInt(capacity);
         while (m_z.avail_out > 0 && !m_ended) {
-            if (m_z.avail_in == 0 && m_left > 0) {
-                const uInt n = uInt(std::min<qsizetype>(m_left, 1 << 30));
-                m_z.next_in = const_cast<Bytef *>(m_next);
+            if (m_z.avail_in == 0 && m_given < m_stored.size()) {
+                const uInt n = uInt(std::min<qsizetype>(m_stored.size() - m_given, 1 << 30));
+                m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(m_stored.data() + m_given));
                 m_z.avail_in = n;
-                m_next += n;
-                m_left -= n;
+                m_given += n;
             }
             // With the input used up, zlib may still hold output (the rest of
             // a long match that did not fit the last step), so it is asked
@@ -174,16 +155,13 @@ public:
                 m_ended = true;
             else if (rc != Z_OK && rc != Z_BUF_ERROR)
                 throw InflateError();
-            else if (m_z.avail_in == 0 && m_left == 0 && m_z.avail_out == room)
+            else if (m_z.avail_in == 0 && m_given == m_stored.size() && m_z.avail_out == room)
                 break;
         }
         const int got = capacity - int(m_z.avail_out);
         m_check = libdeflate_adler32(m_check, out, size_t(got));
-        if (m_ended && !m_checked) {
-            m_checked = true;
-            if (m_check != trailer())
-                throw InflateError();
-        }
+        if (m_ended && m_check != trailer())
+            throw InflateError();
         return got;
     }
 
@@ -192,7 +170,7 @@ private:
     // zlib read last: at its end, zlib has read exactly up to the stream's end.
     uint32_t trailer() const
     {
-        const qsizetype used = m_stored.size() - m_left - qsizetype(m_z.avail_in);
+        const qsizetype used = m_given - qsizetype(m_z.avail_in);
         if (used < 4)
             return ~m_check;
         const auto *t = reinterpret_cast<const unsigned char *>(m_stored.data()) + used - 4;
@@ -201,11 +179,9 @@ private:
 
     z_stream m_z{};
     QByteArrayView m_stored;
-    const Bytef *m_next;
-    qsizetype m_left;
-    uint32_t m_check = 1; // Adler-32 of nothing
+    qsizetype m_given = 0; // bytes of it handed to zlib
+    uint32_t m_check = 1;  // Adler-32 of nothing
     bool m_ended = false;
-    bool m_checked = false;
 };
 
 } // namespace
@@ -235,9 +211,8 @@ StagedFile StageResource(QStringView name, QStringView type, const QString &file
 {
     const std::unique_ptr<QIODevice> resource = bookPackage().open(name, type);
     ScratchWriter out(file);
-    char buffer[kStep];
-    for (qint64 n; (n = resource->read(buffer, sizeof buffer)) > 0;)
-        out.append(buffer, n);
+    for (qint64 n; (n = resource->read(out.room(kStep), kStep)) > 0;)
+        out.appended(n);
     out.finish();
     return StagedFile(file);
 }

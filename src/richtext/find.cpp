@@ -179,19 +179,19 @@ FindPattern::FindPattern(QStringView what)
     }
     m_lettersAfter = letter - m_lettersBefore - 1;
 
-    // The anchor's forms, for a scan that compares raw units.
+    // The anchor's forms, for a scan that compares raw units; the anchor
+    // itself fills the places of forms it does not have.
     const char16_t anchor = m_units[size_t(m_anchor)];
-    m_anchorForms[m_formCount++] = anchor;
-    auto addForm = [this, anchor](char16_t c) {
-        if (c != anchor && fold(c) == anchor)
-            m_anchorForms[m_formCount++] = c;
+    std::fill(std::begin(m_anchorForms), std::end(m_anchorForms), anchor);
+    size_t forms = 1;
+    auto addForm = [&](char16_t c) {
+        if (c != anchor && fold(c) == anchor && forms < std::size(m_anchorForms))
+            m_anchorForms[forms++] = c;
     };
     for (char16_t c = u'0'; c <= u'9'; ++c)
         addForm(c);
     for (char16_t c = 0x0600; c <= 0x06FF; ++c)
         addForm(c);
-    for (int i = m_formCount; i < 4; ++i)
-        m_anchorForms[i] = anchor;
 }
 
 namespace {

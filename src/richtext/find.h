@@ -70,7 +70,6 @@ private:
     // in every unit that folds to it, and matches outwards from there.
     qsizetype m_anchor = 0; // index in m_units
     char16_t m_anchorForms[4] = {};
-    int m_formCount = 0;
     int m_lettersBefore = 0; // letters before the anchor: the least a hit spans before it
     int m_lettersAfter = 0;  // and after it
     bool m_wordStart = false;

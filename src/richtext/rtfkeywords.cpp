@@ -1,5 +1,6 @@
 #include "rtfkeywords.h"
 
+#include <algorithm>
 #include <array>
 
 namespace richtext::rtf {
@@ -268,6 +269,17 @@ constexpr auto SkipEntries = [] {
     return out;
 }();
 
+// Every word the reader knows: the acted-on ones and the left-out destinations.
+constexpr auto AllEntries = [] {
+    std::array<Entry, std::size(Entries) + std::size(SkipEntries)> out{};
+    size_t n = 0;
+    for (const Entry &e : Entries)
+        out[n++] = e;
+    for (const Entry &e : SkipEntries)
+        out[n++] = e;
+    return out;
+}();
+
 constexpr size_t TableSize = size_t(1) << KeywordSlotBits;
 
 constexpr PackedWord pack(std::string_view s)
@@ -278,32 +290,21 @@ constexpr PackedWord pack(std::string_view s)
     return w;
 }
 
-constexpr size_t longWordCount()
+constexpr bool isLong(const Entry &e)
 {
-    size_t n = 0;
-    for (const Entry &e : Entries)
-        n += e.word.size() > MaxPackedWord;
-    for (const Entry &e : SkipEntries)
-        n += e.word.size() > MaxPackedWord;
-    return n;
+    return e.word.size() > MaxPackedWord;
 }
 
 // The few words longer than MaxPackedWord, found by their spelling.
 constexpr auto LongWords = [] {
-    std::array<Entry, longWordCount()> out{};
-    size_t n = 0;
-    for (const Entry &e : Entries)
-        if (e.word.size() > MaxPackedWord)
-            out[n++] = e;
-    for (const Entry &e : SkipEntries)
-        if (e.word.size() > MaxPackedWord)
-            out[n++] = e;
+    std::array<Entry, std::count_if(AllEntries.begin(), AllEntries.end(), isLong)> out{};
+    std::copy_if(AllEntries.begin(), AllEntries.end(), out.begin(), isLong);
     return out;
 }();
 
 constexpr void insert(std::array<KeywordSlot, TableSize> &slots, const Entry &e)
 {
-    if (e.word.size() > MaxPackedWord)
+    if (isLong(e))
         return;
     const PackedWord w = pack(e.word);
     size_t i = slotOf(w);
@@ -312,15 +313,13 @@ constexpr void insert(std::array<KeywordSlot, TableSize> &slots, const Entry &e)
     slots[i] = {w, e.kw};
 }
 
-static_assert((std::size(Entries) + std::size(SkipEntries)) * 8 < TableSize);
+static_assert(AllEntries.size() * 8 < TableSize);
 
 } // namespace
 
 constinit const std::array<KeywordSlot, TableSize> KeywordSlots = [] {
     std::array<KeywordSlot, TableSize> slots{};
-    for (const Entry &e : Entries)
-        insert(slots, e);
-    for (const Entry &e : SkipEntries)
+    for (const Entry &e : AllEntries)
         insert(slots, e);
     return slots;
 }();

@@ -1,6 +1,6 @@
 #pragma once
-// The control words the reader acts on, looked up through a small open
-// addressing hash table (the reader meets one control word every few bytes).
+// The control words the reader acts on, looked up through an open addressing
+// hash table (the reader meets one control word every few bytes).
 
 #include <array>
 #include <cstddef>

@@ -1197,9 +1197,6 @@ private:
         case Kw::Blue:
             colorPart(m_color.b, param);
             break;
-        case Kw::Plain:
-            chooseFont(kw, param);
-            break;
         case Kw::B:
             cf.set(CharFormat::Bold, on);
             break;
@@ -1246,6 +1243,7 @@ private:
         case Kw::Caps:
             cf.set(CharFormat::Caps, on);
             break;
+        case Kw::Plain:
         case Kw::RtlCh:
         case Kw::LtrCh:
         case Kw::Af:
