@@ -5,6 +5,8 @@
 
 #include <QByteArrayView>
 #include <QtGlobal>
+#include <isa-l/igzip_lib.h>
+#include <memory>
 #include <zlib.h>
 
 namespace bench {
@@ -27,6 +29,29 @@ inline qint64 inflateInSteps(QByteArrayView stored)
         total += qint64(sizeof step - z.avail_out);
     }
     inflateEnd(&z);
+    return total;
+}
+
+// The same with ISA-L, the inflater staging uses for sound streams, its check
+// value included: what staging costs beyond it is the road's own.
+inline qint64 inflateInStepsWithIsal(QByteArrayView stored)
+{
+    if (stored.size() < 2)
+        return 0;
+    const auto state = std::make_unique<inflate_state>();
+    isal_inflate_init(state.get());
+    state->crc_flag = ISAL_ZLIB_NO_HDR_VER;
+    state->next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(stored.data())) + 2;
+    state->avail_in = uint32_t(stored.size() - 2);
+    uint8_t step[4096];
+    qint64 total = 0;
+    while (state->block_state != ISAL_BLOCK_FINISH) {
+        state->next_out = step;
+        state->avail_out = sizeof step;
+        if (isal_inflate(state.get()) != ISAL_DECOMP_OK || state->avail_out == sizeof step)
+            break;
+        total += qint64(sizeof step - state->avail_out);
+    }
     return total;
 }
 

@@ -213,7 +213,8 @@ int main(int argc, char **argv)
 
     std::printf("\nthe road's steps alone, whole book:\n");
     {
-        bench::Paired steps({"stage every chapter to the file", "plain-text path, from memory"});
+        bench::Paired steps({"stage every chapter to the file", "of it, inflating with ISA-L alone",
+                             "plain-text path, from memory"});
         floor();
         for (int k = 0; k < options.runs; ++k) {
             const double f = bench::timeMs(floor);
@@ -221,11 +222,15 @@ int main(int argc, char **argv)
                 for (int n = 1; n <= chapters; ++n)
                     content::StageChapterTo(n, file).keep();
             });
+            const double isal = bench::timeMs([&] {
+                for (int n = 1; n <= chapters; ++n)
+                    bench::inflateInStepsWithIsal(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
+            });
             const double text = bench::timeMs([&] {
                 for (const QByteArray &bytes : rtf)
                     (void)richtext::loadText(bytes);
             });
-            steps.add(f, {stage, text});
+            steps.add(f, {stage, isal, text});
         }
         steps.print("floor (inflate in 4096-byte steps)");
     }

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <libdeflate.h>
+#include <isa-l/igzip_lib.h>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 #include <zlib.h>
@@ -61,6 +62,15 @@ public:
     }
     void appended(qsizetype size) { m_used += size; }
 
+    // Starts again from the file's start, forgetting what was gathered.
+    void rewind()
+    {
+        m_used = 0;
+        m_written = 0;
+        if (::lseek(m_fd, 0, SEEK_SET) != 0)
+            throw writeFailure(errno);
+    }
+
     // Writes what is gathered, cuts the file to what was written, and closes
     // it. A failing close can be the first report of a write that did not
     // reach the disk, so it fails the staging too.
@@ -109,28 +119,74 @@ private:
     char m_buffer[kWrite];
 };
 
-// Owns an inflate stream over a chapter's stored bytes; released on every
-// path out. The package is in memory, so the stream is given all of its
-// input at once and only the output comes in steps.
+// Inflates a chapter's zlib stream with ISA-L, whose inflater is more than
+// twice as fast as zlib's on the book's chapters (a search inflates every
+// one of them) and checks the Adler-32 with vector instructions. The package
+// is in memory, so the stream is given all of its input at once and only the
+// output comes in steps.
 //
-// The stream's Adler-32 check is computed here rather than by zlib, whose
-// own is byte by byte and costs a search about a sixth of its inflating;
-// libdeflate's uses the processor's vector instructions. It is compared with
-// the stream's trailer when the stream ends, as zlib would compare it.
-class Inflater {
+// It only ever answers for a sound stream. ISA-L accepts some damaged
+// streams that zlib refuses (Huffman codes that do not add up, for one); in a
+// whole stream the check value still catches them, but in one cut short it
+// would not. So anything short of a stream that ended and matched its check
+// (the header refused, corrupt data, the input used up, a wrong check) is
+// "doubtful", and zlib, the inflater the package is written for, stages the
+// chapter again and decides. A book in good order never takes that road.
+class FastInflater {
 public:
-    explicit Inflater(QByteArrayView stored) : m_stored(stored)
+    explicit FastInflater(QByteArrayView stored) : m_state(std::make_unique<inflate_state>())
+    {
+        isal_inflate_init(m_state.get());
+        m_state->crc_flag = ISAL_ZLIB_NO_HDR_VER;
+        // The two-byte zlib header is read here, by zlib's rules: a stream
+        // zlib would refuse there is left to zlib.
+        const auto *in = reinterpret_cast<const unsigned char *>(stored.data());
+        const bool header = stored.size() > 2 && (in[0] << 8 | in[1]) % 31 == 0 && (in[0] & 0x0F) == 8
+            && (in[0] >> 4) <= 7 && (in[1] & 0x20) == 0; // no preset dictionary
+        m_doubtful = !header || stored.size() > qsizetype(UINT32_MAX);
+        if (!m_doubtful) {
+            m_state->next_in = const_cast<unsigned char *>(in) + 2;
+            m_state->avail_in = uint32_t(stored.size() - 2);
+        }
+    }
+
+    // Up to `capacity` inflated bytes into `out`; 0 when the stream has ended
+    // and matched its check, or when it became doubtful.
+    int read(char *out, int capacity)
+    {
+        inflate_state &z = *m_state;
+        z.next_out = reinterpret_cast<uint8_t *>(out);
+        z.avail_out = uint32_t(capacity);
+        while (z.avail_out > 0 && !m_doubtful && z.block_state != ISAL_BLOCK_FINISH) {
+            const uint32_t in = z.avail_in, room = z.avail_out;
+            const int rc = isal_inflate(&z);
+            const bool moved = z.avail_in != in || z.avail_out != room || z.block_state == ISAL_BLOCK_FINISH;
+            m_doubtful = rc != ISAL_DECOMP_OK || !moved;
+        }
+        return capacity - int(z.avail_out);
+    }
+
+    bool doubtful() const { return m_doubtful; }
+
+private:
+    std::unique_ptr<inflate_state> m_state; // about 100 KiB, so on the heap
+    bool m_doubtful;
+};
+
+// zlib's inflater over a chapter's stored bytes, for the streams the fast
+// one leaves to it; released on every path out.
+class ZlibInflater {
+public:
+    explicit ZlibInflater(QByteArrayView stored)
     {
         if (inflateInit(&m_z) != Z_OK)
             throw InflateError();
-        if (inflateValidate(&m_z, 0) != Z_OK) {
-            inflateEnd(&m_z);
-            throw InflateError();
-        }
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stored.data()));
+        m_z.avail_in = uInt(std::min<qsizetype>(stored.size(), UINT_MAX));
     }
-    ~Inflater() { inflateEnd(&m_z); }
-    Inflater(const Inflater &) = delete;
-    Inflater &operator=(const Inflater &) = delete;
+    ~ZlibInflater() { inflateEnd(&m_z); }
+    ZlibInflater(const ZlibInflater &) = delete;
+    ZlibInflater &operator=(const ZlibInflater &) = delete;
 
     // Up to `capacity` inflated bytes into `out`. 0 means the stream has
     // ended or the input ran out (a stream cut short is not an error).
@@ -140,12 +196,6 @@ public:
         m_z.next_out = reinterpret_cast<Bytef *>(out);
         m_z.avail_out = uInt(capacity);
         while (m_z.avail_out > 0 && !m_ended) {
-            if (m_z.avail_in == 0 && m_given < m_stored.size()) {
-                const uInt n = uInt(std::min<qsizetype>(m_stored.size() - m_given, 1 << 30));
-                m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(m_stored.data() + m_given));
-                m_z.avail_in = n;
-                m_given += n;
-            }
             // With the input used up, zlib may still hold output (the rest of
             // a long match that did not fit the last step), so it is asked
             // once more; it says Z_BUF_ERROR when nothing is left.
@@ -155,34 +205,43 @@ public:
                 m_ended = true;
             else if (rc != Z_OK && rc != Z_BUF_ERROR)
                 throw InflateError();
-            else if (m_z.avail_in == 0 && m_given == m_stored.size() && m_z.avail_out == room)
+            else if (m_z.avail_in == 0 && m_z.avail_out == room)
                 break;
         }
-        const int got = capacity - int(m_z.avail_out);
-        m_check = libdeflate_adler32(m_check, out, size_t(got));
-        if (m_ended && m_check != trailer())
-            throw InflateError();
-        return got;
+        return capacity - int(m_z.avail_out);
     }
 
 private:
-    // The check value that ends the stream, big-endian in the four bytes
-    // zlib read last: at its end, zlib has read exactly up to the stream's end.
-    uint32_t trailer() const
-    {
-        const qsizetype used = m_given - qsizetype(m_z.avail_in);
-        if (used < 4)
-            return ~m_check;
-        const auto *t = reinterpret_cast<const unsigned char *>(m_stored.data()) + used - 4;
-        return uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | uint32_t(t[3]);
-    }
-
     z_stream m_z{};
-    QByteArrayView m_stored;
-    qsizetype m_given = 0; // bytes of it handed to zlib
-    uint32_t m_check = 1;  // Adler-32 of nothing
     bool m_ended = false;
 };
+
+// Chapter streams inflated into `out` in 4096-byte steps. The fast road
+// returns false when it leaves the stream in doubt, past the limit included,
+// since zlib may find the data corrupt before it gets there.
+bool inflateFast(QByteArrayView stored, ScratchWriter &out)
+{
+    FastInflater inflater(stored);
+    qint64 inflated = 0;
+    for (int got; (got = inflater.read(out.room(kStep), kStep)) > 0;) {
+        if ((inflated += got) > chapterLimit)
+            return false;
+        out.appended(got);
+    }
+    return !inflater.doubtful();
+}
+
+// Throws InflateError and ChapterTooLarge.
+void inflateWithZlib(int n, QByteArrayView stored, ScratchWriter &out)
+{
+    ZlibInflater inflater(stored);
+    qint64 inflated = 0;
+    for (int got; (got = inflater.read(out.room(kStep), kStep)) > 0;) {
+        if ((inflated += got) > chapterLimit)
+            throw ChapterTooLarge(n, chapterLimit);
+        out.appended(got);
+    }
+}
 
 } // namespace
 
@@ -226,13 +285,9 @@ StagedFile StageChapterTo(int n, const QString &file)
         out.finish(); // a missing chapter leaves the file empty
         throw ResourceNotFound(name);
     }
-    Inflater inflater(entry->bytes);
-    qint64 inflated = 0;
-    for (int got; (got = inflater.read(out.room(kStep), kStep)) > 0;) {
-        inflated += got;
-        if (inflated > chapterLimit)
-            throw ChapterTooLarge(n, chapterLimit);
-        out.appended(got);
+    if (!inflateFast(entry->bytes, out)) {
+        out.rewind();
+        inflateWithZlib(n, entry->bytes, out);
     }
     out.finish();
     return StagedFile(file);

@@ -289,16 +289,31 @@ TEST_F(Staging, FullDiskLeavesNoPartialFile)
 
 TEST_F(Staging, StreamCutShortStagesWhatInflated)
 {
-    const QByteArray text = pseudoRandom(50000);
-    NewEntry cut = chapterEntry(1, text);
-    cut.bytes.truncate(cut.bytes.size() / 2);
-    install({cut});
-    EnsureScratchFolder();
-    EXPECT_NO_THROW(StageChapter(1).keep());
-    const QByteArray staged = fileBytes(ScratchFile(u"5.rtf"));
-    EXPECT_GT(staged.size(), 0);
-    EXPECT_LT(staged.size(), text.size());
-    EXPECT_TRUE(text.startsWith(staged));
+    // Long enough that the writes reach the disk before the cut is met.
+    const QByteArray text = pseudoRandom(300'000);
+    const QByteArray whole = chapterEntry(1, text).bytes;
+    const struct {
+        qsizetype cut, staged; // staged -1: a part, more than one 64 KiB write
+    } cases[] = {
+        {1, 0},                          // inside the header: nothing
+        {whole.size() / 2, -1},          // halfway
+        {whole.size() - 2, text.size()}, // inside the check value: all of it, unchecked
+    };
+    for (const auto &c : cases) {
+        const QByteArray stream = whole.first(c.cut);
+        EXPECT_EQ(checks::checkStaging(stream), QString()) << c.cut; // as zlib inflates it
+        install({{QStringLiteral("RTF"), QStringLiteral("TRIAL1"), 1025, stream}});
+        EnsureScratchFolder();
+        EXPECT_NO_THROW(StageChapter(1).keep()) << c.cut;
+        const QByteArray staged = fileBytes(ScratchFile(u"5.rtf"));
+        EXPECT_TRUE(text.startsWith(staged)) << c.cut;
+        if (c.staged >= 0) {
+            EXPECT_EQ(staged.size(), c.staged) << c.cut;
+        } else {
+            EXPECT_GT(staged.size(), 64 * 1024);
+            EXPECT_LT(staged.size(), text.size());
+        }
+    }
 }
 
 TEST_F(Staging, PlantedLinksAreRefused)
