@@ -1,12 +1,11 @@
 #pragma once
 // The floor the benchmarks measure against: a chapter's zlib stream inflated
-// in 4096-byte steps into one buffer, as staging inflates it, with nothing
-// written or kept. No road through a chapter can be faster than this.
+// by zlib in 4096-byte steps into one buffer, with nothing written or kept.
+
+#include "content/inflate.h"
 
 #include <QByteArrayView>
 #include <QtGlobal>
-#include <isa-l/igzip_lib.h>
-#include <memory>
 #include <zlib.h>
 
 namespace bench {
@@ -32,26 +31,15 @@ inline qint64 inflateInSteps(QByteArrayView stored)
     return total;
 }
 
-// The same with ISA-L, the inflater staging uses for sound streams, its check
-// value included: what staging costs beyond it is the road's own.
-inline qint64 inflateInStepsWithIsal(QByteArrayView stored)
+// The same with the inflater staging uses for sound streams (ISA-L), its
+// check value included: what staging costs beyond it is the road's own.
+inline qint64 inflateInStepsFast(QByteArrayView stored)
 {
-    if (stored.size() < 2)
-        return 0;
-    const auto state = std::make_unique<inflate_state>();
-    isal_inflate_init(state.get());
-    state->crc_flag = ISAL_ZLIB_NO_HDR_VER;
-    state->next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(stored.data())) + 2;
-    state->avail_in = uint32_t(stored.size() - 2);
-    uint8_t step[4096];
+    content::FastInflater inflater(stored);
+    char step[4096];
     qint64 total = 0;
-    while (state->block_state != ISAL_BLOCK_FINISH) {
-        state->next_out = step;
-        state->avail_out = sizeof step;
-        if (isal_inflate(state.get()) != ISAL_DECOMP_OK || state->avail_out == sizeof step)
-            break;
-        total += qint64(sizeof step - state->avail_out);
-    }
+    for (int got; (got = inflater.read(step, sizeof step)) > 0;)
+        total += got;
     return total;
 }
 

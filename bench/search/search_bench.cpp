@@ -224,7 +224,7 @@ int main(int argc, char **argv)
             });
             const double isal = bench::timeMs([&] {
                 for (int n = 1; n <= chapters; ++n)
-                    bench::inflateInStepsWithIsal(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
+                    bench::inflateInStepsFast(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
             });
             const double text = bench::timeMs([&] {
                 for (const QByteArray &bytes : rtf)

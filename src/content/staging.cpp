@@ -1,19 +1,17 @@
 #include "staging.h"
 
 #include "failure.h"
+#include "inflate.h"
 #include "package.h"
 #include "scratch.h"
 
 #include <QFile>
 #include <QIODevice>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <isa-l/igzip_lib.h>
 #include <memory>
 #include <unistd.h>
 #include <utility>
-#include <zlib.h>
 
 namespace content {
 
@@ -119,128 +117,18 @@ private:
     char m_buffer[kWrite];
 };
 
-// Inflates a chapter's zlib stream with ISA-L, whose inflater is more than
-// twice as fast as zlib's on the book's chapters (a search inflates every
-// one of them) and checks the Adler-32 with vector instructions. The package
-// is in memory, so the stream is given all of its input at once and only the
-// output comes in steps.
-//
-// It only ever answers for a sound stream. ISA-L accepts some damaged
-// streams that zlib refuses (Huffman codes that do not add up, for one); in a
-// whole stream the check value still catches them, but in one cut short it
-// would not. So anything short of a stream that ended and matched its check
-// (the header refused, corrupt data, the input used up, a wrong check) is
-// "doubtful", and zlib, the inflater the package is written for, stages the
-// chapter again and decides. A book in good order never takes that road.
-class FastInflater {
-public:
-    explicit FastInflater(QByteArrayView stored) : m_state(std::make_unique<inflate_state>())
-    {
-        isal_inflate_init(m_state.get());
-        m_state->crc_flag = ISAL_ZLIB_NO_HDR_VER;
-        // The two-byte zlib header is read here, by zlib's rules: a stream
-        // zlib would refuse there is left to zlib.
-        const auto *in = reinterpret_cast<const unsigned char *>(stored.data());
-        const bool header = stored.size() > 2 && (in[0] << 8 | in[1]) % 31 == 0 && (in[0] & 0x0F) == 8
-            && (in[0] >> 4) <= 7 && (in[1] & 0x20) == 0; // no preset dictionary
-        m_doubtful = !header || stored.size() > qsizetype(UINT32_MAX);
-        if (!m_doubtful) {
-            m_state->next_in = const_cast<unsigned char *>(in) + 2;
-            m_state->avail_in = uint32_t(stored.size() - 2);
-        }
-    }
-
-    // Up to `capacity` inflated bytes into `out`; 0 when the stream has ended
-    // and matched its check, or when it became doubtful.
-    int read(char *out, int capacity)
-    {
-        inflate_state &z = *m_state;
-        z.next_out = reinterpret_cast<uint8_t *>(out);
-        z.avail_out = uint32_t(capacity);
-        while (z.avail_out > 0 && !m_doubtful && z.block_state != ISAL_BLOCK_FINISH) {
-            const uint32_t in = z.avail_in, room = z.avail_out;
-            const int rc = isal_inflate(&z);
-            const bool moved = z.avail_in != in || z.avail_out != room || z.block_state == ISAL_BLOCK_FINISH;
-            m_doubtful = rc != ISAL_DECOMP_OK || !moved;
-        }
-        return capacity - int(z.avail_out);
-    }
-
-    bool doubtful() const { return m_doubtful; }
-
-private:
-    std::unique_ptr<inflate_state> m_state; // about 100 KiB, so on the heap
-    bool m_doubtful;
-};
-
-// zlib's inflater over a chapter's stored bytes, for the streams the fast
-// one leaves to it; released on every path out.
-class ZlibInflater {
-public:
-    explicit ZlibInflater(QByteArrayView stored)
-    {
-        if (inflateInit(&m_z) != Z_OK)
-            throw InflateError();
-        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stored.data()));
-        m_z.avail_in = uInt(std::min<qsizetype>(stored.size(), UINT_MAX));
-    }
-    ~ZlibInflater() { inflateEnd(&m_z); }
-    ZlibInflater(const ZlibInflater &) = delete;
-    ZlibInflater &operator=(const ZlibInflater &) = delete;
-
-    // Up to `capacity` inflated bytes into `out`. 0 means the stream has
-    // ended or the input ran out (a stream cut short is not an error).
-    // Throws InflateError for corrupt data, a wrong check value included.
-    int read(char *out, int capacity)
-    {
-        m_z.next_out = reinterpret_cast<Bytef *>(out);
-        m_z.avail_out = uInt(capacity);
-        while (m_z.avail_out > 0 && !m_ended) {
-            // With the input used up, zlib may still hold output (the rest of
-            // a long match that did not fit the last step), so it is asked
-            // once more; it says Z_BUF_ERROR when nothing is left.
-            const uInt room = m_z.avail_out;
-            const int rc = inflate(&m_z, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END)
-                m_ended = true;
-            else if (rc != Z_OK && rc != Z_BUF_ERROR)
-                throw InflateError();
-            else if (m_z.avail_in == 0 && m_z.avail_out == room)
-                break;
-        }
-        return capacity - int(m_z.avail_out);
-    }
-
-private:
-    z_stream m_z{};
-    bool m_ended = false;
-};
-
-// Chapter streams inflated into `out` in 4096-byte steps. The fast road
-// returns false when it leaves the stream in doubt, past the limit included,
-// since zlib may find the data corrupt before it gets there.
-bool inflateFast(QByteArrayView stored, ScratchWriter &out)
+// Inflates all of `inflater`'s stream into `out` in 4096-byte steps. False
+// when it passes the chapter limit.
+template <class Inflater>
+bool inflateWithinLimit(Inflater &inflater, ScratchWriter &out)
 {
-    FastInflater inflater(stored);
     qint64 inflated = 0;
     for (int got; (got = inflater.read(out.room(kStep), kStep)) > 0;) {
         if ((inflated += got) > chapterLimit)
             return false;
         out.appended(got);
     }
-    return !inflater.doubtful();
-}
-
-// Throws InflateError and ChapterTooLarge.
-void inflateWithZlib(int n, QByteArrayView stored, ScratchWriter &out)
-{
-    ZlibInflater inflater(stored);
-    qint64 inflated = 0;
-    for (int got; (got = inflater.read(out.room(kStep), kStep)) > 0;) {
-        if ((inflated += got) > chapterLimit)
-            throw ChapterTooLarge(n, chapterLimit);
-        out.appended(got);
-    }
+    return true;
 }
 
 } // namespace
@@ -285,9 +173,14 @@ StagedFile StageChapterTo(int n, const QString &file)
         out.finish(); // a missing chapter leaves the file empty
         throw ResourceNotFound(name);
     }
-    if (!inflateFast(entry->bytes, out)) {
+    // zlib decides every stream the fast inflater leaves in doubt, and one
+    // it takes past the limit, which zlib may find corrupt before that.
+    FastInflater fast(entry->bytes);
+    if (!inflateWithinLimit(fast, out) || fast.doubtful()) {
         out.rewind();
-        inflateWithZlib(n, entry->bytes, out);
+        ZlibInflater zlib(entry->bytes);
+        if (!inflateWithinLimit(zlib, out))
+            throw ChapterTooLarge(n, chapterLimit);
     }
     out.finish();
     return StagedFile(file);

@@ -839,13 +839,9 @@ private:
                     ++m_p; // \{ \} \\ and the like
                     continue;
                 }
-                const unsigned char *w = m_p;
-                while (m_p < m_end && isLetter(*m_p))
-                    ++m_p;
-                const std::string_view word(reinterpret_cast<const char *>(w), size_t(m_p - w));
                 bool has = false;
-                const int32_t param = parameter(has);
-                if (word == "bin" && has && param > 0)
+                int32_t param = 0;
+                if (readWord(m_p, m_end, has, param) == Kw::Bin && has && param > 0)
                     m_p += std::min<ptrdiff_t>(param, m_end - m_p);
             }
         }
