@@ -7,12 +7,14 @@
 // book's chapters, a search inflates every one of them, and it checks the
 // Adler-32 with vector instructions. But it accepts some damaged streams
 // that zlib refuses (Huffman codes that do not add up, for one): in a whole
-// stream the check value still catches them, in one cut short it would not.
-// So it only ever answers for a sound stream: anything short of a stream that
-// ended and matched its check (the header refused, corrupt data, the input
-// used up, a wrong check) leaves it doubtful(), and ZlibInflater, the
-// inflater the package is written for, reads the stream again and decides.
-// A book in good order never needs the second.
+// stream the check value still catches damage that changes the text, in one
+// cut short it would not. So it only ever answers for a stream that ended and
+// matched its check value; anything short of that (the header refused,
+// corrupt data, the input used up, a wrong check) leaves it doubtful(), and
+// ZlibInflater, the inflater the package is written for, reads the stream
+// again and decides. A book in good order never needs the second. The one
+// difference left: a stream whose unused Huffman codes do not add up, with
+// its text and check value intact, is read where zlib would refuse it.
 
 #include <QByteArrayView>
 #include <memory>
