@@ -5,6 +5,7 @@
 //   bookpack extract FILE TYPE NAME
 //   bookpack bind READER PACKAGE -o PROGRAM
 
+#include "content/bookinfo.h"
 #include "content/failure.h"
 #include "content/package.h"
 #include "readerprogram.h"
@@ -75,6 +76,13 @@ std::vector<content::NewEntry> collectBook(const QString &bookDir)
             entries.push_back({QStringLiteral("JPG"), m.captured(1), 1025, readAll(dir.filePath(f))});
         else if (const auto p = pageName.match(f); p.hasMatch())
             entries.push_back({QStringLiteral("HTM"), p.captured(1), 1025, readAll(dir.filePath(f))});
+    }
+    // The book's metadata, checked as the program will read it and stored in
+    // its normal form.
+    if (dir.exists(QStringLiteral("book.ini"))) {
+        const content::BookInfo info = content::parseBookInfo(readAll(dir.filePath(QStringLiteral("book.ini"))));
+        entries.push_back({QString::fromLatin1(content::kBookInfoType), QString::fromLatin1(content::kBookInfoName),
+                           1025, content::serializeBookInfo(info)});
     }
     return entries;
 }

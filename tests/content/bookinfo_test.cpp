@@ -1,0 +1,59 @@
+#include "content/bookinfo.h"
+#include "content/failure.h"
+#include "content/package.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using content::BookInfo;
+
+TEST(BookInfo, ReadsWhatAManuscriptDeclares)
+{
+    QStringList unknown;
+    const BookInfo info = content::parseBookInfo(
+        "\xEF\xBB\xBF; a comment\n[book]\ntitle = \xD8\xAF\xDB\x8C\xD9\x88\xD8\xA7\xD9\x86\nauthor=A\n"
+        "language=FA\nid=org.example.b\nfal=1-3, 7 ,5-5\ncolour=red\n[site2]\nurl=https://b\n"
+        "[site1]\nlabel=\"Site, one\"\nurl=https://a\n[other]\nx=1\n",
+        &unknown);
+    EXPECT_TRUE(info.declared);
+    EXPECT_EQ(info.title, QString::fromUtf8("\xD8\xAF\xDB\x8C\xD9\x88\xD8\xA7\xD9\x86"));
+    EXPECT_EQ(info.language, u"fa");
+    EXPECT_TRUE(info.isPersian());
+    EXPECT_EQ(info.falChapters, (std::vector<int>{1, 2, 3, 5, 7}));
+    ASSERT_EQ(info.sites.size(), 2u);
+    EXPECT_EQ(info.sites[0].label, u"Site, one");
+    EXPECT_EQ(info.sites[1].url, u"https://b");
+    EXPECT_EQ(unknown, (QStringList{QStringLiteral("book/colour"), QStringLiteral("other/x")}));
+
+    // The stored form reads back to the same metadata, and is stable.
+    const QByteArray stored = content::serializeBookInfo(info);
+    const BookInfo again = content::parseBookInfo(stored);
+    EXPECT_EQ(again.falChapters, info.falChapters);
+    EXPECT_EQ(again.sites[0].label, info.sites[0].label);
+    EXPECT_EQ(content::serializeBookInfo(again), stored);
+    EXPECT_TRUE(stored.contains("fal=1-3,5,7\n"));
+}
+
+TEST(BookInfo, RefusesWhatIsNotMetadata)
+{
+    for (const char *range : {"0-3", "5-2", "x", "1-2000000000"})
+        EXPECT_THROW(content::parseChapterRanges(QString::fromLatin1(range)), content::Failure) << range;
+    EXPECT_THROW(content::parseBookInfo("[book]\ntitle=\xFF\n"), content::Failure);
+    EXPECT_THROW(content::parseBookInfo(QByteArray(70000, 'a')), content::Failure);
+}
+
+TEST(BookInfo, PackageWithoutOrWithDamagedMetadataReadsEmpty)
+{
+    const auto chapter = content::chapterEntry(1, "{\\rtf1 a}");
+    EXPECT_FALSE(content::bookInfo(content::Package::fromBytes(content::serialize({chapter}))).declared);
+    const content::Package damaged = content::Package::fromBytes(
+        content::serialize({chapter, {QStringLiteral("INFO"), QStringLiteral("BOOK"), 1025, "fal=\xFF"}}));
+    EXPECT_FALSE(content::bookInfo(damaged).declared);
+    const content::Package good = content::Package::fromBytes(content::serialize(
+        {chapter, {QStringLiteral("info"), QStringLiteral("book"), 1025, "[book]\ntitle=T\nlanguage=en\n"}}));
+    EXPECT_EQ(content::bookInfo(good).title, u"T");
+    EXPECT_FALSE(content::bookInfo(good).isPersian());
+}
+
+} // namespace
