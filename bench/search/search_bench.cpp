@@ -1,9 +1,10 @@
 // The whole-book search road against the cost of merely inflating the chapters.
 //
-//   search_bench [PACKAGE_OR_PROGRAM] [--word WORD]... [--runs N]
+//   search_bench [PACKAGE_OR_PROGRAM | --word-book] [--word WORD]... [--runs N]
 //
-// PACKAGE defaults to the large test book (made with testbook and bookpack when
-// it is missing); any package or bound program is read. The road is the search
+// PACKAGE defaults to the large test book, --word-book is the Word book (each
+// made with testbook and bookpack when missing); any package or bound program
+// is read. The road is the search
 // window's own handler, run hidden: each chapter staged into the scratch file,
 // read by the hidden rich-text control, searched with the reader's find, a
 // result line made for each hit and the lines put into the list, until the hit
@@ -131,7 +132,7 @@ QString fileSystemOf(const QString &path)
 }
 
 struct Options {
-    QString package = QStringLiteral(HAFEZ_BINARY_DIR "/largebook.pkg");
+    QString package = QString::fromLatin1(bench::kLargeBook);
     // Rare, about 460 hits in the large test book, and a common two-letter
     // word, far past the hit table's size.
     QStringList words;
@@ -146,6 +147,8 @@ Options parseOptions(const QStringList &args)
             options.words << args[++i];
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             options.runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--word-book"))
+            options.package = QString::fromLatin1(bench::kWordBook);
         else
             options.package = args[i];
     }
@@ -254,8 +257,7 @@ int main(int argc, char **argv)
         zlib.print("zlib floor (inflate in 4096-byte steps)");
         isal.print("ISA-L alone, the same chapters");
         const bench::Spread ms = zlib.ms(0);
-        std::printf("    road per result line: %.2f us\n",
-                    ms.median * 1000 / std::max(1, first.lines));
+        std::printf("    road per result line: %.2f us\n", ms.median * 1000 / std::max(1, first.lines));
     }
 
     // The same road over a quarter, a half, the whole and the book bound twice.

@@ -10,9 +10,10 @@
 // chapters it reads in 4096-byte steps (bench/floor.h), and ISA-L, the
 // inflater staging uses, doing the same.
 //
-//   window_bench [PACKAGE_OR_PROGRAM] [--word WORD]... [--chapter N]... [--runs N]
+//   window_bench [PACKAGE_OR_PROGRAM | --word-book] [--word WORD]... [--chapter N]... [--runs N]
 //
-// Without a package: the large test book (made when missing). Any package or
+// Without a package: the large test book; --word-book: the Word book (each
+// made when missing). Any package or
 // bound program is read (build/hafez reads the Divan). Without DISPLAY or
 // QT_QPA_PLATFORM the benchmark starts its own Xvfb.
 
@@ -129,7 +130,7 @@ struct TwoFloors {
 };
 
 struct Options {
-    QString package = QStringLiteral(HAFEZ_BINARY_DIR "/largebook.pkg");
+    QString package = QString::fromLatin1(bench::kLargeBook);
     QStringList words;
     QList<int> chapters;
     int runs = 15;
@@ -145,6 +146,8 @@ Options parseOptions(const QStringList &args)
             options.chapters << args[++i].toInt();
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             options.runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--word-book"))
+            options.package = QString::fromLatin1(bench::kWordBook);
         else
             options.package = args[i];
     }
