@@ -161,6 +161,7 @@ Options parseOptions(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come, also into a pipe
     const bench::PrivateXServer xserver;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -257,6 +258,7 @@ int main(int argc, char **argv)
             opened = {bySize.back().second, bySize[bySize.size() / 2].second};
         const int other =
             bySize.front().second != opened.front() ? bySize.front().second : bySize.back().second;
+        const int otherLength = int(richtext::loadText(bench::inflated(storedChapter(other))).size());
         int expected = 0;
         ScreenPaintWatch view(reader.RichEdit1->viewport(),
                               [&] { return reader.RichEdit1->textLength() == expected; });
@@ -277,7 +279,7 @@ int main(int argc, char **argv)
             bool painted = true;
             for (int k = 0; k <= options.runs; ++k) {
                 // Another chapter first, so the click loads and paints afresh.
-                expected = -1;
+                expected = otherLength;
                 open(other);
                 const double zlib = bench::timeMs([&] { bench::inflateInSteps(storedChapter(chapter)); });
                 const double isal = bench::timeMs([&] { bench::inflateInStepsFast(storedChapter(chapter)); });
