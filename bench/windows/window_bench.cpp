@@ -4,8 +4,9 @@
 //   and one that fills the hit table, whose cut message then shows);
 // - the reader, from a click on a contents entry until the chapter is on the
 //   screen, for the largest chapter and for one of middle size.
-// A paint counts once the X server has carried it out (bench/xserver.h): the
-// paint event is where Qt starts drawing, not where the user sees it.
+// A figure ends when the X server's pixels of the list or the chapter view
+// have changed (bench/xserver.h): the paint event is where Qt starts drawing,
+// not where the user sees it.
 // Each figure is paired, round by round, with two floors: zlib inflating the
 // chapters it reads in 4096-byte steps (bench/floor.h), and ISA-L, the
 // inflater staging uses, doing the same.
@@ -14,8 +15,8 @@
 //
 // Without a package: the large test book; --word-book: the Word book (each
 // made when missing). Any package or
-// bound program is read (build/hafez reads the Divan). Without DISPLAY or
-// QT_QPA_PLATFORM the benchmark starts its own Xvfb.
+// bound program is read (build/hafez reads the Divan). Without DISPLAY the
+// benchmark starts its own Xvfb.
 
 #include "app/application.h"
 #include "app/errorbox.h"
@@ -34,69 +35,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
-
-// The time from start() until a paint of the widget, made when `ready` says
-// the widget shows what was asked for, has reached the screen.
-class ScreenPaintWatch : public QObject {
-public:
-    ScreenPaintWatch(QWidget *widget, std::function<bool()> ready)
-        : m_widget(widget), m_ready(std::move(ready))
-    {
-        widget->installEventFilter(this);
-    }
-
-    // Called once the paint is on the screen (closing a box it waits behind).
-    std::function<void()> onShown;
-
-    void start()
-    {
-        m_done = -1;
-        m_armed = true;
-        m_clock.start();
-    }
-    // Runs the event loop until the paint is on the screen; -1 after 30 s.
-    double wait()
-    {
-        bench::Clock clock;
-        while (m_done < 0 && clock.ms() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        m_armed = false;
-        return m_done;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (m_armed && watched == m_widget && event->type() == QEvent::Paint && m_ready()) {
-            m_armed = false;
-            // Queued: it runs once the paint event is over and the backing
-            // store has been flushed to the window, which ends that event.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    bench::syncWithScreen();
-                    m_done = double(m_clock.nsecsElapsed()) / 1e6;
-                    if (onShown)
-                        onShown();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_widget;
-    std::function<bool()> m_ready;
-    QElapsedTimer m_clock;
-    bool m_armed = false;
-    double m_done = -1;
-};
 
 QByteArrayView storedChapter(int n)
 {
@@ -163,8 +108,7 @@ int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come, also into a pipe
     const bench::PrivateXServer xserver;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", "xcb");
     // The program's own application object: it hands Enter to the window's key preview.
     app::Application application(argc, argv);
     const Options options = parseOptions(application.arguments().mid(1));
@@ -188,12 +132,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s holds no chapters\n", qPrintable(package));
         return 2;
     }
-    std::printf("book: %s, %d chapters\nplatform: %s%s; scratch folder %s\n", qPrintable(package), chapters,
-                qPrintable(QGuiApplication::platformName()),
-                QGuiApplication::platformName() == QLatin1String("xcb")
-                    ? qPrintable(QStringLiteral(" (DISPLAY %1)").arg(qEnvironmentVariable("DISPLAY")))
-                    : " (no screen: paints are counted when drawn)",
-                qPrintable(content::ScratchFolder()));
+    std::printf("book: %s, %d chapters\nX server: DISPLAY %s; scratch folder %s\n", qPrintable(package),
+                chapters, qPrintable(qEnvironmentVariable("DISPLAY")), qPrintable(content::ScratchFolder()));
     std::printf("floors: the chapters read, inflated in 4096-byte steps by zlib, and by ISA-L alone\n");
 
     {
@@ -202,14 +142,15 @@ int main(int argc, char **argv)
         if (!QTest::qWaitForWindowExposed(&search))
             std::fprintf(stderr, "the search window was not exposed\n");
         search.Edit1->setFocus();
-        int expected = 0;
-        ScreenPaintWatch list(search.ListBox1->viewport(),
-                              [&] { return search.ListBox1->count() == expected; });
-        // The cut message waits for its OK once the list is on the screen.
-        list.onShown = [] {
+        bench::ScreenChangeWatch list(search.ListBox1->viewport());
+        // The cut message waits for its OK; it is closed once it is up.
+        QTimer closer;
+        closer.setInterval(1);
+        QObject::connect(&closer, &QTimer::timeout, [] {
             if (QWidget *box = QApplication::activeModalWidget())
                 box->close();
-        };
+        });
+        closer.start();
         for (const QString &word : options.words) {
             search.Edit1->setText(word);
             // One search with the box seen by a hook, for what it reads and lists.
@@ -217,7 +158,7 @@ int main(int argc, char **argv)
             app::BoxHook previous = app::setBoxHook([&said](const app::Box &box) { said = box.text; });
             search.Button1Click();
             app::setBoxHook(std::move(previous));
-            expected = int(search.ListBox1->count());
+            const int expected = int(search.ListBox1->count());
             if (expected == 0) {
                 std::printf("\nsearch window, \"%s\": no hit (skipped)\n", qPrintable(word));
                 continue;
@@ -258,10 +199,7 @@ int main(int argc, char **argv)
             opened = {bySize.back().second, bySize[bySize.size() / 2].second};
         const int other =
             bySize.front().second != opened.front() ? bySize.front().second : bySize.back().second;
-        const int otherLength = int(richtext::loadText(bench::inflated(storedChapter(other))).size());
-        int expected = 0;
-        ScreenPaintWatch view(reader.RichEdit1->viewport(),
-                              [&] { return reader.RichEdit1->textLength() == expected; });
+        bench::ScreenChangeWatch view(reader.RichEdit1->viewport());
         const auto open = [&](int chapter) {
             QListWidgetItem *item = reader.ListBox1->item(chapter - 1);
             reader.ListBox1->scrollToItem(item);
@@ -279,12 +217,11 @@ int main(int argc, char **argv)
             bool painted = true;
             for (int k = 0; k <= options.runs; ++k) {
                 // Another chapter first, so the click loads and paints afresh.
-                expected = otherLength;
                 open(other);
                 const double zlib = bench::timeMs([&] { bench::inflateInSteps(storedChapter(chapter)); });
                 const double isal = bench::timeMs([&] { bench::inflateInStepsFast(storedChapter(chapter)); });
-                expected = length;
                 const double ms = open(chapter);
+                painted = painted && reader.RichEdit1->textLength() == length;
                 painted = painted && ms >= 0;
                 if (k > 0)
                     figure.add(zlib, isal, ms);
