@@ -3,7 +3,7 @@
 
 #include "app/application.h"
 
-#include <gtest/gtest.h>
+#include "honest.h"
 
 int main(int argc, char **argv)
 {
@@ -11,5 +11,5 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     app::Application application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return hafeztest::runAllTests();
 }
