@@ -1,8 +1,7 @@
-// The window tests run under the program's own application object, so the
-// error boundary and the key preview are the real ones.
+// The shell's and the windows' tests run under the program's own application
+// object, so the error boundary and the key preview are the real ones.
 
 #include "app/application.h"
-
 #include "honest.h"
 
 int main(int argc, char **argv)
