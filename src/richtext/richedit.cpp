@@ -141,6 +141,16 @@ int RichEdit::textLength() const
     return int(m_text.size());
 }
 
+int RichEdit::documentPosition(int position) const
+{
+    return position;
+}
+
+int RichEdit::textPosition(int documentPosition) const
+{
+    return documentPosition;
+}
+
 Match RichEdit::find(const QString &what, int from, int length) const
 {
     return findText(m_text, what, from, length);

@@ -33,6 +33,13 @@ public:
     const QString &text() const;
     int textLength() const;
 
+    // Positions of text() and of the built document are the same except
+    // inside right-to-left tables, which the document holds with their
+    // cells in mirrored order: anything that reads the document by its own
+    // positions (fragments, cursors) goes through these.
+    int documentPosition(int position) const;
+    int textPosition(int documentPosition) const;
+
     // The first hit of `what` within [from, from + length), forwards, as
     // find.h matches a typed word: the span of the book's own characters,
     // which may be longer or shorter than `what`. Not found, and for an empty
