@@ -8,6 +8,7 @@
 // used for searching never pays for layout.
 
 #include "find.h"
+#include "positionmap.h"
 
 #include <QByteArray>
 #include <QMenu>
@@ -114,10 +115,13 @@ private:
     void showSelection();
     void applySelection();
     int clampPosition(qint64 position) const;
+    // The selection as text positions [start, end).
+    std::pair<int, int> selection() const;
 
     QString m_text;
     QByteArray m_bytes; // the loaded file, kept until the document is built
     bool m_built = false;
+    PositionMap m_map; // of the built document
     bool m_scrollPending = false;
     int m_selStart = 0; // the selection while the document is not built
     int m_selLength = 0;

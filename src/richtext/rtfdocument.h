@@ -73,6 +73,8 @@ private:
     QTextCursor m_editBlock;
     QTextCursor m_cursor;
     QTextTable *m_table = nullptr;
+    bool m_mirrored = false; // the table's columns are entered right to left
+    int m_columns = 0;
     const RtfTables *m_tables = nullptr;
     QHash<int, QString> m_families;
     // The last two formats made, for each script side: runs repeat them.
