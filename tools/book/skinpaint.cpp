@@ -11,6 +11,7 @@
 #include "skins.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
@@ -22,12 +23,14 @@ namespace {
 
 void save(const QImage &image, const QString &path, const char *format)
 {
-    QImageWriter writer(path, format);
     if (QByteArray(format) == "jpg") {
-        writer.setQuality(92);
-        writer.setProgressiveScanWrite(false);
-        writer.setOptimizedWrite(true);
+        QFile f(path);
+        const QByteArray bytes = skins::baselineJpeg(image);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            throw std::runtime_error((path + ": " + f.errorString()).toStdString());
+        return;
     }
+    QImageWriter writer(path, format);
     if (!writer.write(image))
         throw std::runtime_error((path + ": " + writer.errorString()).toStdString());
 }
@@ -68,11 +71,11 @@ int main(int argc, char **argv)
     }
     try {
         const QDir out(QString::fromLocal8Bit(argv[1]));
-        using Painter = QImage (*)(int);
-        const Painter painters[] = {skins::splash, skins::mainMenu, skins::search, skins::reader};
+        // The Divan has no page viewer page, so no picture for it.
+        const skins::Skin skin = skins::divan();
         for (int i = 0; i < 4; ++i) {
             for (int scale : {1, 2}) {
-                const QImage image = painters[i](scale);
+                const QImage image = skins::kPainters[i](skin, scale);
                 const QString name = QStringLiteral("image%1%2")
                                          .arg(i + 1)
                                          .arg(scale == 1 ? QString() : QStringLiteral("@2x"));
