@@ -13,11 +13,10 @@ struct Entry {
 };
 
 // Destinations left out: document information, headers and footers,
-// pictures, objects, shapes, style definitions, index and contents
+// pictures, objects, shapes, index and contents
 // entries, comments, old-style list definitions, list names. (Starred
 // destinations the reader does not know are left out as well.)
 constexpr std::string_view SkippedDestinations[] = {
-    "stylesheet",
     "info",
     "header",
     "headerl",
@@ -175,6 +174,9 @@ constexpr Entry Entries[] = {
     {"dbch", Kw::DbCh},
     {"pard", Kw::Pard},
     {"par", Kw::Par},
+    {"s", Kw::S},
+    {"outlinelevel", Kw::OutlineLevel},
+    {"stylesheet", Kw::StyleSheet},
     {"sect", Kw::Sect},
     {"rtlpar", Kw::RtlPar},
     {"ltrpar", Kw::LtrPar},
