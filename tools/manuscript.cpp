@@ -277,7 +277,8 @@ public:
     }
     void newBlock() override
     {
-        const QString t = m_block.simplified();
+        // A title broken over lines (a couplet's two halves) is its first line.
+        const QString t = m_block.section(QChar::LineSeparator, 0, 0).simplified();
         if (!t.isEmpty()) {
             if (m_first.isEmpty())
                 m_first = t;
