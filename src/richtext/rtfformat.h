@@ -84,6 +84,10 @@ struct BlockFormat {
     // item's label, where there is one, begins its text.
     int32_t list = 0;
     uint8_t listLevel = 0;
+    // The paragraph's level in the document's outline (\outlinelevelN, or a
+    // heading style's), -1 for body text: a chapter's title is its first
+    // heading.
+    int8_t outlineLevel = -1;
 
     bool operator==(const BlockFormat &) const = default;
 };
