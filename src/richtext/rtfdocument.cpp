@@ -60,14 +60,18 @@ QTextBlockFormat qtBlockFormat(const BlockFormat &bf)
     QTextBlockFormat f;
     if (!bf.autoDirection)
         f.setLayoutDirection(bf.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    // Qt mirrors Left and Right in a right-to-left block (no AlignAbsolute),
-    // as RTF's \ql and \qr name the leading and trailing edges there.
+    // \ql and \qr name the left and right edges in a paragraph of either
+    // direction: word processors write a right-to-left paragraph set at its
+    // right edge as \qr, and read \ql there as the left edge. Qt would
+    // mirror a plain left or right in a right-to-left block, so the sides are
+    // absolute. Plain text states no alignment and keeps to its leading edge.
+    const Qt::Alignment side = bf.autoDirection ? Qt::Alignment() : Qt::AlignAbsolute;
     switch (bf.alignment) {
     case BlockFormat::Left:
-        f.setAlignment(Qt::AlignLeft);
+        f.setAlignment(Qt::AlignLeft | side);
         break;
     case BlockFormat::Right:
-        f.setAlignment(Qt::AlignRight);
+        f.setAlignment(Qt::AlignRight | side);
         break;
     case BlockFormat::Center:
         f.setAlignment(Qt::AlignHCenter);

@@ -60,7 +60,7 @@ struct CharFormat {
 
 struct BlockFormat {
     enum Alignment : uint8_t { Left, Right, Center, Justify };
-    Alignment alignment = Left; // \ql in a right-to-left paragraph is its leading edge
+    Alignment alignment = Left; // \ql and \qr: the left and right edges, in either direction
     bool rightToLeft = false;
     bool pageBreakBefore = false;
     bool keepLinesTogether = false; // \keep: the paragraph is not split over two pages
