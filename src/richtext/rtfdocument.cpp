@@ -3,10 +3,15 @@
 #include "bookfont.h"
 #include "rtfmarks.h"
 
+#include "rtfpicture.h"
+
+#include <QBuffer>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QTextBlockFormat>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QUrl>
 
 namespace richtext {
 
@@ -225,6 +230,10 @@ const QTextCharFormat &DocumentBuilder::charFormat(const CharFormat &cf, bool rt
 
 void DocumentBuilder::text(QStringView text, const CharFormat &cf)
 {
+    if (cf.picture >= 0) {
+        picture(cf);
+        return;
+    }
     // One format when both sides agree (the family depends on the script,
     // so also when the font is the book's font anyway).
     if (sameForBothScripts(cf) && family(cf.font, false) == m_bookFamily) {
@@ -249,6 +258,38 @@ void DocumentBuilder::text(QStringView text, const CharFormat &cf)
         current = s;
     }
     m_cursor.insertText(text.sliced(start).toString(), charFormat(cf, current == Side::Rtl));
+}
+
+void DocumentBuilder::picture(const CharFormat &cf)
+{
+    const Picture *p = m_tables && size_t(cf.picture) < m_tables->pictures.size()
+        ? &m_tables->pictures[size_t(cf.picture)]
+        : nullptr;
+    QImage image;
+    if (p) {
+        QByteArray data = p->data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, p->format);
+        // The header was checked; the allocation limit holds whatever the
+        // rest of the bytes claim.
+        reader.setAllocationLimit(int(rtf::PictureReader::MaxPixels * 4 / (1024 * 1024)) + 1);
+        image = reader.read();
+    }
+    // A picture whose data is damaged past its header keeps its place and
+    // size, as an empty frame: the character positions are already counted.
+    if (image.isNull()) {
+        image = QImage(1, 1, QImage::Format_ARGB32);
+        image.fill(QColor(0xE0, 0xE0, 0xE0));
+    }
+    const QString name = QStringLiteral("rtf-picture:%1").arg(cf.picture);
+    m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat f;
+    f.merge(charFormat(cf, cf.has(CharFormat::RightToLeft)));
+    f.setName(name);
+    f.setWidth(p ? pixels(p->width) : 1);
+    f.setHeight(p ? pixels(p->height) : 1);
+    m_cursor.insertImage(f);
 }
 
 void DocumentBuilder::blockFormat(const BlockFormat &format)

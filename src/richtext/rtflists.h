@@ -30,6 +30,7 @@ public:
     static constexpr size_t MaxLists = 1024;
     static constexpr size_t MaxOverrides = 1024;
     static constexpr qsizetype MaxLevelText = 64;
+    static constexpr qsizetype MaxLevelMarker = 64; // the same for \levelmarker
 
     // ---- reading the tables, in document order ----
     void beginList();           // \list
@@ -62,6 +63,12 @@ public:
     void beginLevelNumbers();
     void levelNumber(unsigned char offset);
     void setLevelFont(int32_t font); // the level's \f
+    // \levelmarker, a character at a time: the label as macOS TextEdit
+    // writes it, a marker name in braces with the text around it
+    // ("{disc}", "{decimal}."). TextEdit shows the marker and writes a
+    // placeholder \leveltext beside it, so where the marker names a style it
+    // knows it wins.
+    void levelMarker(char16_t c);
 
     // ---- numbering ----
     // `decode` gives the character of a level text byte in a font.
@@ -87,6 +94,7 @@ private:
         // level numbers as the characters 0 to 8, the rest decoded.
         QString text;
         std::vector<uint8_t> numbers; // \levelnumbers offsets
+        QString marker;               // \levelmarker as read
         bool hasNumbers = false;
         bool finished = false;
     };
@@ -107,7 +115,10 @@ private:
     LevelDef *overrideLevel(); // the override level being read
     // The definition in force: the override's own where it gives one.
     const LevelDef &effective(Override &o, int level) const;
-    static void finish(LevelDef &l, const Decode &decode);
+    static void finish(LevelDef &l, int index, const Decode &decode);
+    // The level's label from its \levelmarker; false when it has none that
+    // names a known style.
+    static bool applyMarker(LevelDef &l, int level);
     QString render(Override &o, int level);
 
     enum class Reading : uint8_t { Nothing, List, Override };
