@@ -66,6 +66,80 @@ constexpr Marker Markers[] = {
 
 } // namespace
 
+bool ListTable::keyword(Kw kw, bool has, int32_t param, State &st)
+{
+    const bool on = !has || param != 0;
+    switch (kw) {
+    case Kw::List:
+        beginList();
+        break;
+    case Kw::ListOverride:
+        beginOverride();
+        break;
+    case Kw::LfoLevel:
+        beginOverrideLevel();
+        break;
+    case Kw::ListLevel:
+        beginLevel();
+        break;
+    case Kw::LevelText:
+        st.dest = Dest::LevelText;
+        break;
+    case Kw::LevelNumbers:
+        st.dest = Dest::LevelNumbers;
+        beginLevelNumbers();
+        break;
+    case Kw::ListId:
+        setListId(param);
+        break;
+    case Kw::Ls:
+        setOverrideLs(param);
+        break;
+    case Kw::LevelNfc:
+        setNumberFormat(param);
+        break;
+    case Kw::LevelStartAt:
+        setStartAt(param);
+        break;
+    case Kw::LevelFollow:
+        setFollow(param);
+        break;
+    case Kw::LevelNoRestart:
+        setNoRestart(on);
+        break;
+    case Kw::ListOverrideStartAt:
+        if (on)
+            setOverrideStart();
+        break;
+    case Kw::ListOverrideFormat:
+        if (on)
+            setOverrideFormat();
+        break;
+    case Kw::Lang:
+        setLanguage(param);
+        break;
+    case Kw::F:
+        setLevelFont(param);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void ListTable::text(Dest dest, const unsigned char *s, size_t n)
+{
+    if (dest == Dest::LevelText) {
+        for (size_t i = 0; i < n; ++i)
+            levelText(s[i] < 0x20 ? char16_t(s[i]) : char16_t(0xF000 + s[i]));
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            if (s[i] < 0x20)
+                levelNumber(s[i]);
+        }
+    }
+}
+
 ListTable::LevelDef *ListTable::level()
 {
     if (!m_levelOpen)

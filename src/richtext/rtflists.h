@@ -6,7 +6,9 @@
 // ones, each in its own level's style; the \listtext a writer stores beside
 // it is only its rendering for readers without list support.
 
+#include "rtfkeywords.h"
 #include "rtfmarks.h"
+#include "rtfstate.h"
 
 #include <QHash>
 #include <QString>
@@ -31,6 +33,16 @@ public:
     static constexpr size_t MaxOverrides = 1024;
     static constexpr qsizetype MaxLevelText = 64;
     static constexpr qsizetype MaxLevelMarker = 64; // the same for \levelmarker
+
+    // ---- the reader's hand-off ----
+    // A control word in the list tables (\listtable's group and the groups
+    // in it), which may begin a \leveltext or \levelnumbers destination;
+    // false for those that mean there what they mean elsewhere (\uN,
+    // \bin...).
+    bool keyword(Kw kw, bool has, int32_t param, State &st);
+    // The bytes of a \leveltext or \levelnumbers group (`dest`), plain or
+    // from \'hh escapes.
+    void text(Dest dest, const unsigned char *s, size_t n);
 
     // ---- reading the tables, in document order ----
     void beginList();           // \list

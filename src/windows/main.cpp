@@ -45,12 +45,19 @@ Tmainf::Tmainf(QWidget *parent)
     Label7 = hotSpot("Label7", {496, 248, 129, 49}, QStringLiteral("گنجور"), &Tmainf::Label7Click);
     Label1 = hotSpot("Label1", {496, 309, 129, 49}, QStringLiteral("کتابخانهٔ پرسئوس"), &Tmainf::Label1Click);
     Label8 = hotSpot("Label8", {496, 376, 129, 49}, QStringLiteral("چاپ کتاب"), &Tmainf::Button1Click);
-    Label9 = hotSpot("Label9", {604, 5, 33, 25}, app::names::close, &Tmainf::Label9Click);
-    Label10 = hotSpot("Label10", {570, 6, 33, 25}, app::names::minimise, &Tmainf::Label10Click);
-    Label11 = hotSpot("Label11", {553, 443, 73, 25}, QStringLiteral("خروج"), &Tmainf::Label9Click);
     Label6 = hotSpot("Label6", {232, 8, 129, 49}, app::names::page, &Tmainf::Button3Click, false);
+    // Escape means nothing here: the menu is not a dialog.
+    app::addWindowMarks<Tmainf>(
+        this,
+        {.close = {{&Tmainf::Label9, "Label9", {604, 5, 33, 25}},
+                   {&Tmainf::Label11, "Label11", {553, 443, 73, 25}, QStringLiteral("خروج")}},
+         .minimise = {&Tmainf::Label10, "Label10", {570, 6, 33, 25}},
+         .closeClick = &Tmainf::Label9Click,
+         .minimiseClick = &Tmainf::Label10Click,
+         .mouseMove = &Tmainf::Label4MouseMove,
+         .mouseLeave = &Tmainf::Label4MouseLeave});
     // The menu's entries from top to bottom, its exit below them, then the
-    // title-bar marks. Escape means nothing here: the menu is not a dialog.
+    // title-bar marks.
     app::setTabOrder({Label4, Label5, Label7, Label1, Label8, Label11, Label10, Label9});
 }
 
