@@ -65,6 +65,9 @@ private:
     // A colour table entry, or nothing for the automatic colour.
     std::optional<QColor> color(int index) const;
     static bool sameForBothScripts(const CharFormat &format);
+    // A picture's object character: the image decoded into the document's
+    // resources, shown at the size the file gives.
+    void picture(const CharFormat &format);
 
     QTextDocument &m_document;
     // The whole build is one edit block: outside one, every insertion makes
