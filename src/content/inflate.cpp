@@ -13,12 +13,14 @@ namespace {
 
 // A stream may hold blocks of a few bits each (an empty block is ten), and
 // starting ISA-L afresh at a block costs a few microseconds, about what it
-// takes to inflate a kilobyte of input. Encoders write blocks of thousands of
-// symbols, so a stream with more blocks than one per kilobyte read, past the
-// first few, is left to zlib, which passes a block's end at no such cost: the
-// fast road then never costs much more than inflating.
+// takes ISA-L to inflate a kilobyte of input or four of output. Encoders
+// write blocks of thousands of symbols, and a flush between paragraphs still
+// leaves kilobytes between blocks; a stream with more blocks than that pays
+// for, past the first few, is left to zlib, which passes a block's end at no
+// such cost. So the fast road never costs much more than inflating.
 constexpr uint64_t kFreeBlocks = 16;
 constexpr uint64_t kInputPerBlock = 1024;
+constexpr uint64_t kOutputPerBlock = 4096;
 
 } // namespace
 
@@ -89,7 +91,7 @@ bool FastInflater::startBlock()
     const uint64_t byte = bit / 8;
     if (byte >= uint64_t(m_stored.size()) || !m_headers.accepts(m_stored, bit))
         return false;
-    if (++m_blocks > kFreeBlocks + byte / kInputPerBlock)
+    if (++m_blocks > kFreeBlocks + byte / kInputPerBlock + m_inflated / kOutputPerBlock)
         return false;
 
     isal_inflate_reset(&z);
