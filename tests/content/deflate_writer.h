@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <random>
 #include <vector>
 #include <zlib.h>
 
@@ -340,6 +341,25 @@ inline QByteArray zlibStream(QByteArrayView text, const std::vector<BlockPlan> &
     for (int shift = 24; shift >= 0; shift -= 8)
         stream.append(char(check >> shift));
     return stream;
+}
+
+// A plan of one to four blocks for `size` bytes of text, most codes
+// complete, the rest of each other form: for the fuzzers' mutators.
+inline std::vector<BlockPlan> randomPlan(std::minstd_rand &random, qsizetype size)
+{
+    const auto form = [&] {
+        static constexpr Code forms[] = {Code::Incomplete, Code::SingleOneBit, Code::SingleTwoBits,
+                                         Code::None};
+        return random() % 2 == 0 ? Code::Complete : forms[random() % 4];
+    };
+    std::vector<BlockPlan> plan(1 + random() % 4);
+    for (BlockPlan &b : plan) {
+        b.bytes = size > 0 ? qsizetype(random() % uint32_t(size + 1)) : 0;
+        b.literals = random() % 4 == 0 ? form() : Code::Complete;
+        b.distances = form();
+        b.lengths = random() % 4 == 0 ? form() : Code::Complete;
+    }
+    return plan;
 }
 
 } // namespace deflatewriter
