@@ -11,8 +11,9 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config
   libgtest-dev fonts-hosny-amiri xdg-utils qt6-svg-dev libx11-dev libxdamage-dev)
 # The print tests run against a private CUPS with a PDF queue; pdftotext checks the pages.
 # The install test validates the desktop entry and the metainfo and renders the manual pages.
+# LibreOffice's writer reads the book's chapters back.
 TEST_PACKAGES=(cups cups-client printer-driver-cups-pdf libcups2-dev poppler-utils xvfb x11-utils
-  desktop-file-utils appstream man-db)
+  desktop-file-utils appstream man-db libreoffice-writer-nogui)
 # The Debian package: dpkg-shlibdeps computes its dependencies.
 PACKAGE_PACKAGES=(dpkg-dev file)
 
@@ -23,7 +24,13 @@ install_missing() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "Missing packages: ${missing[*]}. Run this as root, or install sudo." >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
@@ -46,7 +53,11 @@ case "${1:-}" in
     export QT_QPA_PLATFORM=offscreen
     runner=()
     [ -x tests/print/with-cups.sh ] && runner=(tests/print/with-cups.sh)
-    exec "${runner[@]}" ctest --test-dir build --output-on-failure -j "$(nproc)"
+    status=0
+    "${runner[@]}" ctest --test-dir build --output-on-failure -j "$(nproc)" || status=$?
+    skipped=$(tests/skipped.sh build)
+    [ -z "$skipped" ] || printf 'Cases skipped, and why:\n%s\n' "$skipped"
+    exit $status
     ;;
   package)
     install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"

@@ -59,11 +59,11 @@ void inflateChapters(int last)
         bench::inflateInSteps(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
 }
 
-// The chapters 1..last through ISA-L alone.
-void inflateChaptersFast(int last)
+// The chapters 1..last through ISA-L alone, without the block checks staging adds.
+void inflateChaptersIsalAlone(int last)
 {
     for (int n = 1; n <= last; ++n)
-        bench::inflateInStepsFast(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
+        bench::inflateInStepsIsalAlone(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
 }
 
 // One search through the window's handler. `read` gets the number of
@@ -209,7 +209,7 @@ int main(int argc, char **argv)
     std::printf("\nthe road's steps alone, whole book:\n");
     {
         bench::Paired steps({"stage every chapter to the file", "of it, inflating with ISA-L alone",
-                             "plain-text path, from memory"});
+                             "of that, ISA-L without zlib's block checks", "plain-text path, from memory"});
         floor();
         for (int k = 0; k < options.runs; ++k) {
             const double f = bench::timeMs(floor);
@@ -221,11 +221,16 @@ int main(int argc, char **argv)
                 for (int n = 1; n <= chapters; ++n)
                     bench::inflateInStepsFast(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
             });
+            const double unchecked = bench::timeMs([&] {
+                for (int n = 1; n <= chapters; ++n)
+                    bench::inflateInStepsIsalAlone(
+                        content::bookPackage().find(chapterName(n), u"rtf")->bytes);
+            });
             const double text = bench::timeMs([&] {
                 for (const QByteArray &bytes : rtf)
                     (void)richtext::loadText(bytes);
             });
-            steps.add(f, {stage, isal, text});
+            steps.add(f, {stage, isal, unchecked, text});
         }
         steps.print("floor (inflate in 4096-byte steps)");
     }
@@ -239,7 +244,7 @@ int main(int argc, char **argv)
             isal({"whole road"});
         for (int k = 0; k < options.runs; ++k) {
             const double f = bench::timeMs([&] { inflateChapters(read); });
-            const double fast = bench::timeMs([&] { inflateChaptersFast(read); });
+            const double fast = bench::timeMs([&] { inflateChaptersIsalAlone(read); });
             const double whole = bench::timeMs([&] { searchOnce(chapters); });
             const double stage = bench::timeMs([&] {
                 for (int n = 1; n <= read; ++n)

@@ -52,7 +52,7 @@ QByteArrayView storedChapter(int n)
 void inflateChapters(int last, bool fast)
 {
     for (int n = 1; n <= last; ++n)
-        fast ? bench::inflateInStepsFast(storedChapter(n)) : bench::inflateInSteps(storedChapter(n));
+        fast ? bench::inflateInStepsIsalAlone(storedChapter(n)) : bench::inflateInSteps(storedChapter(n));
 }
 
 // One figure against the zlib and the ISA-L floor, measured in the same rounds.
@@ -219,7 +219,8 @@ int main(int argc, char **argv)
                 // Another chapter first, so the click loads and paints afresh.
                 open(other);
                 const double zlib = bench::timeMs([&] { bench::inflateInSteps(storedChapter(chapter)); });
-                const double isal = bench::timeMs([&] { bench::inflateInStepsFast(storedChapter(chapter)); });
+                const double isal =
+                    bench::timeMs([&] { bench::inflateInStepsIsalAlone(storedChapter(chapter)); });
                 const double ms = open(chapter);
                 painted = painted && reader.RichEdit1->textLength() == length;
                 painted = painted && ms >= 0;

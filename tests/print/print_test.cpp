@@ -5,6 +5,7 @@
 #include "content/package.h"
 #include "content/staging.h"
 #include "cupsjobs.h"
+#include "honest.h"
 #include "pdfcheck.h"
 #include "print/print.h"
 #include "printbook.h"
@@ -61,9 +62,9 @@ protected:
     void SetUp() override
     {
         if (!Sandbox::present())
-            GTEST_SKIP() << "no private print spooler (run under tests/print/with-cups.sh)";
+            HAFEZ_SKIP_OR_FAIL_IN_CI("no private print spooler (run under tests/print/with-cups.sh)");
         if (!havePdfTools())
-            GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+            HAFEZ_SKIP_OR_FAIL_IN_CI("pdftotext (poppler-utils) not installed");
         ASSERT_EQ(QPrinterInfo::defaultPrinterName(), Sandbox::queue())
             << "the spooler's default printer is not the sandbox queue: is a PRINTER or lpoptions default set?";
         ASSERT_TRUE(m_scratch.valid());
@@ -207,8 +208,8 @@ TEST_F(Printing, SecondPrintWhileOneRunsIsRefused)
 
     ASSERT_TRUE(ran) << "no window message was dispatched while printing";
     EXPECT_TRUE(printingSeen);
-    EXPECT_EQ(chapterError, QStringLiteral("Printing in progress"));
-    EXPECT_EQ(bookError, QStringLiteral("Printing in progress"));
+    EXPECT_EQ(chapterError, print::errors::printingInProgress);
+    EXPECT_EQ(bookError, print::errors::printingInProgress);
     EXPECT_EQ(otherDocument.text(), otherText);
     EXPECT_FALSE(QFileInfo::exists(scratchChapter()));
     EXPECT_FALSE(print::printing());
@@ -237,7 +238,7 @@ TEST_F(Printing, ChapterPrintDuringBookPrintIsRefused)
         try {
             print::PrintRichText(view);
         } catch (const content::Failure &f) {
-            if (f.message() == QStringLiteral("Printing in progress"))
+            if (f.message() == print::errors::printingInProgress)
                 ++refusals;
         }
     });

@@ -126,11 +126,8 @@ TEST_F(PageViewerTest, KeysOfThePageViewer)
         SCOPED_TRACE(c.name);
         bool closedByKey = false;
         QTimer::singleShot(0, [&] {
-            auto *focus = htmlf->findChild<QWidget *>(QString::fromLatin1(c.focus));
-            if (focus && QTest::qWaitForWindowActive(htmlf)) {
-                focus->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(focus, c.key);
-            }
+            if (QTest::qWaitForWindowActive(htmlf))
+                pressKeyOn(htmlf, c.focus, c.key, Qt::NoModifier);
             closedByKey = !htmlf->isVisible();
             htmlf->Close();
         });
@@ -256,7 +253,9 @@ void checkHostilePage(const QString &outside)
     EXPECT_TRUE(textBefore.contains(QStringLiteral("the end of the page"))) << textBefore.toStdString();
     EXPECT_FALSE(textBefore.contains(QStringLiteral("secret"))) << textBefore.toStdString();
     // Only the web link reached the opener, as one argument.
-    QTRY_COMPARE(opener.opened(), QStringList{QStringLiteral("https://example.org/a?b=1&c=2")});
+    const QStringList expected{QStringLiteral("https://example.org/a?b=1&c=2")};
+    QTest::qWaitFor([&] { return opener.opened() == expected; });
+    EXPECT_EQ(opener.opened(), expected);
     QTest::qWait(200);
     EXPECT_EQ(opener.opened(), QStringList{QStringLiteral("https://example.org/a?b=1&c=2")});
 }
