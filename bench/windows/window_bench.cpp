@@ -36,7 +36,6 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
-#include <QScreen>
 
 #include <algorithm>
 #include <cstdio>
@@ -147,12 +146,9 @@ int main(int argc, char **argv)
         // The cut message waits for its OK; it is closed once it is up.
         QTimer closer;
         closer.setInterval(1);
-        QObject::connect(&closer, &QTimer::timeout, [&search] {
-            if (QWidget *box = QApplication::activeModalWidget()) {
-                if (qEnvironmentVariableIsSet("H25SHOT"))
-                    search.screen()->grabWindow(0).save(qEnvironmentVariable("H25SHOT"));
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
                 box->close();
-            }
         });
         closer.start();
         for (const QString &word : options.words) {
