@@ -120,7 +120,7 @@ TEST_F(SkinTest, PlacementAndBackground)
                   .center());
     ASSERT_EQ(w.Image1->geometry(), QRect(0, 0, 800, 600));
     ASSERT_EQ(w.Image1->pixmap().size(), QSize(800, 600));
-    ASSERT_TRUE(!QFile::exists(content::ScratchFile(u"4.jpg")));
+    ASSERT_FALSE(QFile::exists(content::ScratchFile(u"4.jpg")));
 
     // Later shows set the size again but leave the window where it was.
     const QPoint placed = w.pos();
@@ -359,15 +359,15 @@ TEST_F(SkinTest, ShowModalReturnsWhenClosed)
     w.ShowModal();
     ASSERT_TRUE(visibleInside);
     ASSERT_EQ(modality, Qt::ApplicationModal);
-    ASSERT_TRUE(!w.isVisible());
-    ASSERT_TRUE(!w.modalShown());
+    ASSERT_FALSE(w.isVisible());
+    ASSERT_FALSE(w.modalShown());
     ASSERT_EQ(w.closes, 1);
     ASSERT_EQ(w.windowModality(), Qt::NonModal);
 
     // Hiding, not only closing, ends the display too.
     QTimer::singleShot(20, &context, [&] { w.hide(); });
     w.ShowModal();
-    ASSERT_TRUE(!w.isVisible());
+    ASSERT_FALSE(w.isVisible());
 }
 
 TEST_F(SkinTest, ShowModalOfVisibleWindowFails)
@@ -436,8 +436,8 @@ TEST_F(SkinTest, MinimiseAndRestoreTogether)
 
     two.showNormal(); // as the window system does when the user restores it
     QTest::qWaitFor([&] { return bool(!one.isMinimized()); });
-    ASSERT_TRUE(!one.isMinimized());
-    ASSERT_TRUE(!two.isMinimized());
+    ASSERT_FALSE(one.isMinimized());
+    ASSERT_FALSE(two.isMinimized());
     ASSERT_TRUE(one.isVisible());
     ASSERT_TRUE(hidden.isHidden());
 }
@@ -453,7 +453,7 @@ TEST_F(SkinTest, EnablingARunningTimerLeavesItRunning)
     ASSERT_TRUE(timer.isActive());
     ASSERT_TRUE(timer.remainingTime() < firstRemaining);
     app::disable(&timer);
-    ASSERT_TRUE(!timer.isActive());
+    ASSERT_FALSE(timer.isActive());
 
     // The windows' timers are precise: a coarse one may be 5 % off.
     QObject owner;
