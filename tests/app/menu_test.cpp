@@ -269,8 +269,8 @@ void MenuTest::contentsLines()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     content::ContentsList store;
-    store.setText(QStringLiteral("old\r\nlines\r\n"));
-    store.setText(text);
+    store.setText(QStringLiteral("old\r\nlines\r\n"), 10);
+    store.setText(text, 10);
     QCOMPARE(store.lines(), lines);
     QCOMPARE(store.lineCount(), lines.size());
     if (!lines.isEmpty())
@@ -445,7 +445,7 @@ void MenuTest::printTheBook()
 
     // With no contents lines there is nothing to print and nothing to say.
     m_boxes->boxes.clear();
-    windows::Form1->ContentsStore.setText(u"");
+    windows::Form1->ContentsStore.setText(u"", 0);
     click(mainf->Label8);
     QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
     windows::Form1->LoadContents(content::ScratchFile(u"x.txt"));
