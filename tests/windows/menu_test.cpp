@@ -23,6 +23,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -707,10 +708,12 @@ void MenuTest::lifeCycleWithTheTimers()
         connect(mainf, &app::SkinnedWindow::hidden, this, [=] { record("menu hidden"); }),
     };
     bool menuWasModal = false, splashTimerStopped = false;
+    QString scratch;
     QObject context;
     when(
         &context, [] { return mainf->isVisible() && !splashf->isVisible(); },
         [&] {
+            scratch = content::ScratchFolder();
             menuWasModal = mainf->modalShown();
             splashTimerStopped = !splashf->Timer1->isActive() && !mainf->Timer1->isActive();
             click(mainf->Label9);
@@ -725,6 +728,9 @@ void MenuTest::lifeCycleWithTheTimers()
     QVERIFY(splashTimerStopped);
     QCOMPARE(splashf->Closing, quint8(1));
     QVERIFY(!splashf->Timer2->isActive());
+    // The run's scratch folder went with it.
+    QVERIFY(!scratch.isEmpty());
+    QVERIFY2(!QFileInfo::exists(scratch), qPrintable(scratch));
 }
 
 // A click on the splash opens the menu at once and the splash stays; after the
