@@ -370,7 +370,9 @@ void checkHostilePage(const Outside &outside)
     EXPECT_EQ(pixelsOf(painted, [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }), 0);
     EXPECT_FALSE(fifo.opened()) << "the viewer opened the FIFO";
     // Only the web link reached the opener, as one argument.
-    QTRY_COMPARE(opener.opened(), QStringList{QStringLiteral("https://example.org/a?b=1&c=2")});
+    const QStringList expected{QStringLiteral("https://example.org/a?b=1&c=2")};
+    QTest::qWaitFor([&] { return opener.opened() == expected; });
+    EXPECT_EQ(opener.opened(), expected);
     QTest::qWait(200);
     EXPECT_EQ(opener.opened(), QStringList{QStringLiteral("https://example.org/a?b=1&c=2")});
 }
