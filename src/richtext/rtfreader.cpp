@@ -663,7 +663,8 @@ private:
         m_star = false;
         m_groupStart = true;
         if (m_stack.size() >= MaxDepth) {
-            ++m_overflow;
+            if (m_overflow++ == 0)
+                m_overflowDest = m_st.dest;
             return;
         }
         m_stack.push_back(m_st);
@@ -675,6 +676,11 @@ private:
         endFallback();
         m_star = false;
         if (m_overflow > 0) {
+            // Past the depth no group's state comes back: a destination
+            // begun in one (a skipped one, a note) takes the text after it
+            // until a group the reader kept closes.
+            if (m_st.dest != m_overflowDest)
+                m_leftOut = true;
             --m_overflow;
             return;
         }
@@ -1147,6 +1153,7 @@ private:
     void footnote()
     {
         if (!m_options.gatherNotes || m_st.note >= 0 || m_st.dest != Dest::Text || m_notes.full()) {
+            m_leftOut = m_leftOut || (m_options.gatherNotes && m_st.dest == Dest::Text && m_notes.full());
             m_st.dest = Dest::Skip;
             return;
         }
@@ -1178,12 +1185,19 @@ private:
             finishNote(m_st.note, m_st.bf);
         if (m_notes.empty()) {
             m_body.finish(last);
-            return;
+        } else {
+            for (int32_t note = 0; note <= m_notes.last(); ++note)
+                finishNote(note, BlockFormat{});
+            m_body.finishAndContinue(last);
+            m_notes.gather(m_sink, last.rightToLeft);
         }
-        for (int32_t note = 0; note <= m_notes.last(); ++note)
-            finishNote(note, BlockFormat{});
-        m_body.finishAndContinue(last);
-        m_notes.gather(m_sink, last.rightToLeft);
+        if (m_leftOut) {
+            m_sink.newBlock();
+            m_sink.text(LeftOutMark, CharFormat{});
+            BlockFormat mark;
+            mark.rightToLeft = true; // the mark is Persian
+            m_sink.blockFormat(mark);
+        }
     }
 
     const unsigned char *m_p;
@@ -1194,7 +1208,9 @@ private:
     Story m_body;
     State m_st;
     std::vector<State> m_stack;
-    size_t m_overflow = 0; // groups opened past MaxDepth
+    size_t m_overflow = 0;  // groups opened past MaxDepth
+    Dest m_overflowDest{};  // the destination when the first of them opened
+    bool m_leftOut = false; // a limit cut text out: the document ends with LeftOutMark
     BlockFormat m_finalFormat;
     int m_defaultAssocFont = 0;
 
