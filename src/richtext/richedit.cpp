@@ -283,11 +283,23 @@ void RichEdit::setTextScale(double factor)
     m_textScale = factor;
     if (!m_built)
         return;
-    const int top = cursorForPosition(QPoint(viewport()->width() / 2, 0)).position();
+    const int top = topPosition();
     scaleText(*document(), factor);
     // The line that was at the top stays at the top.
+    scrollToTop(top);
+}
+
+int RichEdit::topPosition()
+{
+    ensureBuilt();
+    return cursorForPosition(QPoint(viewport()->width() / 2, 0)).position();
+}
+
+void RichEdit::scrollToTop(int position)
+{
+    ensureBuilt();
     QTextCursor c(document());
-    c.setPosition(top);
+    c.setPosition(clampPosition(position));
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(bar->value() + cursorRect(c).top());
 }
@@ -439,6 +451,7 @@ void RichEdit::mouseReleaseEvent(QMouseEvent *event)
     if (pressed.note != 0 && noteAt(pos) == pressed) {
         const int to = notePosition(pressed.note, !pressed.inText);
         if (to >= 0) {
+            emit noteJump(to);
             setSelStart(to);
             scrollCaret();
         }
