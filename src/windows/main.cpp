@@ -5,6 +5,7 @@
 #include "content/staging.h"
 #include "print/print.h"
 #include "windows/book.h"
+#include "windows/bookmarks.h"
 #include "windows/html.h"
 #include "windows/search.h"
 #include "windows/splash.h"
@@ -49,9 +50,61 @@ Tmainf::Tmainf(QWidget *parent)
     Label10 = hotSpot("Label10", {570, 6, 33, 25}, app::names::minimise, &Tmainf::Label10Click);
     Label11 = hotSpot("Label11", {553, 443, 73, 25}, QStringLiteral("خروج"), &Tmainf::Label9Click);
     Label6 = hotSpot("Label6", {232, 8, 129, 49}, app::names::page, &Tmainf::Button3Click, false);
-    // The menu's entries from top to bottom, its exit below them, then the
-    // title-bar marks. Escape means nothing here: the menu is not a dialog.
-    app::setTabOrder({Label4, Label5, Label7, Label1, Label8, Label11, Label10, Label9});
+    createReaderEntries();
+    // The menu's entries from top to bottom, the page's row from the right,
+    // its exit, then the title-bar marks. Escape means nothing here: the menu
+    // is not a dialog.
+    app::setTabOrder(
+        {Label4, Label5, Label7, Label1, Label8, Label12, Label13, Label14, Label11, Label10, Label9});
+}
+
+namespace {
+const QString kContinue = QStringLiteral("ادامهٔ خواندن");
+const QString kNothingToContinue = QStringLiteral("ادامهٔ خواندن (جایی به یاد نمانده است)");
+} // namespace
+
+// Continue reading, the bookmarks and the fal: the row the picture paints
+// across the page, with their keys.
+void Tmainf::createReaderEntries()
+{
+    Label12 = hotSpot("Label12", {306, 274, 112, 36}, kContinue, &Tmainf::Label12Click);
+    Label13 = hotSpot("Label13", {186, 274, 112, 36}, app::names::bookmarks, &Tmainf::Label13Click);
+    Label14 = hotSpot("Label14", {66, 274, 112, 36}, QStringLiteral("فال حافظ"), &Tmainf::Label14Click);
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_L), [this] { Label12Click(); });
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_B), [this] { Label13Click(); });
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_J), [this] { Label14Click(); });
+}
+
+void Tmainf::updateContinueName()
+{
+    Label12->setAccessibleName(bookf && bookf->remembered() ? kContinue : kNothingToContinue);
+}
+
+void Tmainf::Label12Click()
+{
+    if (!bookf || !bookf->continueReading())
+        return;
+    bookf->ShowModal();
+    updateContinueName();
+}
+
+void Tmainf::Label13Click()
+{
+    if (!bookmarksf || !bookf)
+        return;
+    const std::optional<content::PassageKey> key = bookmarksf->choose();
+    if (!key || !bookf->openPassage(*key))
+        return;
+    bookf->ShowModal();
+    updateContinueName();
+}
+
+void Tmainf::Label14Click()
+{
+    if (!bookf || !bookf->openFal())
+        return;
+    bookf->ShowModal();
+    updateContinueName();
 }
 
 app::HotSpot *Tmainf::hotSpot(const char *name, const QRect &rect, const QString &accessibleName,
@@ -64,6 +117,7 @@ app::HotSpot *Tmainf::hotSpot(const char *name, const QRect &rect, const QString
 
 void Tmainf::FormShow()
 {
+    updateContinueName();
     LoadBackground();
     if (Form1)
         Form1->LoadContents(content::ScratchFile(content::kMenuContentsFile));
@@ -86,8 +140,10 @@ void Tmainf::Timer1Timer()
 
 void Tmainf::mybutton()
 {
-    if (bookf)
-        bookf->ShowModal();
+    if (!bookf)
+        return;
+    bookf->ShowModal();
+    updateContinueName();
 }
 
 void Tmainf::ennnnn()

@@ -231,6 +231,8 @@ void Tsearchf::ListBox1DblClick()
     if (row < 0 || row >= content::SearchResultTable::kCapacity)
         return;
     const Tser_table record = SearchResults[row + 1];
+    // Where the reader was, for its way back.
+    const content::Place from = bookf->place();
     // The folder was ensured at show; it may have been removed since.
     content::EnsureScratchFolder();
     // The file stays on disk, as after a search.
@@ -246,6 +248,7 @@ void Tsearchf::ListBox1DblClick()
     if (bookf->isVisible())
         bookf->hide();
     bookf->Show();
+    bookf->hitOpened(from, record.Chapter);
 }
 
 void Tsearchf::Label1Click()

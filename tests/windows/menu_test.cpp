@@ -300,11 +300,12 @@ void MenuTest::handCursorOverTheMenu()
 {
     mainf->Show();
     QVERIFY(QTest::qWaitForWindowExposed(mainf));
-    moveTo(mainf, {200, 300});
+    moveTo(mainf, {200, 350});
     QCOMPARE(mainf->cursor().shape(), Qt::ArrowCursor);
-    for (app::HotSpot *spot : {mainf->Label4, mainf->Label5, mainf->Label7, mainf->Label1, mainf->Label8,
-                               mainf->Label9, mainf->Label10, mainf->Label11}) {
-        moveTo(mainf, {200, 300});
+    for (app::HotSpot *spot :
+         {mainf->Label4, mainf->Label5, mainf->Label7, mainf->Label1, mainf->Label8, mainf->Label9,
+          mainf->Label10, mainf->Label11, mainf->Label12, mainf->Label13, mainf->Label14}) {
+        moveTo(mainf, {200, 350});
         moveTo(mainf, spot->geometry().center());
         QVERIFY2(mainf->cursor().shape() == Qt::PointingHandCursor, qPrintable(spot->objectName()));
     }
@@ -336,7 +337,7 @@ void MenuTest::hotSpotMap()
     const QString path = QStringLiteral(HAFEZ_BINARY_DIR "/shots/main-hotspots.png");
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     QVERIFY(map.save(path));
-    QCOMPARE(mainf->findChildren<app::HotSpot *>().size(), 9);
+    QCOMPARE(mainf->findChildren<app::HotSpot *>().size(), 12);
 }
 
 void MenuTest::readerAndSearchOpenModally_data()
@@ -543,12 +544,13 @@ void MenuTest::tabGoesThroughTheMenuButNotItsHiddenEntry()
     QVERIFY(QTest::qWaitForWindowActive(mainf));
     mainf->Label4->setFocus(Qt::TabFocusReason);
     QStringList order;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(order,
-             (QStringList{"Label5", "Label7", "Label1", "Label8", "Label11", "Label10", "Label9", "Label4"}));
+             (QStringList{"Label5", "Label7", "Label1", "Label8", "Label12", "Label13", "Label14", "Label11",
+                          "Label10", "Label9", "Label4"}));
     QCOMPARE(mainf->Label6->focusPolicy(), Qt::NoFocus);
 }
 

@@ -1,5 +1,6 @@
 // Paints the window pictures into resources/: image1.jpg (splash),
-// image2.jpg (main menu), image3.jpg (search), image4.jpg (reader), as
+// image2.jpg (main menu), image3.jpg (search), image4.jpg (reader),
+// image6.jpg (bookmarks), as
 // baseline JPEG, which is what the picture decoder is asked to read; each
 // also as imageN@2x.jpg with twice the pixels each way, which windows on a
 // screen of device pixel ratio above 1 show instead. Then the program's icon
@@ -69,12 +70,20 @@ int main(int argc, char **argv)
     try {
         const QDir out(QString::fromLocal8Bit(argv[1]));
         using Painter = QImage (*)(int);
-        const Painter painters[] = {skins::splash, skins::mainMenu, skins::search, skins::reader};
-        for (int i = 0; i < 4; ++i) {
+        // image5 is the page viewer's, which a book with a page brings itself.
+        const struct {
+            int number;
+            Painter paint;
+        } painters[] = {{1, skins::splash},
+                        {2, skins::mainMenu},
+                        {3, skins::search},
+                        {4, skins::reader},
+                        {6, skins::bookmarks}};
+        for (const auto &painter : painters) {
             for (int scale : {1, 2}) {
-                const QImage image = painters[i](scale);
+                const QImage image = painter.paint(scale);
                 const QString name = QStringLiteral("image%1%2")
-                                         .arg(i + 1)
+                                         .arg(painter.number)
                                          .arg(scale == 1 ? QString() : QStringLiteral("@2x"));
                 save(image, out.filePath(name + ".jpg"), "jpg");
                 if (argc == 3)

@@ -14,10 +14,17 @@ namespace menu {
 const QRectF contents(496, 128, 129, 49), find(496, 186, 129, 49), siteA(496, 248, 129, 49),
     siteB(496, 309, 129, 49), print(496, 376, 129, 49), close(604, 5, 33, 25), minimise(570, 6, 33, 25),
     exit(553, 443, 73, 25);
-}
+// The reader's remembering entries, in a row across the page between the
+// title's medallion and the couplet, from the right as Persian reads.
+const QRectF continueReading(306, 274, 112, 36), bookmarks(186, 274, 112, 36), fal(66, 274, 112, 36);
+} // namespace menu
 namespace find {
 const QRectF edit(220, 30, 127, 21), go(360, 24, 65, 33), close(610, 7, 25, 20), minimise(583, 6, 29, 25),
     results(20, 74, 601, 142);
+}
+namespace marks {
+const QRectF close(522, 5, 33, 25), minimise(488, 5, 33, 25), list(20, 52, 520, 286), open(410, 352, 112, 36),
+    remove(290, 352, 112, 36), closeBottom(38, 356, 80, 28);
 }
 namespace book {
 const QRectF list(44, 57, 713, 112), view(45, 243, 711, 308), edit(569, 194, 141, 25),
@@ -74,6 +81,14 @@ void windowButtons(QPainter &p, const QRectF &close, const QRectF &minimise)
     glyphButton(p, minimise, Glyph::Minimise);
 }
 
+// Continue reading, the bookmarks and the fal on the main menu's page.
+void readerEntries(QPainter &p)
+{
+    cartouche(p, menu::continueReading, QStringLiteral("ادامهٔ خواندن"), 16);
+    cartouche(p, menu::bookmarks, QStringLiteral("نشانه‌ها"), 17);
+    cartouche(p, menu::fal, QStringLiteral("فال حافظ"), 17);
+}
+
 void lachakToranjField(QPainter &p, const QRectF &field, const QRectF &medallion, qreal corner)
 {
     for (int c = 0; c < 4; ++c)
@@ -111,6 +126,7 @@ QImage mainMenu(int scale)
     const QRectF field = page.adjusted(22, 22, -22, -22);
     lachakToranjField(p, field, QRectF(72, 120, 340, 150), 72);
     goldText(p, QRectF(72, 128, 340, 118), divanTitle, amiri(70, true), 1.7);
+    readerEntries(p);
     // The opening couplet in an inscription panel.
     const QRectF panel(66, 314, 352, 76);
     p.fillRect(panel, QColor(0x0c, 0x16, 0x3d, 215));
@@ -191,6 +207,23 @@ QImage reader(int scale)
          QStringLiteral("هر آن که جانب اهل وفا نگه دارد   ٭   خداش در همه حال از بلا نگه دارد"), amiri(15),
          gold());
     windowButtons(p, book::close, book::minimise);
+    return picture.image;
+}
+
+QImage bookmarks(int scale)
+{
+    Picture picture(560, 400, 6, scale);
+    QPainter &p = picture.p;
+    titleStrip(p, 560, 36);
+    goldText(p, QRectF(300, 2, 170, 32), QStringLiteral("نشانه‌ها"), amiri(20, true), 0.9);
+    text(p, QRectF(40, 2, 240, 32), divanTitle, amiri(17, true), goldLight());
+    controlFrame(p, marks::list, 3);
+    const QRectF footer(0, 346, 560, 54);
+    scrollBand(p, QRectF(140, footer.center().y() - 4, 140, 8));
+    cartouche(p, marks::open, QStringLiteral("گشودن"), 18);
+    cartouche(p, marks::remove, QStringLiteral("پاک کردن"), 17);
+    cartouche(p, marks::closeBottom, QStringLiteral("بستن"), 16);
+    windowButtons(p, marks::close, marks::minimise);
     return picture.image;
 }
 
