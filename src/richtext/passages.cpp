@@ -55,7 +55,9 @@ std::vector<Passage> passages(const QTextDocument &document)
 int passageAt(const std::vector<Passage> &list, int position)
 {
     for (int i = 0; i < int(list.size()); ++i) {
-        if (position < list[i].end)
+        // The end counts: a point beside a line's end (past a short line
+        // of a right-to-left paragraph) hits the position after its text.
+        if (position <= list[i].end)
             return i;
     }
     return int(list.size()) - 1;

@@ -25,7 +25,8 @@ struct Passage {
 // The document's passages in document order.
 std::vector<Passage> passages(const QTextDocument &document);
 
-// The passage holding `position`, else the first after it, else the last;
+// The passage holding `position` (its end included), else the first after
+// it, else the last;
 // -1 when there is none.
 int passageAt(const std::vector<Passage> &list, int position);
 

@@ -292,7 +292,9 @@ void RichEdit::setTextScale(double factor)
 int RichEdit::topPosition()
 {
     ensureBuilt();
-    return cursorForPosition(QPoint(viewport()->width() / 2, 0)).position();
+    // Just inside the view: at its very edge the line above the top one,
+    // whose spacing ends there, may be taken.
+    return cursorForPosition(QPoint(viewport()->width() / 2, 2)).position();
 }
 
 void RichEdit::scrollToTop(int position)

@@ -29,6 +29,8 @@
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace windows {
@@ -216,6 +218,7 @@ void Tbookf::loadChapter(int chapter)
     content::EnsureScratchFolder();
     // Staging first: a chapter that cannot be staged leaves the view as it was.
     const content::StagedFile staged = content::StageChapter(chapter);
+    RichEdit1->setExtraSelections({});
     RichEdit1->loadFromFile(staged.path());
     RichEdit1->scrollCaret();
     m_chapter = chapter;
@@ -235,8 +238,9 @@ void Tbookf::connectMemory()
 
     app::addKey(this, QKeySequence(Qt::ALT | Qt::Key_Left), [this] { goBack(); });
     app::addKey(this, QKeySequence(Qt::ALT | Qt::Key_Right), [this] { goForward(); });
-    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_D), [this] { toggleBookmark(); });
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToChapter(); });
+    app::addKey(this, Qt::Key_F3, [this] { walkHits(1); });
+    app::addKey(this, QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { walkHits(-1); });
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_B), [this] {
         if (!bookmarksf)
             return;
@@ -351,10 +355,56 @@ bool Tbookf::openFal()
     return true;
 }
 
-void Tbookf::hitOpened(const content::Place &from, int chapter)
+void Tbookf::hitOpened(const content::Place &from, int record)
 {
-    m_chapter = chapter;
-    m_history.go(from, {chapter, RichEdit1->selStart()});
+    const content::Tser_table &hit = SearchResults[record];
+    m_chapter = hit.Chapter;
+    m_hitRecord = record;
+    m_hitRun = searchf->SearchRun;
+    m_history.go(from, {hit.Chapter, hit.Start});
+    tintHits();
+}
+
+void Tbookf::tintHits()
+{
+    QList<QTextEdit::ExtraSelection> tints;
+    QTextDocument *document = RichEdit1->formattedDocument();
+    QTextCharFormat tint;
+    tint.setBackground(QColor(0xf3, 0xd9, 0x8b)); // the skin's pale gold, under the selection's blue
+    for (int record = 1; record <= searchf->HitCount; ++record) {
+        const content::Tser_table &hit = SearchResults[record];
+        if (hit.Chapter != m_chapter)
+            continue;
+        QTextCursor cursor(document);
+        cursor.setPosition(hit.Start);
+        cursor.setPosition(hit.Start + hit.Length, QTextCursor::KeepAnchor);
+        tints.append({cursor, tint});
+    }
+    RichEdit1->setExtraSelections(tints);
+}
+
+void Tbookf::walkHits(int step)
+{
+    if (!searchf || m_hitRecord == 0 || m_hitRun != searchf->SearchRun)
+        return;
+    const int record = m_hitRecord + step;
+    if (record < 1 || record > searchf->HitCount) {
+        app::ShowMessage(QStringLiteral("نتيجه اي يافت نشد"));
+        return;
+    }
+    const content::Tser_table &hit = SearchResults[record];
+    const content::Place from = place();
+    if (hit.Chapter != m_chapter) {
+        loadChapter(hit.Chapter);
+        const QSignalBlocker quiet(ListBox1);
+        ListBox1->setCurrentRow(hit.Chapter - 1);
+        m_history.go(from, {hit.Chapter, hit.Start});
+    }
+    m_hitRecord = record;
+    tintHits();
+    RichEdit1->setSelStart(hit.Start);
+    RichEdit1->setSelLength(hit.Length);
+    RichEdit1->scrollCaret();
 }
 
 void Tbookf::goBack()
@@ -451,10 +501,14 @@ void Tbookf::Button2Click()
     RichEdit1->setSelLength(found.length);
 }
 
-void Tbookf::FormKeyDown(int key, Qt::KeyboardModifiers)
+void Tbookf::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         Button2Click();
+    // Seen here, not as a shortcut: the chapter view takes Ctrl+D for its
+    // own (delete, which a read-only view does not do).
+    if (key == Qt::Key_D && (shift & Qt::ControlModifier))
+        toggleBookmark();
 }
 
 void Tbookf::N1Click()

@@ -75,9 +75,12 @@ public:
     // Opens a chapter drawn from the book's fal poems. False for a book
     // without them.
     bool openFal();
-    // The search window has loaded a hit of `chapter` into the view, which
-    // was at `from`.
-    void hitOpened(const content::Place &from, int chapter);
+    // The search window has loaded its hit `record` into the view, which
+    // was at `from`: every hit of that search in the chapter is tinted.
+    void hitOpened(const content::Place &from, int record);
+    // The next (`step` 1) or previous (-1) hit of the search the last opened
+    // hit came from, in the search's order, in whatever chapter it is.
+    void walkHits(int step);
     void goBack();
     void goForward();
     // Marks the passage at the caret, or unmarks it when it is marked.
@@ -127,6 +130,11 @@ private:
     // A place asked for while the window was hidden, shown after the show.
     int m_pendingTop = -1;
     std::optional<content::ResumePoint> m_remembered;
+
+    // Tints the hits of the chosen search in the shown chapter.
+    void tintHits();
+    int m_hitRecord = 0; // the search hit shown last, 0: none
+    int m_hitRun = 0;    // of which search
 };
 
 extern Tbookf *bookf;
