@@ -7,8 +7,8 @@ namespace app {
 
 // Opens `url` with the desktop's standard opener, started detached with the
 // address as its one argument (no shell). Only web addresses are handed on
-// (richtext::rtf::isWebLink): a chapter's links are untrusted. A missing
-// opener does nothing.
+// (richtext::rtf::isWebLink): a chapter's links are untrusted. Throws
+// content::Failure with the reason when the opener cannot be started.
 void OpenWebSite(const QString &url);
 
 } // namespace app

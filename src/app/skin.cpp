@@ -385,6 +385,11 @@ void addKey(QWidget *window, const QKeySequence &key, std::function<void()> hand
                      [handler = std::move(handler)] { guarded(handler); });
 }
 
+void closeOnEscape(QWidget *window, std::function<void()> close)
+{
+    addKey(window, Qt::Key_Escape, std::move(close));
+}
+
 void setTabOrder(std::initializer_list<QWidget *> order)
 {
     QWidget *previous = nullptr;

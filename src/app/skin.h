@@ -2,6 +2,8 @@
 // Skinned windows: borderless windows whose face is a background picture from
 // the book and whose buttons are invisible hot-spots over the painted buttons.
 
+#include "app/names.h"
+
 #include <QLabel>
 #include <QRect>
 #include <QSize>
@@ -9,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class QEventLoop;
 class QKeySequence;
@@ -183,6 +186,47 @@ HotSpot *addHotSpot(Window *window, const QString &objectName, const QRect &rect
     QObject::connect(spot, &HotSpot::mouseMoved, window, moved);
     QObject::connect(spot, &HotSpot::mouseLeft, window, left);
     return spot;
+}
+
+// The marks a window's skin paints that close or minimise it, described once
+// per window; addWindowMarks builds a hot-spot over each, wired to the
+// window's close or minimise handler, and gives it the window's hand-cursor
+// handlers, as every hot-spot of the window has.
+template <class Window>
+struct WindowMarks {
+    using Handler = void (Window::*)();
+    struct Mark {
+        HotSpot *Window::*spot; // the window's member that keeps the hot-spot
+        const char *objectName;
+        QRect rect;
+        QString accessibleName{}; // empty: the word for the mark's action
+    };
+    std::vector<Mark> close{}; // each closes the window
+    Mark minimise{};
+    Handler closeClick = nullptr;
+    Handler minimiseClick = nullptr;
+    Handler mouseMove = nullptr;  // over any hot-spot: the hand
+    Handler mouseLeave = nullptr; // back to the default cursor
+    bool escapeCloses = false;    // Escape runs closeClick from any control
+};
+
+// Escape on `window`, from whichever control has the focus, runs `close`.
+void closeOnEscape(QWidget *window, std::function<void()> close);
+
+template <class Window>
+void addWindowMarks(Window *window, const WindowMarks<Window> &marks)
+{
+    const auto add = [&](const typename WindowMarks<Window>::Mark &mark, void (Window::*click)(),
+                         const QString &action) {
+        window->*mark.spot = addHotSpot(window, QString::fromLatin1(mark.objectName), mark.rect,
+                                        mark.accessibleName.isEmpty() ? action : mark.accessibleName, click,
+                                        marks.mouseMove, marks.mouseLeave);
+    };
+    for (const auto &mark : marks.close)
+        add(mark, marks.closeClick, names::close);
+    add(marks.minimise, marks.minimiseClick, names::minimise);
+    if (marks.escapeCloses)
+        closeOnEscape(window, [window, close = marks.closeClick] { (window->*close)(); });
 }
 
 // A window's timer, named and with its interval, not started; precise, as the

@@ -19,11 +19,6 @@ namespace print {
 
 namespace {
 
-// The framework's words for the three errors a job can meet as it starts.
-const char *const kNoDefaultPrinter = "There is no default printer currently selected";
-const char *const kPrinterNotValid = "Printer selected is not valid";
-const char *const kPrintingInProgress = "Printing in progress";
-
 const QString kJobTitle = QStringLiteral("print");
 
 // The page rectangle is in printer pixels, and it was made for a 600 dpi
@@ -65,7 +60,7 @@ public:
     PrintingScope()
     {
         if (s_printing)
-            throw content::Failure(QString::fromLatin1(kPrintingInProgress));
+            throw content::Failure(errors::printingInProgress);
         s_printing = true;
     }
     ~PrintingScope()
@@ -83,7 +78,7 @@ QPrinterInfo defaultPrinter()
 {
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull() || info.printerName().isEmpty())
-        throw content::Failure(QString::fromLatin1(kNoDefaultPrinter));
+        throw content::Failure(errors::noDefaultPrinter);
     return info;
 }
 
@@ -102,13 +97,13 @@ void printJob(const QPrinterInfo &info, const QTextDocument &doc)
     QPrinter printer(info, QPrinter::HighResolution);
     if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat
         || printer.printerName() != info.printerName())
-        throw content::Failure(QString::fromLatin1(kPrinterNotValid));
+        throw content::Failure(errors::printerNotValid);
     printer.setResolution(kPrinterDpi);
     printer.setFullPage(false);
     const auto result =
         richtext::printDocument(doc, printer, pageRectOnSheet(printer), kJobTitle, dispatchWindowMessages);
     if (result != richtext::PrintResult::Printed)
-        throw content::Failure(QString::fromLatin1(kPrinterNotValid));
+        throw content::Failure(errors::printerNotValid);
 }
 
 } // namespace

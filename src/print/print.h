@@ -3,6 +3,7 @@
 // document titled "print", no dialog.
 
 #include <QRect>
+#include <QString>
 
 #include <functional>
 
@@ -12,6 +13,16 @@ class RichEdit;
 
 namespace print {
 
+// The three errors a job can meet as it starts, as the error box shows them:
+// in the interface's Persian, and beneath it in the framework's English words.
+namespace errors {
+inline const QString noDefaultPrinter = QStringLiteral(
+    "هیچ چاپگر پیش‌فرضی انتخاب نشده است.\nThere is no default printer currently selected");
+inline const QString printerNotValid =
+    QStringLiteral("چاپگر انتخاب‌شده معتبر نیست.\nPrinter selected is not valid");
+inline const QString printingInProgress = QStringLiteral("چاپ دیگری در جریان است.\nPrinting in progress");
+} // namespace errors
+
 // Left 100, top 100, right 4300, bottom 6400, in printer pixels: the size of
 // the area a page is laid out in. Printing places it centred on the sheet
 // (see print.cpp).
@@ -20,10 +31,8 @@ inline constexpr QRect kPageRect{QPoint(100, 100), QPoint(4300 - 1, 6400 - 1)};
 // Prints the control's whole content as one job titled "print" on the default
 // printer, laid out in an area of kPageRect's size (at 600 printer pixels to
 // the inch) centred on the sheet, on a copy, so the control's own layout is left alone. Throws
-// content::Failure for no default printer ("There is no default printer
-// currently selected"), a printer that is not valid ("Printer selected is not
-// valid"), or a print already in progress ("Printing in progress"); nothing is
-// sent for that job. Window messages keep being dispatched between pages.
+// content::Failure for no default printer, a printer that is not valid, or a
+// print already in progress (the errors above); nothing is sent for that job. Window messages keep being dispatched between pages.
 void PrintRichText(richtext::RichEdit &control);
 
 // The whole book: refused at once while a print runs (nothing staged, the

@@ -6,7 +6,9 @@
 // ones, each in its own level's style; the \listtext a writer stores beside
 // it is only its rendering for readers without list support.
 
+#include "rtfkeywords.h"
 #include "rtfmarks.h"
+#include "rtfstate.h"
 
 #include <QHash>
 #include <QString>
@@ -30,6 +32,17 @@ public:
     static constexpr size_t MaxLists = 1024;
     static constexpr size_t MaxOverrides = 1024;
     static constexpr qsizetype MaxLevelText = 64;
+    static constexpr qsizetype MaxLevelMarker = 64; // the same for \levelmarker
+
+    // ---- the reader's hand-off ----
+    // A control word in the list tables (\listtable's group and the groups
+    // in it), which may begin a \leveltext or \levelnumbers destination;
+    // false for those that mean there what they mean elsewhere (\uN,
+    // \bin...).
+    bool keyword(Kw kw, bool has, int32_t param, State &st);
+    // The bytes of a \leveltext or \levelnumbers group (`dest`), plain or
+    // from \'hh escapes.
+    void text(Dest dest, const unsigned char *s, size_t n);
 
     // ---- reading the tables, in document order ----
     void beginList();           // \list
@@ -62,6 +75,12 @@ public:
     void beginLevelNumbers();
     void levelNumber(unsigned char offset);
     void setLevelFont(int32_t font); // the level's \f
+    // \levelmarker, a character at a time: the label as macOS TextEdit
+    // writes it, a marker name in braces with the text around it
+    // ("{disc}", "{decimal}."). TextEdit shows the marker and writes a
+    // placeholder \leveltext beside it, so where the marker names a style it
+    // knows it wins.
+    void levelMarker(char16_t c);
 
     // ---- numbering ----
     // `decode` gives the character of a level text byte in a font.
@@ -87,6 +106,7 @@ private:
         // level numbers as the characters 0 to 8, the rest decoded.
         QString text;
         std::vector<uint8_t> numbers; // \levelnumbers offsets
+        QString marker;               // \levelmarker as read
         bool hasNumbers = false;
         bool finished = false;
     };
@@ -107,7 +127,10 @@ private:
     LevelDef *overrideLevel(); // the override level being read
     // The definition in force: the override's own where it gives one.
     const LevelDef &effective(Override &o, int level) const;
-    static void finish(LevelDef &l, const Decode &decode);
+    static void finish(LevelDef &l, int index, const Decode &decode);
+    // The level's label from its \levelmarker; false when it has none that
+    // names a known style.
+    static bool applyMarker(LevelDef &l, int level);
     QString render(Override &o, int level);
 
     enum class Reading : uint8_t { Nothing, List, Override };

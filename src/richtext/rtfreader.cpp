@@ -1,16 +1,27 @@
+// The pass itself: the byte scan, the group state, text runs and the
+// document's structure (paragraphs, tables, list labels). What a destination
+// does with its words and text is in its own unit: the font and colour
+// tables (rtftables), fields and links (rtffields), notes (rtfnotes), the
+// \upr pair (rtfupr), the list tables (rtflists); words that only set a
+// value are in the setter table (rtfsetters).
 #include "rtfreader.h"
 
 #include "codepage.h"
+#include "rtffields.h"
 #include "rtfkeywords.h"
 #include "rtflists.h"
-#include "rtfmarks.h"
+#include "rtfnotes.h"
+#include "rtfsetters.h"
+#include "rtfstate.h"
 #include "rtfstory.h"
+#include "rtfstyles.h"
+#include "rtftables.h"
+#include "rtfupr.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,96 +29,18 @@ namespace richtext {
 
 namespace {
 
+using rtf::Dest;
 using rtf::Kw;
-using rtf::NumberStyle;
+using rtf::State;
 
 // Limits with reasons. The input is untrusted (a chapter may be damaged or
 // made up); none of these is reached by documents word processors write.
-constexpr size_t MaxDepth = 512;     // each open group keeps a copy of the state
-constexpr qsizetype MaxFonts = 1024; // font table entries; later ones are unknown fonts
-constexpr size_t MaxColors = 1024;
-constexpr size_t MaxFields = 16;           // nested fields; deeper ones show their result unmarked
-constexpr qsizetype MaxInstruction = 4096; // a field instruction (a URL, a bookmark)
-constexpr size_t MaxLinks = 65536;
-constexpr size_t MaxNotes = 65536;
-constexpr size_t MaxWord = 32;          // control word letters, as RTF defines them
-constexpr int MaxUc = 10;               // \uc: longer fallbacks would swallow text
-constexpr int32_t MaxTwips = 31680;     // 22 inches: indents and spacing
-constexpr int32_t MaxHalfPoints = 3276; // 1638 points
-constexpr qsizetype MaxFontName = 256;
-constexpr size_t NoteLookahead = 512; // bytes searched after an anchor for its note
+constexpr size_t MaxDepth = 512;      // each open group keeps a copy of the state
+constexpr size_t MaxWord = 32;        // control word letters, as RTF defines them
 constexpr qsizetype MaxListText = 64; // a stored label (\listtext); word processors write a few characters
-// The list tables have their own limits (rtflists.h).
-
-enum class Dest : uint8_t {
-    Text,
-    Skip,
-    FontTable,
-    ColorTable,
-    FieldInst,
-    Upr,
-    ListTable,
-    LevelText,
-    LevelNumbers,
-    ListText
-};
-
-struct State {
-    CharFormat cf;
-    BlockFormat bf;
-    Story *story = nullptr;
-    int32_t note = -1; // the note whose body this group is part of
-    Dest dest = Dest::Text;
-    Dest outer = Dest::Text; // the destination an \upr group returns to in \ud
-    uint8_t uc = 1;
-    uint8_t itap = 0;         // table nesting of the paragraph
-    uint8_t fields = 0;       // fields open around this group
-    bool assocComplex = true; // \af names the right-to-left font (not so after \loch, \hich, \dbch)
-};
-
-struct Field {
-    QByteArray instruction;
-    int link = -1;
-    bool parsed = false;
-};
-
-struct Note {
-    std::unique_ptr<RtfRecorder> recorder;
-    std::unique_ptr<Story> story;
-    bool endnote = false;
-    bool finished = false;
-    int number = 0;
-    int32_t key() const { return endnote ? -number : number; }
-};
-
-// Passes a note's recorded text on with every run marked as that note's, so
-// a mark in the text and the note it leads to can find each other.
-class NoteTextSink final : public RtfSink {
-public:
-    NoteTextSink(RtfSink &out, int32_t note) : m_out(out), m_note(note) { }
-    void text(QStringView text, const CharFormat &format) override
-    {
-        CharFormat f = format;
-        f.note = m_note;
-        f.set(CharFormat::NoteText, true);
-        m_out.text(text, f);
-    }
-    void blockFormat(const BlockFormat &format) override { m_out.blockFormat(format); }
-    void newBlock() override { m_out.newBlock(); }
-    void beginTable(int rows, int columns, const TableFormat &format) override
-    {
-        m_out.beginTable(rows, columns, format);
-    }
-    void beginCell(int row, int column, int rowSpan, int columnSpan) override
-    {
-        m_out.beginCell(row, column, rowSpan, columnSpan);
-    }
-    void endTable() override { m_out.endTable(); }
-
-private:
-    RtfSink &m_out;
-    const int32_t m_note;
-};
+// The destinations keep their own limits: the font and colour tables
+// (rtftables.h), fields (rtffields.h), notes (rtfnotes.h), the list tables
+// (rtflists.h); the values words set, theirs (rtfsetters.h).
 
 constexpr std::array<bool, 256> specialBytes()
 {
@@ -173,11 +106,6 @@ inline unsigned leadingLetters(uint64_t x)
     const uint64_t pastZ = low7 + (0x80 - 'z' - 1) * ones; // high bit: past 'z'
     const uint64_t letter = fromA & ~pastZ & ~x & high;    // and not a byte >= 0x80
     return unsigned(std::countr_zero(~letter & high)) / 8;
-}
-
-int32_t clampTwips(int32_t v)
-{
-    return std::clamp(v, -MaxTwips, MaxTwips);
 }
 
 // A control word's numeric parameter at `p`, with the space that ends it.
@@ -436,30 +364,20 @@ private:
                 m_bytes.append(reinterpret_cast<const char *>(s), n);
             break;
         case Dest::FontTable:
-            fontText(s, n);
+            m_fonts.text(s, n);
             break;
         case Dest::ColorTable:
-            for (size_t i = 0; i < n; ++i) {
-                if (s[i] == ';')
-                    endColor();
-            }
+            m_colors.text(s, n);
+            break;
+        case Dest::StyleSheet:
+            m_styles.text(s, n);
             break;
         case Dest::FieldInst:
-            if (m_st.fields > 0) {
-                QByteArray &inst = m_fields[m_st.fields - 1].instruction;
-                if (inst.size() + qsizetype(n) <= MaxInstruction)
-                    inst.append(reinterpret_cast<const char *>(s), qsizetype(n));
-            }
+            m_fields.text(m_st, s, n);
             break;
         case Dest::LevelText:
-            for (size_t i = 0; i < n; ++i)
-                m_lists.levelText(s[i] < 0x20 ? char16_t(s[i]) : char16_t(0xF000 + s[i]));
-            break;
         case Dest::LevelNumbers:
-            for (size_t i = 0; i < n; ++i) {
-                if (s[i] < 0x20)
-                    m_lists.levelNumber(s[i]);
-            }
+            m_lists.text(m_st.dest, s, n);
             break;
         case Dest::ListText:
             if (m_listText.size() < MaxListText)
@@ -494,32 +412,10 @@ private:
             paragraph();
     }
 
-    // The code page of the text's font. Text asks for it after nearly every
-    // control word, and right-to-left text switches between two fonts all
-    // the time, so the answers are kept for a few fonts until the font table
-    // or the document's code page changes.
+    // The code page of the text's font (\af's where the text runs right to left).
     const CodePage &codePage()
     {
-        const int32_t f = m_st.cf.has(CharFormat::RightToLeft) ? m_st.cf.assocFont : m_st.cf.font;
-        if (m_tables.codePage != m_codePagesDocument) {
-            fontsChanged();
-            m_codePagesDocument = m_tables.codePage;
-        }
-        CodePageSlot &slot = m_codePages[uint32_t(f) % m_codePages.size()];
-        if (slot.font != f) {
-            const FontEntry *fe = m_tables.font(f);
-            const int n = fe && fe->codePage ? fe->codePage : m_tables.codePage;
-            if (n != slot.number)
-                slot.codePage = CodePage(n);
-            slot.font = f;
-            slot.number = n;
-        }
-        return slot.codePage;
-    }
-    void fontsChanged()
-    {
-        for (CodePageSlot &slot : m_codePages)
-            slot.font = NoFont;
+        return m_fonts.codePage(m_st.cf.has(CharFormat::RightToLeft) ? m_st.cf.assocFont : m_st.cf.font);
     }
 
     void prepareRun()
@@ -661,8 +557,9 @@ private:
             return; // the common paragraph, no list item
         QString text;
         if (bf.list <= 0
-            || !m_lists.nextLabel(bf.list, bf.listLevel, text,
-                                  [this](unsigned char b, int32_t font) { return levelChar(b, font); }))
+            || !m_lists.nextLabel(bf.list, bf.listLevel, text, [this](unsigned char b, int32_t font) {
+                   return m_fonts.levelChar(b, font);
+               }))
             text.swap(m_listText);
         m_listText.clear();
         if (text.isEmpty())
@@ -688,44 +585,6 @@ private:
         f.set(CharFormat::ListLabel, true);
         f.set(CharFormat::NoteMark, false);
         m_st.story->text(clean, f, inTable());
-    }
-
-    // A byte of a list level's text in the level's font: symbol fonts draw
-    // bullets at their own code points.
-    char16_t levelChar(unsigned char b, int32_t font) const
-    {
-        const FontEntry *fe = m_tables.font(font);
-        if (fe && fe->codePage == codePageOfCharset(2)) {
-            if (fe->name.contains(u"Wingdings", Qt::CaseInsensitive))
-                return wingdingsBullet(b);
-            return CodePage(fe->codePage).single(b);
-        }
-        const CodePage cp(fe && fe->codePage ? fe->codePage : m_tables.codePage);
-        return cp.isDoubleByte() && b >= 0x80 ? char16_t(0xFFFD) : cp.single(b);
-    }
-
-    // The bullets word processors offer from Wingdings; any other of its
-    // characters shows as a plain bullet.
-    static char16_t wingdingsBullet(unsigned char b)
-    {
-        switch (b) {
-        case 0x6C:
-            return 0x25CF; // black circle
-        case 0x6E:
-            return 0x25A0; // black square
-        case 0x71:
-            return 0x2751; // shadowed square
-        case 0x76:
-            return 0x2756; // black diamond minus white X
-        case 0xA7:
-            return 0x25AA; // small black square
-        case 0xD8:
-            return 0x27A2; // arrowhead
-        case 0xFC:
-            return 0x2713; // check mark
-        default:
-            return 0x2022;
-        }
     }
 
     void pageBreak()
@@ -797,16 +656,17 @@ private:
             return; // a closing brace too many: ignored
         const State &parent = m_stack.back();
         if (m_st.dest == Dest::FontTable)
-            endFont();
-        if (m_st.dest == Dest::ColorTable && parent.dest != Dest::ColorTable && m_colorStarted)
-            endColor();
+            m_fonts.endGroup();
+        if (m_st.dest == Dest::StyleSheet)
+            m_styles.endGroup();
+        if (m_st.dest == Dest::ColorTable && parent.dest != Dest::ColorTable)
+            m_colors.end();
         if (m_st.note >= 0 && m_st.note != parent.note) {
             finishNote(m_st.note, m_st.bf);
             m_labelDue = m_bodyLabelDue;
             m_listText.swap(m_bodyListText);
         }
-        if (m_fields.size() > parent.fields)
-            m_fields.resize(parent.fields);
+        m_fields.endGroup(parent);
         if (m_stack.size() == 1) {
             // The document's group is closed: what follows is not part of it.
             m_finalFormat = m_st.bf;
@@ -1061,271 +921,89 @@ private:
         }
         if (kw != Kw::U)
             endFallback();
-        const bool on = !has || param != 0;
-        if (m_st.dest == Dest::ListTable && listKeyword(kw, param, on))
+        if (destinationKeyword(kw, has, param))
             return;
-        CharFormat &cf = m_st.cf;
-        BlockFormat &bf = m_st.bf;
+        if (const rtf::Setter set = rtf::setterOf(kw)) {
+            set(m_settings, has, param);
+            return;
+        }
         switch (kw) {
-        case Kw::Unknown:
-        case Kw::Rtf:
-            break;
         case Kw::FontTable:
-            m_st.dest = Dest::FontTable;
-            m_fontEntry = -1;
+            m_fonts.begin(m_st);
             break;
         case Kw::ColorTable:
-            m_st.dest = Dest::ColorTable;
-            m_color = {};
-            m_colorStarted = false;
+            m_colors.begin(m_st);
+            break;
+        case Kw::ListTable:
+            m_st.dest = Dest::ListTable;
+            break;
+        case Kw::StyleSheet:
+            // Only the look and the outline come from styles; a reader of
+            // the characters alone passes the sheet over.
+            if (m_formatless)
+                m_st.dest = Dest::Skip;
+            else
+                m_styles.begin(m_st);
+            break;
+        case Kw::S:
+            if (const int8_t level = m_styles.level(param); level >= 0 && m_st.dest == Dest::Text)
+                m_st.bf.outlineLevel = level;
+            break;
+        case Kw::ListText:
+            listText();
             break;
         case Kw::Field:
-            if (m_st.dest == Dest::Text && m_fields.size() < MaxFields) {
-                m_fields.push_back({});
-                m_st.fields = uint8_t(m_fields.size());
-            }
+            m_fields.field(m_st);
             break;
         case Kw::FieldInst:
-            m_st.dest = m_st.fields > 0 && m_st.dest == Dest::Text ? Dest::FieldInst : Dest::Skip;
+            m_fields.instruction(m_st);
             break;
         case Kw::FieldResult:
-            fieldResult();
+            m_fields.result(m_st);
             break;
         case Kw::Footnote:
             footnote();
             break;
+        case Kw::FtnAlt:
+            if (m_st.note >= 0)
+                m_notes.setEndnote(m_st.note);
+            break;
+        case Kw::ChFtn:
+            noteMark();
+            break;
         case Kw::Upr:
-            m_st.outer = m_st.dest;
-            m_st.dest = Dest::Upr;
+            rtf::beginUpr(m_st);
             break;
         case Kw::Ud:
-            if (m_st.dest == Dest::Upr)
-                m_st.dest = m_st.outer;
+            rtf::beginUd(m_st);
             break;
         case Kw::SkipDest:
             m_st.dest = Dest::Skip;
             break;
-        case Kw::Ansi:
-            m_tables.codePage = 1252;
-            break;
-        case Kw::Mac:
-            m_tables.codePage = CodePage(10000).number();
-            break;
-        case Kw::Pc:
-            m_tables.codePage = CodePage(437).number();
-            break;
-        case Kw::Pca:
-            m_tables.codePage = CodePage(850).number();
-            break;
-        case Kw::AnsiCpg:
-            if (has && param > 0)
-                m_tables.codePage = CodePage(param).number();
-            break;
         case Kw::Deff:
-            m_tables.defaultFont = param;
-            if (m_stack.size() <= 1)
-                cf.font = param;
+            defaultFont(m_tables.defaultFont, m_st.cf.font, param);
             break;
         case Kw::Adeff:
-            m_defaultAssocFont = param;
-            if (m_stack.size() <= 1)
-                cf.assocFont = param;
-            break;
-        case Kw::Uc:
-            m_st.uc = uint8_t(std::clamp(param, 0, MaxUc));
+            defaultFont(m_defaultAssocFont, m_st.cf.assocFont, param);
             break;
         case Kw::U:
             unicode(param);
             break;
         case Kw::Bin:
-            if (has && param > 0)
-                m_p += std::min<ptrdiff_t>(param, m_end - m_p);
+            binary(has, param);
             break;
         case Kw::F:
-            if (m_st.dest == Dest::FontTable)
-                beginFont(has ? param : -1);
-            else
-                chooseFont(kw, param);
-            break;
-        case Kw::FCharset:
-            if (FontEntry *fe = fontEntry()) {
-                fe->charset = param;
-                if (!m_fontCpgSet)
-                    fe->codePage = codePageOfCharset(param);
-            }
-            break;
-        case Kw::Cpg:
-            if (FontEntry *fe = fontEntry(); fe && param > 0) {
-                fe->codePage = param;
-                m_fontCpgSet = true;
-            }
-            break;
-        case Kw::FNil:
-            setFamily('n');
-            break;
-        case Kw::FRoman:
-            setFamily('r');
-            break;
-        case Kw::FSwiss:
-            setFamily('s');
-            break;
-        case Kw::FModern:
-            setFamily('m');
-            break;
-        case Kw::FScript:
-            setFamily('c');
-            break;
-        case Kw::FDecor:
-            setFamily('d');
-            break;
-        case Kw::FTech:
-            setFamily('t');
-            break;
-        case Kw::FBidi:
-            setFamily('b');
-            break;
-        case Kw::Red:
-            colorPart(m_color.r, param);
-            break;
-        case Kw::Green:
-            colorPart(m_color.g, param);
-            break;
-        case Kw::Blue:
-            colorPart(m_color.b, param);
-            break;
-        case Kw::B:
-            cf.set(CharFormat::Bold, on);
-            break;
-        case Kw::I:
-            cf.set(CharFormat::Italic, on);
-            break;
-        case Kw::Ul:
-            cf.set(CharFormat::Underline, on);
-            break;
-        case Kw::UlNone:
-            cf.set(CharFormat::Underline, false);
-            break;
-        case Kw::Strike:
-            cf.set(CharFormat::Strike, on);
-            break;
-        case Kw::Super:
-            cf.set(CharFormat::Superscript, on);
-            cf.set(CharFormat::Subscript, false);
-            break;
-        case Kw::Sub:
-            cf.set(CharFormat::Subscript, on);
-            cf.set(CharFormat::Superscript, false);
-            break;
-        case Kw::NoSuperSub:
-            cf.set(CharFormat::Superscript, false);
-            cf.set(CharFormat::Subscript, false);
-            break;
-        case Kw::Fs:
-            cf.fontSize = has ? std::clamp(param, 2, MaxHalfPoints) : 24;
-            break;
-        case Kw::Afs:
-            cf.assocSize = has ? std::clamp(param, 2, MaxHalfPoints) : 24;
-            break;
-        case Kw::Cf:
-            cf.color = std::clamp(param, 0, int32_t(MaxColors));
-            break;
-        case Kw::Cb:
-        case Kw::Highlight:
-            cf.highlight = std::clamp(param, 0, int32_t(MaxColors));
-            break;
-        case Kw::V:
-            cf.set(CharFormat::Hidden, on);
-            break;
-        case Kw::Caps:
-            cf.set(CharFormat::Caps, on);
-            break;
         case Kw::Plain:
         case Kw::RtlCh:
         case Kw::LtrCh:
         case Kw::Af:
             chooseFont(kw, param);
             break;
-        case Kw::Ab:
-            cf.set(CharFormat::AssocBold, on);
-            break;
-        case Kw::Ai:
-            cf.set(CharFormat::AssocItalic, on);
-            break;
-        case Kw::LoCh:
-        case Kw::HiCh:
-        case Kw::DbCh:
-            m_st.assocComplex = false;
-            break;
-        case Kw::Pard:
-            bf = BlockFormat{};
-            m_st.itap = 0;
-            break;
         case Kw::Par:
             paragraph();
             break;
         case Kw::Sect:
             sectionBreak();
-            break;
-        case Kw::RtlPar:
-            bf.rightToLeft = true;
-            break;
-        case Kw::LtrPar:
-            bf.rightToLeft = false;
-            break;
-        case Kw::Ql:
-            bf.alignment = BlockFormat::Left;
-            break;
-        case Kw::Qr:
-            bf.alignment = BlockFormat::Right;
-            break;
-        case Kw::Qc:
-            bf.alignment = BlockFormat::Center;
-            break;
-        case Kw::Qj:
-            bf.alignment = BlockFormat::Justify;
-            break;
-        case Kw::Li:
-            bf.leftIndent = clampTwips(param);
-            break;
-        case Kw::Ri:
-            bf.rightIndent = clampTwips(param);
-            break;
-        case Kw::Fi:
-            bf.firstIndent = clampTwips(param);
-            break;
-        case Kw::Lin:
-            bf.leadingIndent = clampTwips(param);
-            break;
-        case Kw::Rin:
-            bf.trailingIndent = clampTwips(param);
-            break;
-        case Kw::Sb:
-            bf.spaceBefore = std::clamp(param, 0, MaxTwips);
-            break;
-        case Kw::Sa:
-            bf.spaceAfter = std::clamp(param, 0, MaxTwips);
-            break;
-        case Kw::Sl:
-            bf.lineSpacing = clampTwips(param);
-            break;
-        case Kw::SlMult:
-            bf.lineMultiple = on;
-            break;
-        case Kw::PageBb:
-            bf.pageBreakBefore = on;
-            break;
-        case Kw::Keep:
-            bf.keepLinesTogether = on;
-            break;
-        case Kw::KeepN:
-            bf.keepWithNext = on;
-            break;
-        case Kw::InTbl:
-            if (on)
-                m_st.itap = std::max<uint8_t>(m_st.itap, 1);
-            break;
-        case Kw::Itap:
-            m_st.itap = uint8_t(std::clamp(param, 0, 64));
             break;
         case Kw::Page:
             pageBreak();
@@ -1340,159 +1018,45 @@ private:
             row();
             break;
         case Kw::TRowD:
-            m_rowFormat = {};
-            m_cellEdges.clear();
-            m_cellMerges.clear();
-            m_nextCellMerge = Story::Merge::None;
+            defineRow();
             break;
         case Kw::CellX:
-            if (m_cellEdges.size() < size_t(Story::MaxColumns)) {
-                m_cellEdges.push_back(param);
-                m_cellMerges.push_back(m_nextCellMerge);
-            }
-            m_nextCellMerge = Story::Merge::None;
-            break;
-        case Kw::ClVmgf:
-        case Kw::ClMgf:
-            m_nextCellMerge = Story::Merge::None;
-            break;
-        case Kw::ClVmrg:
-            m_nextCellMerge = Story::Merge::WithAbove;
-            break;
-        case Kw::ClMrg:
-            m_nextCellMerge = Story::Merge::WithLeft;
-            break;
-        case Kw::RtlRow:
-            m_rowFormat.rightToLeft = true;
-            break;
-        case Kw::LtrRow:
-            m_rowFormat.rightToLeft = false;
-            break;
-        case Kw::ListTable:
-            m_st.dest = Dest::ListTable;
-            break;
-        case Kw::Ls:
-            bf.list = std::max(param, 0);
-            break;
-        case Kw::Ilvl:
-            bf.listLevel = uint8_t(std::clamp(param, 0, rtf::ListTable::Levels - 1));
-            break;
-        case Kw::ListText:
-            if (m_st.dest == Dest::Text) {
-                m_st.dest = Dest::ListText;
-                m_listText.clear();
-            } else {
-                m_st.dest = Dest::Skip;
-            }
-            break;
-        case Kw::ChFtn:
-            noteMark();
-            break;
-        case Kw::FtnAlt:
-            if (m_st.note >= 0)
-                m_notes[size_t(m_st.note)].endnote = true;
-            break;
-        case Kw::FtnNar:
-            m_footnoteStyle = NumberStyle::Arabic;
-            break;
-        case Kw::FtnNalc:
-            m_footnoteStyle = NumberStyle::AlphaLower;
-            break;
-        case Kw::FtnNauc:
-            m_footnoteStyle = NumberStyle::AlphaUpper;
-            break;
-        case Kw::FtnNrlc:
-            m_footnoteStyle = NumberStyle::RomanLower;
-            break;
-        case Kw::FtnNruc:
-            m_footnoteStyle = NumberStyle::RomanUpper;
-            break;
-        case Kw::FtnNchi:
-            m_footnoteStyle = NumberStyle::Chicago;
-            break;
-        case Kw::AftnNar:
-            m_endnoteStyle = NumberStyle::Arabic;
-            break;
-        case Kw::AftnNalc:
-            m_endnoteStyle = NumberStyle::AlphaLower;
-            break;
-        case Kw::AftnNauc:
-            m_endnoteStyle = NumberStyle::AlphaUpper;
-            break;
-        case Kw::AftnNrlc:
-            m_endnoteStyle = NumberStyle::RomanLower;
-            break;
-        case Kw::AftnNruc:
-            m_endnoteStyle = NumberStyle::RomanUpper;
-            break;
-        case Kw::AftnNchi:
-            m_endnoteStyle = NumberStyle::Chicago;
+            cellEdge(param);
             break;
         default:
-            break;
+            break; // words the reader does not act on, and \rtf itself
         }
     }
 
-    // A control word of the list tables; false for those that mean there
-    // what they mean elsewhere (\uN, \bin...).
-    bool listKeyword(Kw kw, int32_t param, bool on)
+    // A word the destination being read takes as its own.
+    bool destinationKeyword(Kw kw, bool has, int32_t param)
     {
-        switch (kw) {
-        case Kw::List:
-            m_lists.beginList();
-            break;
-        case Kw::ListOverride:
-            m_lists.beginOverride();
-            break;
-        case Kw::LfoLevel:
-            m_lists.beginOverrideLevel();
-            break;
-        case Kw::ListLevel:
-            m_lists.beginLevel();
-            break;
-        case Kw::LevelText:
-            m_st.dest = Dest::LevelText;
-            break;
-        case Kw::LevelNumbers:
-            m_st.dest = Dest::LevelNumbers;
-            m_lists.beginLevelNumbers();
-            break;
-        case Kw::ListId:
-            m_lists.setListId(param);
-            break;
-        case Kw::Ls:
-            m_lists.setOverrideLs(param);
-            break;
-        case Kw::LevelNfc:
-            m_lists.setNumberFormat(param);
-            break;
-        case Kw::LevelStartAt:
-            m_lists.setStartAt(param);
-            break;
-        case Kw::LevelFollow:
-            m_lists.setFollow(param);
-            break;
-        case Kw::LevelNoRestart:
-            m_lists.setNoRestart(on);
-            break;
-        case Kw::ListOverrideStartAt:
-            if (on)
-                m_lists.setOverrideStart();
-            break;
-        case Kw::ListOverrideFormat:
-            if (on)
-                m_lists.setOverrideFormat();
-            break;
-        case Kw::Lang:
-            m_lists.setLanguage(param);
-            break;
-        case Kw::F:
-            m_lists.setLevelFont(param);
-            break;
+        switch (m_st.dest) {
+        case Dest::ListTable:
+            return m_lists.keyword(kw, has, param, m_st);
+        case Dest::FontTable:
+            return m_fonts.keyword(kw, has, param);
+        case Dest::ColorTable:
+            return m_colors.keyword(kw, param);
+        case Dest::StyleSheet:
+            return m_styles.keyword(kw, has, param);
         default:
             return false;
         }
-        return true;
+    }
+
+    // \deff, \adeff: the font of text before any \f (\af), and after \plain.
+    void defaultFont(int32_t &font, int32_t &current, int32_t param)
+    {
+        font = param;
+        if (m_stack.size() <= 1)
+            current = param;
+    }
+
+    void binary(bool has, int32_t param)
+    {
+        if (has && param > 0)
+            m_p += std::min<ptrdiff_t>(param, m_end - m_p);
     }
 
     void unicode(int32_t param)
@@ -1505,178 +1069,81 @@ private:
         m_skip = m_st.uc;
     }
 
-    // ---- font and colour tables ------------------------------------------
+    // ---- tables -----------------------------------------------------------
 
-    FontEntry *fontEntry()
+    void defineRow()
     {
-        if (m_st.dest != Dest::FontTable || m_fontEntry < 0)
-            return nullptr;
-        fontsChanged(); // the caller changes the entry
-        const auto it = m_tables.fonts.find(m_fontEntry);
-        return it != m_tables.fonts.end() ? &*it : nullptr;
+        m_rowFormat = {};
+        m_cellEdges.clear();
+        m_cellMerges.clear();
+        m_nextCellMerge = Story::Merge::None;
     }
 
-    void beginFont(int number)
+    void cellEdge(int32_t param)
     {
-        endFont();
-        m_fontCpgSet = false;
-        m_fontEntry = -1;
-        if (number < 0 || (m_tables.fonts.size() >= MaxFonts && !m_tables.fonts.contains(number)))
-            return;
-        m_fontEntry = number;
-        m_tables.fonts.insert(number, FontEntry{});
-        fontsChanged();
+        if (m_cellEdges.size() < size_t(Story::MaxColumns)) {
+            m_cellEdges.push_back(param);
+            m_cellMerges.push_back(m_nextCellMerge);
+        }
+        m_nextCellMerge = Story::Merge::None;
     }
 
-    void setFamily(char family)
-    {
-        if (FontEntry *fe = fontEntry())
-            fe->family = family;
-    }
+    // ---- list labels and notes --------------------------------------------
 
-    void fontText(const unsigned char *s, size_t n)
+    void listText()
     {
-        for (size_t i = 0; i < n; ++i) {
-            if (s[i] == ';') {
-                endFont();
-                m_fontEntry = -1;
-            } else if (m_fontEntry >= 0 && m_fontName.size() < MaxFontName) {
-                m_fontName.append(char(s[i]));
-            }
+        if (m_st.dest == Dest::Text) {
+            m_st.dest = Dest::ListText;
+            m_listText.clear();
+        } else {
+            m_st.dest = Dest::Skip;
         }
     }
 
-    void endFont()
-    {
-        if (FontEntry *fe = fontEntry(); fe && !m_fontName.isEmpty()) {
-            const int cp = fe->codePage ? fe->codePage : m_tables.codePage;
-            fe->name = decodeCodePage(m_fontName, cp).trimmed();
-        }
-        m_fontName.clear();
-    }
-
-    void colorPart(uint8_t &part, int32_t v)
-    {
-        part = uint8_t(std::clamp(v, 0, 255));
-        m_color.automatic = false;
-        m_colorStarted = true;
-    }
-
-    void endColor()
-    {
-        if (m_tables.colors.size() < MaxColors)
-            m_tables.colors.push_back(m_color);
-        m_color = {};
-        m_colorStarted = false;
-    }
-
-    // ---- fields -----------------------------------------------------------
-
-    void fieldResult()
-    {
-        if (m_st.dest != Dest::Text || m_st.fields == 0)
-            return;
-        Field &f = m_fields[m_st.fields - 1];
-        if (!f.parsed) {
-            f.parsed = true;
-            const QString target = rtf::hyperlinkTarget(decodeCodePage(f.instruction, m_tables.codePage));
-            if (!target.isEmpty() && m_tables.links.size() < MaxLinks) {
-                f.link = int(m_tables.links.size());
-                m_tables.links.push_back(target);
-            }
-        }
-        if (f.link >= 0)
-            m_st.cf.link = f.link;
-    }
-
-    // ---- notes ------------------------------------------------------------
-
-    // Up to `n` of the bytes not yet read.
-    std::string_view ahead(size_t n) const
-    {
-        return {reinterpret_cast<const char *>(m_p), std::min<size_t>(size_t(m_end - m_p), n)};
-    }
-
-    bool nextNoteIsEndnote() const
-    {
-        const std::string_view rest = ahead(NoteLookahead);
-        const size_t at = rest.find("\\footnote");
-        if (at == std::string_view::npos)
-            return false;
-        return followedByEndnoteMark(rest.substr(at + 9));
-    }
-
-    static bool followedByEndnoteMark(std::string_view s)
-    {
-        size_t i = 0;
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\r' || s[i] == '\n'))
-            ++i;
-        return s.substr(i).starts_with("\\ftnalt");
-    }
+    // The bytes not yet read.
+    std::string_view ahead() const { return {reinterpret_cast<const char *>(m_p), size_t(m_end - m_p)}; }
 
     void noteMark()
     {
         if (m_st.dest != Dest::Text)
             return;
-        int number;
-        bool endnote;
-        if (m_st.note >= 0) {
-            const Note &n = m_notes[size_t(m_st.note)];
-            number = n.number;
-            endnote = n.endnote;
-        } else {
-            endnote = nextNoteIsEndnote();
-            number = ++m_noteCount[endnote];
-            m_anchorPending[endnote] = true;
-        }
-        const QString mark = rtf::markText(number, endnote ? m_endnoteStyle : m_footnoteStyle);
+        int32_t key = 0;
+        const QString mark = m_notes.mark(m_st.note, ahead(), key);
         const CharFormat saved = m_st.cf;
         m_st.cf.set(CharFormat::Superscript, true);
         m_st.cf.set(CharFormat::Subscript, false);
         m_st.cf.set(CharFormat::NoteMark, true);
-        m_st.cf.note = endnote ? -number : number;
+        m_st.cf.note = key;
         appendString(mark);
         flushText();
         m_st.cf = saved;
     }
 
+    // A note's text goes to a story of its own; the body's open paragraph
+    // keeps its label for after it.
     void footnote()
     {
-        if (!m_options.gatherNotes || m_st.note >= 0 || m_st.dest != Dest::Text
-            || m_notes.size() >= MaxNotes) {
+        if (!m_options.gatherNotes || m_st.note >= 0 || m_st.dest != Dest::Text || m_notes.full()) {
             m_st.dest = Dest::Skip;
             return;
         }
         flushText();
-        const bool endnote = followedByEndnoteMark(ahead(64));
-        Note n;
-        n.endnote = endnote;
-        if (m_anchorPending[endnote]) {
-            n.number = m_noteCount[endnote];
-            m_anchorPending[endnote] = false;
-        } else {
-            n.number = ++m_noteCount[endnote];
-        }
-        n.recorder = std::make_unique<RtfRecorder>();
-        n.story = std::make_unique<Story>(*n.recorder);
+        m_notes.begin(ahead());
         m_bodyLabelDue = m_labelDue;
         m_bodyListText.swap(m_listText);
         nextParagraph();
-        m_st.story = n.story.get();
-        m_st.note = int32_t(m_notes.size());
+        m_st.note = m_notes.last();
+        m_st.story = m_notes.story(m_st.note);
         m_st.bf = BlockFormat{};
         m_st.itap = 0;
-        m_notes.push_back(std::move(n));
     }
 
-    void finishNote(int index, const BlockFormat &format)
+    void finishNote(int32_t note, const BlockFormat &format)
     {
-        Note &n = m_notes[size_t(index)];
-        if (n.finished)
+        if (m_notes.finished(note))
             return;
         flushText();
-        n.story->finish(format);
-        n.finished = true;
+        m_notes.finish(note, format);
     }
 
     // ---- end --------------------------------------------------------------
@@ -1691,22 +1158,10 @@ private:
             m_body.finish(last);
             return;
         }
-        for (size_t i = 0; i < m_notes.size(); ++i)
-            finishNote(int(i), BlockFormat{});
+        for (int32_t note = 0; note <= m_notes.last(); ++note)
+            finishNote(note, BlockFormat{});
         m_body.finishAndContinue(last);
-        BlockFormat separator;
-        separator.noteSeparator = true;
-        separator.rightToLeft = last.rightToLeft;
-        m_sink.blockFormat(separator);
-        for (bool endnotes : {false, true}) {
-            for (const Note &n : m_notes) {
-                if (n.endnote != endnotes)
-                    continue;
-                m_sink.newBlock();
-                NoteTextSink noteText(m_sink, n.key());
-                n.recorder->replay(noteText);
-            }
-        }
+        m_notes.gather(m_sink, last.rightToLeft);
     }
 
     const unsigned char *m_p;
@@ -1732,22 +1187,10 @@ private:
     bool m_groupStart = false; // nothing read yet since the last '{'
     bool m_ended = false;
     const bool m_formatless; // the sink ignores formats (RtfSink::ignoresFormats)
-    // codePage()'s answers by font; NoFont marks a slot to look up again (a
-    // parameter is never below -INT32_MAX).
-    static constexpr int32_t NoFont = INT32_MIN;
-    struct CodePageSlot {
-        int32_t font = NoFont;
-        int number = 1252; // as asked for; codePage.number() is what it became
-        CodePage codePage{1252};
-    };
-    std::array<CodePageSlot, 4> m_codePages{};
-    int m_codePagesDocument = 0;
 
-    int m_fontEntry = -1;
-    bool m_fontCpgSet = false;
-    QByteArray m_fontName;
-    Rgb m_color;
-    bool m_colorStarted = false;
+    rtf::FontTable m_fonts{m_tables};
+    rtf::ColorTable m_colors{m_tables};
+    rtf::StyleSheet m_styles;
     TableFormat m_rowFormat;
     std::vector<int32_t> m_cellEdges;       // \cellx of the row being defined
     std::vector<Story::Merge> m_cellMerges; // \clvmrg or \clmrg before each \cellx
@@ -1759,12 +1202,11 @@ private:
     bool m_bodyLabelDue = true; // the same for the body while a note is read
     QString m_bodyListText;
 
-    std::vector<Field> m_fields;
-    std::vector<Note> m_notes;
-    int m_noteCount[2] = {0, 0}; // footnotes, endnotes
-    bool m_anchorPending[2] = {false, false};
-    NumberStyle m_footnoteStyle = NumberStyle::Arabic;
-    NumberStyle m_endnoteStyle = NumberStyle::RomanLower; // as word processors number endnotes
+    rtf::Fields m_fields{m_tables};
+    rtf::Notes m_notes;
+    // What the one-line setters change (declared last: it refers to the others).
+    rtf::Settings m_settings{
+        m_st, m_tables, m_rowFormat, m_nextCellMerge, m_notes.footnoteStyle, m_notes.endnoteStyle};
 };
 
 } // namespace

@@ -89,12 +89,15 @@ void Tbookf::createControls()
 
     Label4 = app::addHotSpot(this, QStringLiteral("Label4"), {720, 192, 73, 33}, app::names::findNext,
                              &Tbookf::Button2Click, &Tbookf::Label4MouseMove, &Tbookf::Label4MouseLeave);
-    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 28}, app::names::close,
-                             &Tbookf::Label1Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
-    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28}, app::names::minimise,
-                             &Tbookf::Label2Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
-    Label3 = app::addHotSpot(this, QStringLiteral("Label3"), {710, 565, 65, 28}, app::names::close,
-                             &Tbookf::Label1Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
+    app::addWindowMarks<Tbookf>(this,
+                                {.close = {{&Tbookf::Label1, "Label1", {761, 4, 33, 28}},
+                                           {&Tbookf::Label3, "Label3", {710, 565, 65, 28}}},
+                                 .minimise = {&Tbookf::Label2, "Label2", {727, 4, 33, 28}},
+                                 .closeClick = &Tbookf::Label1Click,
+                                 .minimiseClick = &Tbookf::Label2Click,
+                                 .mouseMove = &Tbookf::Label1MouseMove,
+                                 .mouseLeave = &Tbookf::Label1MouseLeave,
+                                 .escapeCloses = true});
     Label5 = app::addHotSpot(this, QStringLiteral("Label5"), {32, 555, 80, 28}, app::names::printChapter,
                              &Tbookf::Label5Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
 
@@ -129,7 +132,6 @@ void Tbookf::connectHandlers()
     connect(RichEdit1, &richtext::RichEdit::linkActivated, this,
             [](const QString &url) { app::guarded([&url] { app::OpenWebSite(url); }); });
 
-    app::addKey(this, Qt::Key_Escape, [this] { Label1Click(); });
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_F),
                 [this] { Edit1->setFocus(Qt::ShortcutFocusReason); });
     app::addKey(this, QKeySequence(Qt::ALT | Qt::Key_PageUp), [this] { stepChapter(-1); });

@@ -5,7 +5,6 @@
 #include "content/staging.h"
 #include "richtext/rtfmarks.h"
 
-#include <QKeySequence>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -80,14 +79,16 @@ Thtmlf::Thtmlf(QWidget *parent)
     WebBrowser1->setGeometry(47, 66, 706, 481);
     WebBrowser1->setAccessibleName(app::names::page);
 
-    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {761, 4, 33, 29}, app::names::close,
-                             &Thtmlf::Label1Click, &Thtmlf::Label1MouseMove, &Thtmlf::Label1MouseLeave);
-    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {727, 4, 33, 28}, app::names::minimise,
-                             &Thtmlf::Label2Click, &Thtmlf::Label1MouseMove, &Thtmlf::Label1MouseLeave);
-    Label3 = app::addHotSpot(this, QStringLiteral("Label3"), {700, 565, 57, 28}, app::names::close,
-                             &Thtmlf::Label1Click, &Thtmlf::Label1MouseMove, &Thtmlf::Label1MouseLeave);
+    app::addWindowMarks<Thtmlf>(this,
+                                {.close = {{&Thtmlf::Label1, "Label1", {761, 4, 33, 29}},
+                                           {&Thtmlf::Label3, "Label3", {700, 565, 57, 28}}},
+                                 .minimise = {&Thtmlf::Label2, "Label2", {727, 4, 33, 28}},
+                                 .closeClick = &Thtmlf::Label1Click,
+                                 .minimiseClick = &Thtmlf::Label2Click,
+                                 .mouseMove = &Thtmlf::Label1MouseMove,
+                                 .mouseLeave = &Thtmlf::Label1MouseLeave,
+                                 .escapeCloses = true});
     app::setTabOrder({WebBrowser1, Label3, Label2, Label1});
-    app::addKey(this, Qt::Key_Escape, [this] { Label1Click(); });
 }
 
 void Thtmlf::OpenPage()

@@ -2,6 +2,7 @@
 
 #include "app/names.h"
 #include "app/opener.h"
+#include "content/bookinfo.h"
 #include "content/staging.h"
 #include "print/print.h"
 #include "windows/book.h"
@@ -21,6 +22,23 @@ namespace {
 
 const QString kWebSiteA = QStringLiteral(HAFEZ_WEBSITE_A);
 const QString kWebSiteB = QStringLiteral(HAFEZ_WEBSITE_B);
+
+// Site button k: the book's own site where its metadata declares sites, the
+// build's for a book without metadata (every book made before it had any).
+// A book that declares fewer sites has no button painted there, so the
+// hot-spot goes too.
+content::BookSite site(size_t k, const QString &label, const QString &url)
+{
+    content::BookInfo info;
+    try {
+        info = content::bookInfo();
+    } catch (const std::exception &) {
+        // No book to read metadata from: its first staging says so.
+    }
+    if (!info.declared)
+        return {label, url};
+    return k < info.sites.size() ? info.sites[k] : content::BookSite{};
+}
 
 } // namespace
 
@@ -43,17 +61,27 @@ Tmainf::Tmainf(QWidget *parent)
     // they do.
     Label4 = hotSpot("Label4", {496, 128, 129, 49}, app::names::reader, &Tmainf::mybutton);
     Label5 = hotSpot("Label5", {496, 186, 129, 49}, app::names::search, &Tmainf::ennnnn);
-    Label7 = hotSpot("Label7", {496, 248, 129, 49}, QStringLiteral("گنجور"), &Tmainf::Label7Click);
-    Label1 = hotSpot("Label1", {496, 309, 129, 49}, QStringLiteral("کتابخانهٔ پرسئوس"), &Tmainf::Label1Click);
+    const content::BookSite siteA = site(0, QStringLiteral("گنجور"), kWebSiteA);
+    const content::BookSite siteB = site(1, QStringLiteral("کتابخانهٔ پرسئوس"), kWebSiteB);
+    m_siteA = siteA.url;
+    m_siteB = siteB.url;
+    Label7 = hotSpot("Label7", {496, 248, 129, 49}, siteA.label, &Tmainf::Label7Click, !m_siteA.isEmpty());
+    Label1 = hotSpot("Label1", {496, 309, 129, 49}, siteB.label, &Tmainf::Label1Click, !m_siteB.isEmpty());
     Label8 = hotSpot("Label8", {496, 376, 129, 49}, QStringLiteral("چاپ کتاب"), &Tmainf::Button1Click);
-    Label9 = hotSpot("Label9", {604, 5, 33, 25}, app::names::close, &Tmainf::Label9Click);
-    Label10 = hotSpot("Label10", {570, 6, 33, 25}, app::names::minimise, &Tmainf::Label10Click);
-    Label11 = hotSpot("Label11", {553, 443, 73, 25}, QStringLiteral("خروج"), &Tmainf::Label9Click);
     Label6 = hotSpot("Label6", {232, 8, 129, 49}, app::names::page, &Tmainf::Button3Click, false);
+    // Escape means nothing here: the menu is not a dialog.
+    app::addWindowMarks<Tmainf>(
+        this,
+        {.close = {{&Tmainf::Label9, "Label9", {604, 5, 33, 25}},
+                   {&Tmainf::Label11, "Label11", {553, 443, 73, 25}, QStringLiteral("خروج")}},
+         .minimise = {&Tmainf::Label10, "Label10", {570, 6, 33, 25}},
+         .closeClick = &Tmainf::Label9Click,
+         .minimiseClick = &Tmainf::Label10Click,
+         .mouseMove = &Tmainf::Label4MouseMove,
+         .mouseLeave = &Tmainf::Label4MouseLeave});
     createReaderEntries();
     // The menu's entries from top to bottom, the page's row from the right,
-    // its exit, then the title-bar marks. Escape means nothing here: the menu
-    // is not a dialog.
+    // its exit, then the title-bar marks.
     app::setTabOrder(
         {Label4, Label5, Label7, Label1, Label8, Label12, Label13, Label14, Label11, Label10, Label9});
 }
@@ -154,12 +182,12 @@ void Tmainf::ennnnn()
 
 void Tmainf::Label7Click()
 {
-    app::OpenWebSite(kWebSiteA);
+    app::OpenWebSite(m_siteA);
 }
 
 void Tmainf::Label1Click()
 {
-    app::OpenWebSite(kWebSiteB);
+    app::OpenWebSite(m_siteB);
 }
 
 void Tmainf::Button1Click()

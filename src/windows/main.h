@@ -53,6 +53,8 @@ private:
     // The continue entry's name says whether there is anything to continue.
     void updateContinueName();
     bool m_closeWaiting = false;
+    // The addresses behind the two site buttons (empty: no button).
+    QString m_siteA, m_siteB;
 
     app::HotSpot *hotSpot(const char *name, const QRect &rect, const QString &accessibleName,
                           void (Tmainf::*click)(), bool visible = true);

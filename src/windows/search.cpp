@@ -125,10 +125,14 @@ void Tsearchf::createControls()
     Label4 =
         app::addHotSpot(this, QStringLiteral("Label4"), {360, 24, 65, 33}, app::names::search,
                         &Tsearchf::Button1Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
-    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {610, 7, 25, 20}, app::names::close,
-                             &Tsearchf::Label1Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
-    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {583, 6, 29, 25}, app::names::minimise,
-                             &Tsearchf::Label2Click, &Tsearchf::Label4MouseMove, &Tsearchf::Label4MouseLeave);
+    app::addWindowMarks<Tsearchf>(this,
+                                  {.close = {{&Tsearchf::Label1, "Label1", {610, 7, 25, 20}}},
+                                   .minimise = {&Tsearchf::Label2, "Label2", {583, 6, 29, 25}},
+                                   .closeClick = &Tsearchf::Label1Click,
+                                   .minimiseClick = &Tsearchf::Label2Click,
+                                   .mouseMove = &Tsearchf::Label4MouseMove,
+                                   .mouseLeave = &Tsearchf::Label4MouseLeave,
+                                   .escapeCloses = true});
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -158,7 +162,6 @@ void Tsearchf::connectHandlers()
     connect(ListBox1, &QListWidget::itemDoubleClicked, this,
             [this] { app::guarded([this] { ListBox1DblClick(); }); });
     // Space and Ctrl+Enter open the selected hit from the keyboard (FormKeyDown).
-    app::addKey(this, Qt::Key_Escape, [this] { Label1Click(); });
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_F),
                 [this] { Edit1->setFocus(Qt::ShortcutFocusReason); });
 }

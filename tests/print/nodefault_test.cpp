@@ -20,7 +20,7 @@ using namespace printtest;
 
 namespace {
 
-const QString kNoDefault = QStringLiteral("There is no default printer currently selected");
+const QString &kNoDefault = print::errors::noDefaultPrinter;
 
 class NoDefaultPrinter : public ::testing::Test {
 protected:

@@ -207,8 +207,8 @@ TEST_F(Printing, SecondPrintWhileOneRunsIsRefused)
 
     ASSERT_TRUE(ran) << "no window message was dispatched while printing";
     EXPECT_TRUE(printingSeen);
-    EXPECT_EQ(chapterError, QStringLiteral("Printing in progress"));
-    EXPECT_EQ(bookError, QStringLiteral("Printing in progress"));
+    EXPECT_EQ(chapterError, print::errors::printingInProgress);
+    EXPECT_EQ(bookError, print::errors::printingInProgress);
     EXPECT_EQ(otherDocument.text(), otherText);
     EXPECT_FALSE(QFileInfo::exists(scratchChapter()));
     EXPECT_FALSE(print::printing());
@@ -237,7 +237,7 @@ TEST_F(Printing, ChapterPrintDuringBookPrintIsRefused)
         try {
             print::PrintRichText(view);
         } catch (const content::Failure &f) {
-            if (f.message() == QStringLiteral("Printing in progress"))
+            if (f.message() == print::errors::printingInProgress)
                 ++refusals;
         }
     });

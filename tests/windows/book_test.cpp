@@ -318,23 +318,15 @@ TEST_F(ReaderTest, KeysOfTheReader)
         if (c.chosen >= 0)
             clickRow(c.chosen);
         bookf->Edit1->setText(QString::fromUtf8(c.findText));
-        auto *focus = bookf->findChild<QWidget *>(QString::fromLatin1(c.focus));
-        ASSERT_TRUE(focus);
-        focus->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(focus, c.key, c.modifiers);
+        ASSERT_NO_FATAL_FAILURE(pressKeyOn(bookf, c.focus, c.key, c.modifiers));
 
-        EXPECT_EQ(bookf->isVisible(), c.open);
+        expectAfterKey(bookf, c.open, c.focusAfter, c.boxes);
         EXPECT_EQ(bookf->ListBox1->currentRow(), c.row);
         EXPECT_EQ(bookf->RichEdit1->text(), c.shown < 0 ? QString() : chapters[c.shown]);
-        if (c.focusAfter) {
-            ASSERT_TRUE(bookf->focusWidget());
-            EXPECT_EQ(bookf->focusWidget()->objectName(), QString::fromLatin1(c.focusAfter));
-        }
         if (c.selStart >= 0) {
             EXPECT_EQ(bookf->RichEdit1->selStart(), c.selStart);
             EXPECT_EQ(selected(), QString::fromUtf8(c.findText));
         }
-        EXPECT_EQ(takeBoxes().size(), c.boxes);
     }
 }
 

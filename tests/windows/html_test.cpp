@@ -126,11 +126,8 @@ TEST_F(PageViewerTest, KeysOfThePageViewer)
         SCOPED_TRACE(c.name);
         bool closedByKey = false;
         QTimer::singleShot(0, [&] {
-            auto *focus = htmlf->findChild<QWidget *>(QString::fromLatin1(c.focus));
-            if (focus && QTest::qWaitForWindowActive(htmlf)) {
-                focus->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(focus, c.key);
-            }
+            if (QTest::qWaitForWindowActive(htmlf))
+                pressKeyOn(htmlf, c.focus, c.key, Qt::NoModifier);
             closedByKey = !htmlf->isVisible();
             htmlf->Close();
         });

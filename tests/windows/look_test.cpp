@@ -7,6 +7,7 @@
 #include "app/textsize.h"
 #include "richtext/richedit.h"
 #include "windows/book.h"
+#include "windows/html.h"
 #include "windows/search.h"
 #include "windows/work.h"
 
@@ -25,6 +26,7 @@
 #include <QWheelEvent>
 
 using windows::bookf;
+using windows::htmlf;
 using windows::searchf;
 
 namespace {
@@ -320,6 +322,31 @@ TEST_F(ReaderNotesTest, ThePoemsLinkOpensThroughTheDesktopOpener)
         QTest::qWait(20);
     EXPECT_EQ(opened(), QStringList{QStringLiteral("https://ganjoor.net/hafez/ghazal/sh1")});
     EXPECT_TRUE(takeBoxes().empty());
+}
+
+// Every hot-spot of the reader, the search window and the page viewer, their
+// close and minimise marks with the rest, shows the hand over it and the
+// default cursor off it.
+TEST_F(LookTest, HandOverEveryHotSpot)
+{
+    open({.chapters = {QStringLiteral("one")}, .page = QByteArrayLiteral("<p>page</p>")});
+    for (app::SkinnedWindow *window : std::initializer_list<app::SkinnedWindow *>{bookf, searchf, htmlf}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QList<app::HotSpot *> spots = window->findChildren<app::HotSpot *>();
+        EXPECT_GE(spots.size(), 3);
+        for (const app::HotSpot *spot : spots) {
+            SCOPED_TRACE(spot->objectName().toStdString());
+            QTest::mouseMove(window->windowHandle(), {2, window->height() / 2});
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+            QTest::mouseMove(window->windowHandle(), spot->geometry().center());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->cursor().shape(), Qt::PointingHandCursor);
+        }
+        window->hide();
+    }
 }
 
 } // namespace

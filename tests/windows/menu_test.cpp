@@ -9,6 +9,7 @@
 #include "content/package.h"
 #include "content/staging.h"
 #include "fixture.h"
+#include "print/print.h"
 #include "richtext/codepage.h"
 #include "richtext/richedit.h"
 #include "windows/book.h"
@@ -112,7 +113,7 @@ private slots:
     void readerAndSearchOpenModally_data();
     void readerAndSearchOpenModally();
     void webSitesOpenThroughTheDesktopOpener();
-    void missingOpenerDoesNothingVisible();
+    void missingOpenerShowsTheReason();
     void printTheBook();
     void hiddenEntryOpensThePageViewer();
     void minimise();
@@ -421,14 +422,20 @@ void MenuTest::webSitesOpenThroughTheDesktopOpener()
     QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
 }
 
-void MenuTest::missingOpenerDoesNothingVisible()
+void MenuTest::missingOpenerShowsTheReason()
 {
     QTemporaryDir empty;
     qputenv("PATH", QFile::encodeName(empty.path()));
     mainf->Show();
     click(mainf->Label7);
     click(mainf->Label1);
-    QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
+    QCOMPARE(m_boxes->boxes.size(), 2);
+    for (const app::Box &box : std::as_const(m_boxes->boxes)) {
+        QCOMPARE(box.kind, app::BoxKind::Error);
+        QVERIFY2(box.text.contains(u"Cannot start xdg-open for https://")
+                     && box.text.contains(u"No such file or directory"),
+                 qPrintable(box.text));
+    }
     QVERIFY(mainf->isVisible());
 }
 
@@ -441,7 +448,9 @@ void MenuTest::printTheBook()
     click(mainf->Label8);
     QCOMPARE(m_boxes->boxes.size(), 1);
     QCOMPARE(m_boxes->boxes.first().kind, app::BoxKind::Error);
-    QCOMPARE(m_boxes->boxes.first().text, QStringLiteral("There is no default printer currently selected."));
+    // In Persian, with the framework's English beneath.
+    QCOMPARE(m_boxes->boxes.first().text, app::ErrorBoxText(print::errors::noDefaultPrinter));
+    QVERIFY(m_boxes->boxes.first().text.endsWith(u"\nThere is no default printer currently selected."));
     QVERIFY(QFileInfo(content::ScratchFile(u"5.rtf")).size() > 0);
 
     // With no contents lines there is nothing to print and nothing to say.

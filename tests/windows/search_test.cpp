@@ -309,18 +309,10 @@ TEST_F(SearchTest, KeysOfTheSearchWindow)
         if (c.listed)
             search(QString::fromUtf8(c.text));
         searchf->Edit1->setText(QString::fromUtf8(c.text));
-        auto *focus = searchf->findChild<QWidget *>(QString::fromLatin1(c.focus));
-        ASSERT_TRUE(focus);
-        focus->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(focus, c.key, c.modifiers);
+        ASSERT_NO_FATAL_FAILURE(pressKeyOn(searchf, c.focus, c.key, c.modifiers));
 
-        EXPECT_EQ(searchf->isVisible(), c.open);
+        expectAfterKey(searchf, c.open, c.focusAfter, c.boxes);
         EXPECT_EQ(searchf->ListBox1->count(), c.lines);
-        if (c.focusAfter) {
-            ASSERT_TRUE(searchf->focusWidget());
-            EXPECT_EQ(searchf->focusWidget()->objectName(), QString::fromLatin1(c.focusAfter));
-        }
-        EXPECT_EQ(takeBoxes().size(), c.boxes);
     }
 }
 

@@ -76,6 +76,8 @@ void install(const Book &book)
 #include "windows/search.h"
 #include "windows/work.h"
 
+#include <QTest>
+
 namespace winfixture {
 
 QString defaultTitle(int chapter)
@@ -120,6 +122,25 @@ std::vector<app::Box> WindowsTest::takeBoxes()
 {
     const QList<app::Box> boxes = std::exchange(m_boxes.boxes, {});
     return {boxes.cbegin(), boxes.cend()};
+}
+
+void WindowsTest::pressKeyOn(QWidget *window, const char *control, Qt::Key key,
+                             Qt::KeyboardModifiers modifiers)
+{
+    auto *focus = window->findChild<QWidget *>(QString::fromLatin1(control));
+    ASSERT_TRUE(focus) << control;
+    focus->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+void WindowsTest::expectAfterKey(QWidget *window, bool open, const char *focusAfter, size_t boxes)
+{
+    EXPECT_EQ(window->isVisible(), open);
+    if (focusAfter) {
+        ASSERT_TRUE(window->focusWidget());
+        EXPECT_EQ(window->focusWidget()->objectName(), QString::fromLatin1(focusAfter));
+    }
+    EXPECT_EQ(takeBoxes().size(), boxes);
 }
 
 } // namespace winfixture

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <vector>
 
 namespace winfixture {
@@ -61,6 +62,14 @@ protected:
 
     // Messages shown since the last call, and forgets them.
     std::vector<app::Box> takeBoxes();
+
+    // A row of a window's key table: gives the control of `window` named
+    // `control` the focus, as Tab would, and presses the key there.
+    static void pressKeyOn(QWidget *window, const char *control, Qt::Key key,
+                           Qt::KeyboardModifiers modifiers);
+    // What every row checks after its key: the window open or closed, the
+    // control that has the focus (nullptr: not checked), the messages shown.
+    void expectAfterKey(QWidget *window, bool open, const char *focusAfter, size_t boxes);
 
 private:
     // A scratch base of our own: never the user's, never another test's.
