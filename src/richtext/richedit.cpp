@@ -346,6 +346,9 @@ void RichEdit::replaceDocument(QTextDocument *doc)
 {
     // The control deletes the document it made itself; ours it leaves alone.
     QPointer<QTextDocument> old = document();
+    // Tints on the old text (a search's hits) go with it: the control would
+    // otherwise repaint them through cursors of a deleted document.
+    setExtraSelections({});
     setDocument(doc);
     setUndoRedoEnabled(false);
     if (old && old->parent() == this)

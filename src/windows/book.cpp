@@ -220,7 +220,6 @@ void Tbookf::loadChapter(int chapter)
     content::EnsureScratchFolder();
     // Staging first: a chapter that cannot be staged leaves the view as it was.
     const content::StagedFile staged = content::StageChapter(chapter);
-    RichEdit1->setExtraSelections({});
     RichEdit1->loadFromFile(staged.path());
     RichEdit1->scrollCaret();
     m_chapter = chapter;

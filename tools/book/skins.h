@@ -62,7 +62,7 @@ inline const QRectF contents(496, 128, 129, 49), find(496, 186, 129, 49), siteA(
 // Continue reading, the bookmarks and the fal: a row across the page between
 // the title's medallion and the motto, from the right as Persian reads.
 inline const QRectF continueReading(306, 274, 112, 36), bookmarks(186, 274, 112, 36), fal(66, 274, 112, 36);
-}
+} // namespace menu
 
 // The menu's entries for a book: contents, search, a button for each site
 // label that is not empty, print, exit.
