@@ -61,20 +61,18 @@ void Tbookmarksf::createControls()
     Label5 = app::addHotSpot(this, QStringLiteral("Label5"), {290, 352, 112, 36}, QStringLiteral("پاک کردن"),
                              &Tbookmarksf::removeSelected, &Tbookmarksf::LabelMouseMove,
                              &Tbookmarksf::LabelMouseLeave);
-    Label3 = app::addHotSpot(this, QStringLiteral("Label3"), {38, 356, 80, 28}, app::names::close,
-                             &Tbookmarksf::Label1Click, &Tbookmarksf::LabelMouseMove,
-                             &Tbookmarksf::LabelMouseLeave);
-    Label1 = app::addHotSpot(this, QStringLiteral("Label1"), {522, 5, 33, 25}, app::names::close,
-                             &Tbookmarksf::Label1Click, &Tbookmarksf::LabelMouseMove,
-                             &Tbookmarksf::LabelMouseLeave);
-    Label2 = app::addHotSpot(this, QStringLiteral("Label2"), {488, 5, 33, 25}, app::names::minimise,
-                             &Tbookmarksf::Label2Click, &Tbookmarksf::LabelMouseMove,
-                             &Tbookmarksf::LabelMouseLeave);
+    app::addWindowMarks<Tbookmarksf>(this, {.close = {{&Tbookmarksf::Label3, "Label3", {38, 356, 80, 28}},
+                                                      {&Tbookmarksf::Label1, "Label1", {522, 5, 33, 25}}},
+                                            .minimise = {&Tbookmarksf::Label2, "Label2", {488, 5, 33, 25}},
+                                            .closeClick = &Tbookmarksf::Label1Click,
+                                            .minimiseClick = &Tbookmarksf::Label2Click,
+                                            .mouseMove = &Tbookmarksf::LabelMouseMove,
+                                            .mouseLeave = &Tbookmarksf::LabelMouseLeave,
+                                            .escapeCloses = true});
     app::setTabOrder({ListBox1, Label4, Label5, Label3, Label2, Label1});
 
     connect(ListBox1, &QListWidget::itemDoubleClicked, this,
             [this] { app::guarded([this] { openSelected(); }); });
-    app::addKey(this, Qt::Key_Escape, [this] { Label1Click(); });
     app::addKey(this, Qt::Key_Delete, [this] { removeSelected(); });
 }
 

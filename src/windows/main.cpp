@@ -97,7 +97,14 @@ void Tmainf::createReaderEntries()
 {
     Label12 = hotSpot("Label12", {306, 274, 112, 36}, kContinue, &Tmainf::Label12Click);
     Label13 = hotSpot("Label13", {186, 274, 112, 36}, app::names::bookmarks, &Tmainf::Label13Click);
-    Label14 = hotSpot("Label14", {66, 274, 112, 36}, QStringLiteral("فال حافظ"), &Tmainf::Label14Click);
+    // The fal is there only for a book that names the poems it is drawn from.
+    bool fal = false;
+    try {
+        fal = !content::bookInfo().falChapters.empty();
+    } catch (const std::exception &) {
+        // No book: its first staging says so.
+    }
+    Label14 = hotSpot("Label14", {66, 274, 112, 36}, QStringLiteral("فال حافظ"), &Tmainf::Label14Click, fal);
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_L), [this] { Label12Click(); });
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_B), [this] { Label13Click(); });
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_J), [this] { Label14Click(); });
