@@ -3,6 +3,8 @@
 #include "richtext/passages.h"
 #include "richtext/richedit.h"
 
+#include <QTextCursor>
+
 namespace app {
 
 namespace {
@@ -21,6 +23,26 @@ content::PassageKey passageKey(richtext::RichEdit &view, int chapter, int positi
     if (index < 0)
         return {chapter, 0, {}};
     return {chapter, index, richtext::passageFingerprint(textOf(view, list[std::size_t(index)]))};
+}
+
+int topPassagePosition(richtext::RichEdit &view)
+{
+    const int top = view.topPosition();
+    const std::vector<richtext::Passage> list = richtext::passages(*view.formattedDocument());
+    const int index = richtext::passageAt(list, top);
+    if (index < 0)
+        return top;
+    const auto lineTop = [&view](int position) {
+        QTextCursor cursor(view.document());
+        cursor.setPosition(position);
+        return view.cursorRect(cursor).top();
+    };
+    const std::size_t i = std::size_t(index);
+    // A couplet cut at the top is the one the reader has read past.
+    if (lineTop(list[i].start) < 0 && i + 1 < list.size()
+        && lineTop(list[i + 1].start) < view.viewport()->height())
+        return list[i + 1].start;
+    return list[i].start;
 }
 
 QString passageWords(richtext::RichEdit &view, int position)

@@ -15,6 +15,9 @@ namespace app {
 // The key of the passage at `position` of `view`'s chapter `chapter`, or a
 // key of passage 0 without a fingerprint when the chapter has no passage.
 content::PassageKey passageKey(richtext::RichEdit &view, int chapter, int position);
+// The start of the passage a reader sees at the top of `view`: the one at
+// its top line, or, when that one began above the view, the next one.
+int topPassagePosition(richtext::RichEdit &view);
 // The first words of the passage at `position`.
 QString passageWords(richtext::RichEdit &view, int position);
 // Where the passage `key` names starts in `view`'s chapter (by its index, or

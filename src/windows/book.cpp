@@ -424,8 +424,8 @@ void Tbookf::rememberPlace()
 {
     if (m_chapter == 0)
         return;
-    m_remembered = content::ResumePoint{app::passageKey(*RichEdit1, m_chapter, RichEdit1->topPosition()),
-                                        TextSize->pixelSize()};
+    m_remembered = content::ResumePoint{
+        app::passageKey(*RichEdit1, m_chapter, app::topPassagePosition(*RichEdit1)), TextSize->pixelSize()};
     try {
         content::saveResume(content::state::stateFolder(), *m_remembered);
     } catch (const content::Failure &) {
@@ -433,16 +433,28 @@ void Tbookf::rememberPlace()
     }
 }
 
-bool Tbookf::marked(const content::PassageKey &key) const
+std::optional<content::PassageKey> Tbookf::markOf(const content::PassageKey &key) const
 {
+    // By the couplet's text where both know it: a bookmark made before the
+    // book was rebuilt may keep another index for the same couplet.
+    const auto same = [&key](const content::Bookmark &b) {
+        if (b.at.chapter != key.chapter)
+            return false;
+        if (b.at.fingerprint.isEmpty() || key.fingerprint.isEmpty())
+            return b.at.passage == key.passage;
+        return b.at.fingerprint == key.fingerprint;
+    };
     const std::vector<content::Bookmark> list = content::BookmarkStore(content::state::dataFolder()).load();
-    return std::any_of(list.cbegin(), list.cend(),
-                       [&key](const content::Bookmark &b) { return b.at == key; });
+    const auto found = std::find_if(list.cbegin(), list.cend(), same);
+    if (found == list.cend())
+        return std::nullopt;
+    return found->at;
 }
 
 void Tbookf::updateBookmarkAction()
 {
-    const bool on = m_chapter != 0 && marked(app::passageKey(*RichEdit1, m_chapter, RichEdit1->selStart()));
+    const bool on =
+        m_chapter != 0 && markOf(app::passageKey(*RichEdit1, m_chapter, RichEdit1->selStart())).has_value();
     N2->setText(on ? QStringLiteral("برداشتن نشانه") : QStringLiteral("نشانه گذاشتن"));
     N2->setEnabled(m_chapter != 0);
 }
@@ -455,8 +467,8 @@ void Tbookf::toggleBookmark()
     const content::PassageKey key = app::passageKey(*RichEdit1, m_chapter, caret);
     content::BookmarkStore store(content::state::dataFolder());
     try {
-        if (marked(key))
-            store.remove(key);
+        if (const std::optional<content::PassageKey> mark = markOf(key))
+            store.remove(*mark);
         else
             store.add({key, app::passageWords(*RichEdit1, caret)});
     } catch (const content::Failure &failure) {
@@ -474,7 +486,7 @@ void Tbookf::goToChapter()
     dialog.setWindowTitle(app::WindowTitle(app::names::reader));
     dialog.setLayoutDirection(Qt::RightToLeft);
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setLabelText(QStringLiteral("شمارهٔ غزل (۱ تا %1):").arg(app::names::persianNumber(count)));
+    dialog.setLabelText(QStringLiteral("شماره در فهرست (۱ تا %1):").arg(app::names::persianNumber(count)));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int chapter = content::parseChapterNumber(dialog.textValue(), count);

@@ -122,8 +122,8 @@ private:
     // written is only lost.
     void rememberPlace();
     void updateBookmarkAction();
-    // Whether the passage `key` names is marked.
-    bool marked(const content::PassageKey &key) const;
+    // The stored bookmark on the passage `key` names, if it is marked.
+    std::optional<content::PassageKey> markOf(const content::PassageKey &key) const;
 
     content::History m_history;
     int m_chapter = 0;

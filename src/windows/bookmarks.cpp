@@ -45,6 +45,9 @@ void Tbookmarksf::createControls()
     ListBox1->setFrameShape(QFrame::NoFrame);
     ListBox1->setFont(app::bodyFont());
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A line too long for the list is cut at its end, not scrolled sideways.
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox1->setTextElideMode(Qt::ElideRight); // the end of the words
     app::setItemHeight(ListBox1, 24);
     app::paintPaper(ListBox1);
     ListBox1->setAccessibleName(app::names::bookmarks);
@@ -61,14 +64,15 @@ void Tbookmarksf::createControls()
     Label5 = app::addHotSpot(this, QStringLiteral("Label5"), {290, 352, 112, 36}, QStringLiteral("پاک کردن"),
                              &Tbookmarksf::removeSelected, &Tbookmarksf::LabelMouseMove,
                              &Tbookmarksf::LabelMouseLeave);
-    app::addWindowMarks<Tbookmarksf>(this, {.close = {{&Tbookmarksf::Label3, "Label3", {38, 356, 80, 28}},
-                                                      {&Tbookmarksf::Label1, "Label1", {522, 5, 33, 25}}},
-                                            .minimise = {&Tbookmarksf::Label2, "Label2", {488, 5, 33, 25}},
-                                            .closeClick = &Tbookmarksf::Label1Click,
-                                            .minimiseClick = &Tbookmarksf::Label2Click,
-                                            .mouseMove = &Tbookmarksf::LabelMouseMove,
-                                            .mouseLeave = &Tbookmarksf::LabelMouseLeave,
-                                            .escapeCloses = true});
+    app::addWindowMarks<Tbookmarksf>(this,
+                                     {.close = {{&Tbookmarksf::Label3, "Label3", {38, 356, 80, 28}},
+                                                {&Tbookmarksf::Label1, "Label1", {522, 5, 33, 25}}},
+                                      .minimise = {&Tbookmarksf::Label2, "Label2", {488, 5, 33, 25}},
+                                      .closeClick = &Tbookmarksf::Label1Click,
+                                      .minimiseClick = &Tbookmarksf::Label2Click,
+                                      .mouseMove = &Tbookmarksf::LabelMouseMove,
+                                      .mouseLeave = &Tbookmarksf::LabelMouseLeave,
+                                      .escapeCloses = true});
     app::setTabOrder({ListBox1, Label4, Label5, Label3, Label2, Label1});
 
     connect(ListBox1, &QListWidget::itemDoubleClicked, this,
@@ -123,7 +127,7 @@ void Tbookmarksf::fill()
         }
         const QString heading =
             chapter <= chapters ? Form1->ContentsStore.line(chapter) : app::names::persianNumber(chapter);
-        QString line = heading + QStringLiteral("   ") + words;
+        QString line = heading + QStringLiteral(" — ") + words;
         if (!m_found[i])
             line += u' ' + notFoundMark();
         ListBox1->addItem(line);
