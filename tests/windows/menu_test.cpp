@@ -675,6 +675,45 @@ TEST_F(MenuTest, FailingShowHandlerIsReportedAndTheMenuStillShows)
     ASSERT_TRUE(!mainf->Image1->pixmap().isNull());
 }
 
+// The page's row over the real book: the fal opens the reader at a ghazal,
+// leaving the reader remembers it, continue then opens it there; each shows
+// the reader modally, as the contents entry does.
+TEST_F(MenuTest, TheFalAndContinueOpenTheReaderModallyWhereTheySay)
+{
+    using windows::bookf;
+    mainf->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainf));
+    ASSERT_TRUE(mainf->Label14->isVisibleTo(mainf)); // the Divan names its fal poems
+    if (!bookf->remembered()) {
+        // Nothing to continue: the entry says so and does nothing.
+        ASSERT_EQ(mainf->Label12->accessibleName(), QStringLiteral("ادامهٔ خواندن (جایی به یاد نمانده است)"));
+        click(mainf->Label12);
+        ASSERT_FALSE(bookf->isVisible());
+    }
+    QObject context;
+    int drawn = 0;
+    bool modal = false;
+    QTimer::singleShot(50, &context, [&] {
+        drawn = bookf->shownChapter();
+        modal = bookf->modalShown();
+        bookf->Close();
+    });
+    click(mainf->Label14);
+    ASSERT_TRUE(modal);
+    ASSERT_GE(drawn, 1);
+    ASSERT_LE(drawn, 495); // never the credits chapter
+    ASSERT_EQ(mainf->Label12->accessibleName(), QStringLiteral("ادامهٔ خواندن"));
+
+    int continued = 0;
+    QTimer::singleShot(50, &context, [&] {
+        continued = bookf->isVisible() ? bookf->shownChapter() : -1;
+        bookf->Close();
+    });
+    click(mainf->Label12);
+    ASSERT_EQ(continued, drawn);
+    ASSERT_TRUE(m_boxes->boxes.isEmpty()) << m_boxes->texts().join(u'|').toStdString();
+}
+
 // Splash, 3000 ms later the main menu, about 100 ms after that the splash
 // hides; closing the menu brings the splash back and 1500 ms later the run ends.
 TEST_F(MenuTest, LifeCycleWithTheTimers)
