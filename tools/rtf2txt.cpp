@@ -11,20 +11,47 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+const char Usage[] = "usage: rtf2txt [--hidden] [--no-notes] [--] FILE\n"
+                     "Prints the chapter file's text as the reader sees it, in UTF-8.\n"
+                     "  --hidden    keep hidden text (\\v)\n"
+                     "  --no-notes  leave out footnote and endnote texts\n";
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     richtext::RtfOptions options;
     const char *path = nullptr;
+    bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--hidden") == 0)
-            options.showHidden = true;
-        else if (std::strcmp(argv[i], "--no-notes") == 0)
-            options.gatherNotes = false;
-        else if (!path)
-            path = argv[i];
+        const char *arg = argv[i];
+        // An argument that looks like an option is never taken for a file
+        // name; "--" lets a file whose name starts with '-' through.
+        if (!optionsEnd && arg[0] == '-' && arg[1] != '\0') {
+            if (std::strcmp(arg, "--") == 0) {
+                optionsEnd = true;
+            } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+                std::fputs(Usage, stdout);
+                return 0;
+            } else if (std::strcmp(arg, "--hidden") == 0) {
+                options.showHidden = true;
+            } else if (std::strcmp(arg, "--no-notes") == 0) {
+                options.gatherNotes = false;
+            } else {
+                std::fprintf(stderr, "rtf2txt: unknown option %s\n%s", arg, Usage);
+                return 2;
+            }
+        } else if (path) {
+            std::fprintf(stderr, "rtf2txt: one file at a time\n%s", Usage);
+            return 2;
+        } else {
+            path = arg;
+        }
     }
     if (!path) {
-        std::fprintf(stderr, "usage: rtf2txt [--hidden] [--no-notes] FILE\n");
+        std::fputs(Usage, stderr);
         return 2;
     }
     QFile file(QString::fromLocal8Bit(path));

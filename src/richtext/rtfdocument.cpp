@@ -3,10 +3,17 @@
 #include "bookfont.h"
 #include "rtfmarks.h"
 
+#include "rtfpicture.h"
+
+#include <QBuffer>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QTextBlockFormat>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace richtext {
 
@@ -60,14 +67,18 @@ QTextBlockFormat qtBlockFormat(const BlockFormat &bf)
     QTextBlockFormat f;
     if (!bf.autoDirection)
         f.setLayoutDirection(bf.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    // Qt mirrors Left and Right in a right-to-left block (no AlignAbsolute),
-    // as RTF's \ql and \qr name the leading and trailing edges there.
+    // \ql and \qr name the left and right edges in a paragraph of either
+    // direction: word processors write a right-to-left paragraph set at its
+    // right edge as \qr, and read \ql there as the left edge. Qt would
+    // mirror a plain left or right in a right-to-left block, so the sides are
+    // absolute. Plain text states no alignment and keeps to its leading edge.
+    const Qt::Alignment side = bf.autoDirection ? Qt::Alignment() : Qt::AlignAbsolute;
     switch (bf.alignment) {
     case BlockFormat::Left:
-        f.setAlignment(Qt::AlignLeft);
+        f.setAlignment(Qt::AlignLeft | side);
         break;
     case BlockFormat::Right:
-        f.setAlignment(Qt::AlignRight);
+        f.setAlignment(Qt::AlignRight | side);
         break;
     case BlockFormat::Center:
         f.setAlignment(Qt::AlignHCenter);
@@ -221,6 +232,10 @@ const QTextCharFormat &DocumentBuilder::charFormat(const CharFormat &cf, bool rt
 
 void DocumentBuilder::text(QStringView text, const CharFormat &cf)
 {
+    if (cf.picture >= 0) {
+        picture(cf);
+        return;
+    }
     // One format when both sides agree (the family depends on the script,
     // so also when the font is the book's font anyway).
     if (sameForBothScripts(cf) && family(cf.font, false) == m_bookFamily) {
@@ -247,6 +262,38 @@ void DocumentBuilder::text(QStringView text, const CharFormat &cf)
     m_cursor.insertText(text.sliced(start).toString(), charFormat(cf, current == Side::Rtl));
 }
 
+void DocumentBuilder::picture(const CharFormat &cf)
+{
+    const Picture *p = m_tables && size_t(cf.picture) < m_tables->pictures.size()
+        ? &m_tables->pictures[size_t(cf.picture)]
+        : nullptr;
+    QImage image;
+    if (p) {
+        QByteArray data = p->data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, p->format);
+        // The header was checked; the allocation limit holds whatever the
+        // rest of the bytes claim.
+        reader.setAllocationLimit(int(rtf::PictureReader::MaxPixels * 4 / (1024 * 1024)) + 1);
+        image = reader.read();
+    }
+    // A picture whose data is damaged past its header keeps its place and
+    // size, as an empty frame: the character positions are already counted.
+    if (image.isNull()) {
+        image = QImage(1, 1, QImage::Format_ARGB32);
+        image.fill(QColor(0xE0, 0xE0, 0xE0));
+    }
+    const QString name = QStringLiteral("rtf-picture:%1").arg(cf.picture);
+    m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat f;
+    f.merge(charFormat(cf, cf.has(CharFormat::RightToLeft)));
+    f.setName(name);
+    f.setWidth(p ? pixels(p->width) : 1);
+    f.setHeight(p ? pixels(p->height) : 1);
+    m_cursor.insertImage(f);
+}
+
 void DocumentBuilder::blockFormat(const BlockFormat &format)
 {
     m_cursor.setBlockFormat(qtBlockFormat(format));
@@ -267,6 +314,12 @@ void DocumentBuilder::beginTable(int rows, int columns, const TableFormat &forma
     f.setCellSpacing(0);
     f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     f.setLayoutDirection(format.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // The layout places columns from the left in either direction: a
+    // right-to-left table is entered into mirrored columns (PositionMap).
+    m_mirrored = format.rightToLeft && columns > 1;
+    m_columns = columns;
+    if (m_mirrored)
+        f.setProperty(MirroredColumnsProperty, true);
     m_table = m_cursor.insertTable(rows, columns, f);
 }
 
@@ -274,6 +327,8 @@ void DocumentBuilder::beginCell(int row, int column, int rowSpan, int columnSpan
 {
     if (!m_table)
         return;
+    if (m_mirrored)
+        column = std::max(0, m_columns - column - std::max(columnSpan, 1));
     if (columnSpan > 1 || rowSpan > 1)
         m_table->mergeCells(row, column, rowSpan, columnSpan);
     m_cursor = m_table->cellAt(row, column).firstCursorPosition();

@@ -4,6 +4,7 @@
 // cells). The document builder and the plain-text builder are two sinks of
 // the same pass, so the character sequences they make cannot drift apart.
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -51,6 +52,7 @@ struct CharFormat {
     int32_t highlight = 0; // colour table index; 0 is none
     int32_t link = -1;     // index into RtfTables::links
     int32_t note = 0;      // NoteMark, NoteText: the note's number, negative for an endnote
+    int32_t picture = -1;  // index into RtfTables::pictures: the run is that picture's object character
     uint32_t flags = 0;
 
     bool has(Flag f) const { return flags & f; }
@@ -60,7 +62,7 @@ struct CharFormat {
 
 struct BlockFormat {
     enum Alignment : uint8_t { Left, Right, Center, Justify };
-    Alignment alignment = Left; // \ql in a right-to-left paragraph is its leading edge
+    Alignment alignment = Left; // \ql and \qr: the left and right edges, in either direction
     bool rightToLeft = false;
     bool pageBreakBefore = false;
     bool keepLinesTogether = false; // \keep: the paragraph is not split over two pages
@@ -103,6 +105,17 @@ struct FontEntry {
     char family = 0;      // 'r'oman, 's'wiss, 'm'odern, 'n'il, ...
 };
 
+// A picture the document shows (\pict): a PNG or JPEG whose header the
+// reader has read. It stands in the text as one object character, U+FFFC,
+// as QTextDocument holds an image.
+constexpr char16_t ObjectCharacter = 0xFFFC;
+struct Picture {
+    QByteArray data;   // the encoded picture; empty for a sink that ignores formats
+    QByteArray format; // "png" or "jpeg", as the bytes say
+    int32_t pixelWidth = 0, pixelHeight = 0;
+    int32_t width = 0, height = 0; // twips, as shown
+};
+
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
     bool automatic = true;
@@ -113,7 +126,8 @@ struct Rgb {
 struct RtfTables {
     QHash<int, FontEntry> fonts; // by font number (Word's theme fonts are numbered 31500 and up)
     std::vector<Rgb> colors;
-    std::vector<QString> links; // hyperlink targets, by CharFormat::link
+    std::vector<QString> links;    // hyperlink targets, by CharFormat::link
+    std::vector<Picture> pictures; // by CharFormat::picture
     int defaultFont = 0;
     int codePage = 1252;
 

@@ -40,6 +40,30 @@ NumberStyle styleOf(int32_t nfc, bool &bullet)
     }
 }
 
+// A marker name of TextEdit's (the names of CSS list styles): the bullet
+// it shows, or the numbering style.
+struct Marker {
+    QLatin1StringView name;
+    char16_t bullet; // 0: a number
+    NumberStyle style;
+};
+constexpr Marker Markers[] = {
+    {QLatin1StringView("disc"), 0x2022, NumberStyle::None},
+    {QLatin1StringView("circle"), 0x25E6, NumberStyle::None},
+    {QLatin1StringView("square"), 0x25AA, NumberStyle::None},
+    {QLatin1StringView("hyphen"), 0x2043, NumberStyle::None},
+    {QLatin1StringView("check"), 0x2713, NumberStyle::None},
+    {QLatin1StringView("diamond"), 0x25C6, NumberStyle::None},
+    {QLatin1StringView("box"), 0x25A1, NumberStyle::None},
+    {QLatin1StringView("decimal"), 0, NumberStyle::Arabic},
+    {QLatin1StringView("lower-alpha"), 0, NumberStyle::AlphaLower},
+    {QLatin1StringView("lower-latin"), 0, NumberStyle::AlphaLower},
+    {QLatin1StringView("upper-alpha"), 0, NumberStyle::AlphaUpper},
+    {QLatin1StringView("upper-latin"), 0, NumberStyle::AlphaUpper},
+    {QLatin1StringView("lower-roman"), 0, NumberStyle::RomanLower},
+    {QLatin1StringView("upper-roman"), 0, NumberStyle::RomanUpper},
+};
+
 } // namespace
 
 bool ListTable::keyword(Kw kw, bool has, int32_t param, State &st)
@@ -255,6 +279,31 @@ void ListTable::levelText(char16_t c)
         l->text += QChar(c);
 }
 
+void ListTable::levelMarker(char16_t c)
+{
+    LevelDef *l = level();
+    if (l && l->marker.size() < MaxLevelMarker)
+        l->marker += QChar(c);
+}
+
+bool ListTable::applyMarker(LevelDef &l, int level)
+{
+    const qsizetype open = l.marker.indexOf(u'{'), close = l.marker.indexOf(u'}', open + 1);
+    if (open < 0 || close < 0)
+        return false;
+    const QString name = l.marker.sliced(open + 1, close - open - 1).trimmed().toLower();
+    for (const Marker &m : Markers) {
+        if (name != m.name)
+            continue;
+        const QString before = l.marker.left(open), after = l.marker.sliced(close + 1);
+        l.bullet = m.bullet != 0;
+        l.style = m.style;
+        l.text = before + QChar(m.bullet ? m.bullet : char16_t(level)) + after;
+        return true;
+    }
+    return false;
+}
+
 void ListTable::beginLevelNumbers()
 {
     if (LevelDef *l = level())
@@ -269,12 +318,14 @@ void ListTable::levelNumber(unsigned char offset)
 }
 
 // Turns the level text as read into the label's pattern.
-void ListTable::finish(LevelDef &level, const Decode &decode)
+void ListTable::finish(LevelDef &level, int index, const Decode &decode)
 {
     LevelDef *l = &level;
     if (l->finished)
         return;
     l->finished = true;
+    if (applyMarker(*l, index))
+        return;
     const QString raw = l->text;
     l->text.clear();
     if (raw.isEmpty())
@@ -364,10 +415,10 @@ bool ListTable::nextLabel(int32_t ls, int level, QString &label, const Decode &d
                  && o.levels[size_t(level)].hasLevel)))
         return false;
     // The tables are complete (fonts included) by the first paragraph.
-    for (LevelDef &def : m_lists[size_t(o.listIndex)].levels)
-        finish(def, decode);
-    for (LevelDef &def : o.levels)
-        finish(def, decode);
+    for (int i = 0; i < Levels; ++i) {
+        finish(m_lists[size_t(o.listIndex)].levels[size_t(i)], i, decode);
+        finish(o.levels[size_t(i)], i, decode);
+    }
     const size_t l = size_t(level);
     if (!o.started[l]) {
         const LevelDef &def = effective(o, level);

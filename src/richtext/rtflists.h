@@ -32,6 +32,7 @@ public:
     static constexpr size_t MaxLists = 1024;
     static constexpr size_t MaxOverrides = 1024;
     static constexpr qsizetype MaxLevelText = 64;
+    static constexpr qsizetype MaxLevelMarker = 64; // the same for \levelmarker
 
     // ---- the reader's hand-off ----
     // A control word in the list tables (\listtable's group and the groups
@@ -74,6 +75,12 @@ public:
     void beginLevelNumbers();
     void levelNumber(unsigned char offset);
     void setLevelFont(int32_t font); // the level's \f
+    // \levelmarker, a character at a time: the label as macOS TextEdit
+    // writes it, a marker name in braces with the text around it
+    // ("{disc}", "{decimal}."). TextEdit shows the marker and writes a
+    // placeholder \leveltext beside it, so where the marker names a style it
+    // knows it wins.
+    void levelMarker(char16_t c);
 
     // ---- numbering ----
     // `decode` gives the character of a level text byte in a font.
@@ -99,6 +106,7 @@ private:
         // level numbers as the characters 0 to 8, the rest decoded.
         QString text;
         std::vector<uint8_t> numbers; // \levelnumbers offsets
+        QString marker;               // \levelmarker as read
         bool hasNumbers = false;
         bool finished = false;
     };
@@ -119,7 +127,10 @@ private:
     LevelDef *overrideLevel(); // the override level being read
     // The definition in force: the override's own where it gives one.
     const LevelDef &effective(Override &o, int level) const;
-    static void finish(LevelDef &l, const Decode &decode);
+    static void finish(LevelDef &l, int index, const Decode &decode);
+    // The level's label from its \levelmarker; false when it has none that
+    // names a known style.
+    static bool applyMarker(LevelDef &l, int level);
     QString render(Override &o, int level);
 
     enum class Reading : uint8_t { Nothing, List, Override };

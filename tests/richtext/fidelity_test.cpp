@@ -41,6 +41,9 @@ public:
     void text(QStringView text, const CharFormat &f) override
     {
         started = true;
+        // LibreOffice's text holds nothing for a picture.
+        if (f.picture >= 0)
+            return;
         if (f.has(CharFormat::ListLabel))
             m_label += text;
         else if (f.has(CharFormat::NoteMark))

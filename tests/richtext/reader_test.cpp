@@ -5,6 +5,7 @@
 #include "richtext/bookfont.h"
 #include "richtext/codepage.h"
 #include "richtext/rtfdocument.h"
+#include "richtext/positionmap.h"
 #include "richtext/rtfload.h"
 #include "richtext/rtfmarks.h"
 #include "richtext/rtfreader.h"
@@ -48,7 +49,7 @@ TEST_P(Sequence, Reads)
     EXPECT_EQ(readable(loadText(bytes)).toStdU16String(), std::u16string(c.text));
     // The document holds the same sequence (the invariant the search relies on).
     const auto doc = loadDocument(bytes);
-    EXPECT_EQ(doc->toRawText(), loadText(bytes));
+    EXPECT_EQ(textOf(*doc), loadText(bytes));
 }
 
 const Case Cases[] = {
@@ -294,11 +295,12 @@ TEST(Document, RightToLeftParagraphsKeepAlignment)
     EXPECT_EQ(b.blockFormat().layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_DOUBLE_EQ(b.blockFormat().topMargin(), 16.0); // 240 twips at 96 dpi
-    b = b.next().next();
-    // \ql and \qr name the leading and trailing edges; Qt mirrors them in a
-    // right-to-left block.
-    EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_FALSE(b.blockFormat().alignment() & Qt::AlignAbsolute);
+    // \ql and \qr name the left and right edges, as Word writes them and
+    // LibreOffice and AbiWord read them; Qt must not mirror them.
+    b = b.next();
+    EXPECT_EQ(b.blockFormat().alignment(), Qt::AlignLeft | Qt::AlignAbsolute);
+    b = b.next();
+    EXPECT_EQ(b.blockFormat().alignment(), Qt::AlignRight | Qt::AlignAbsolute);
     EXPECT_DOUBLE_EQ(b.blockFormat().leftMargin(), 48.0);
 }
 
