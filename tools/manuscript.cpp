@@ -166,12 +166,6 @@ Metadata readMetadata(const QDir &dir, Report &report)
     if (ini.status() != QSettings::NoError)
         report.warn(place, QStringLiteral("lines that are neither [section] nor key=value are passed over"));
 
-    static const QStringList bookKeys = {
-        QStringLiteral("title"),     QStringLiteral("author"),   QStringLiteral("language"),
-        QStringLiteral("id"),        QStringLiteral("version"),  QStringLiteral("license"),
-        QStringLiteral("motto"),     QStringLiteral("cover"),    QStringLiteral("page"),
-        QStringLiteral("fal"),       QStringLiteral("chapters"), QStringLiteral("title-en"),
-        QStringLiteral("maintainer")};
     static const QRegularExpression siteGroup(QStringLiteral("^site([1-9][0-9]?)$"));
     content::BookInfo &info = m.info;
     info.declared = true;
@@ -184,7 +178,7 @@ Metadata readMetadata(const QDir &dir, Report &report)
             report.refuse(place, QStringLiteral("%1 holds a line break").arg(key));
             continue;
         }
-        if (group == u"book" && bookKeys.contains(name)) {
+        if (group == u"book" && content::bookInfoKeys().contains(name)) {
             if (name == u"chapters")
                 m.chapterOrder = ini.value(key).toStringList();
             continue;

@@ -419,6 +419,30 @@ void MenuTest::webSitesOpenThroughTheDesktopOpener()
     QTRY_COMPARE(opened(), QStringList{hostile});
     QVERIFY(!QFile::exists(m_bin.filePath(QStringLiteral("pwned"))));
     QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
+
+    // Another book's menu (not shown: its package has no picture): the sites
+    // its metadata declares, no button where it declares none; a book
+    // without metadata keeps the build's two.
+    const auto menuOf = [](const QByteArray &info) {
+        std::vector<content::NewEntry> entries;
+        if (!info.isEmpty())
+            entries.push_back({QStringLiteral("INFO"), QStringLiteral("BOOK"), 1025, info});
+        content::installBookPackage(content::Package::fromBytes(content::serialize(entries)));
+        return std::make_unique<windows::Tmainf>();
+    };
+    const auto declared =
+        menuOf("[book]\ntitle=T\nauthor=A\n[site1]\nlabel=Home\nurl=https://example.org/home\n");
+    QCOMPARE(declared->Label7->accessibleName(), QStringLiteral("Home"));
+    QVERIFY(!declared->Label1->isVisibleTo(declared.get()));
+    QFile::remove(log);
+    declared->Label7Click();
+    QTRY_COMPARE(opened(), QStringList{QStringLiteral("https://example.org/home")});
+    const auto undeclared = menuOf({});
+    QVERIFY(undeclared->Label1->isVisibleTo(undeclared.get()));
+    QFile::remove(log);
+    undeclared->Label1Click();
+    QTRY_COMPARE(opened(), QStringList{QStringLiteral(HAFEZ_WEBSITE_B)});
+    restoreBook();
 }
 
 void MenuTest::missingOpenerShowsTheReason()
