@@ -9,8 +9,10 @@
 #include "publish_fixture.h"
 #include "richtext/rtfload.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -180,6 +182,108 @@ TEST(Checks, Metadata)
     writeFile(dir.filePath(QStringLiteral("1.rtf")), "{\\rtf1\\ansi Text\\par}");
     bookpack::Report report;
     EXPECT_EQ(bookpack::makeBook(dir.path(), {}, report).info.title, QStringLiteral("Peace, Love, War"));
+}
+
+QByteArray encoded(const QImage &image, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+QImage picture(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    return image;
+}
+
+const char kPlainIni[] = "[book]\ntitle=T\nauthor=A\nlanguage=en\nid=org.example.t\n";
+
+// The publisher's own pictures: used as they are where they fit their
+// window, refused by name where they do not.
+TEST(Checks, PublishersOwnPictures)
+{
+    const struct {
+        const char *file;
+        QByteArray bytes;
+        QString report;
+    } cases[] = {
+        {"image3.jpg", encoded(picture({640, 250}), "jpg"), QString()},
+        {"Image3.JPG", encoded(picture({640, 250}), "jpg"), QString()},
+        {"image3.jpg", encoded(picture({640, 250}), "jpg", true),
+         QStringLiteral(
+             "refused: image3.jpg: a progressive JPEG; the windows' pictures must be baseline JPEG\n")},
+        {"image3@2x.jpg", encoded(picture({640, 250}), "jpg"),
+         QStringLiteral("refused: image3@2x.jpg: 640 x 250 pixels; the window needs 1280 x 500\n")},
+        {"image1.jpg", encoded(picture({550, 315}), "png"),
+         QStringLiteral("refused: image1.jpg: not a JPEG picture\n")},
+        {"image4.jpg", encoded(picture({800, 600}), "jpg").left(300),
+         QStringLiteral("refused: image4.jpg: a damaged JPEG picture (cut short)\n")},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("book.ini")), kPlainIni);
+        writeFile(dir.filePath(QStringLiteral("1.rtf")), "{\\rtf1\\ansi Text\\par}");
+        writeFile(dir.filePath(QString::fromLatin1(c.file)), c.bytes);
+        bookpack::Report report;
+        const bookpack::MadeBook book = bookpack::makeBook(dir.path(), {}, report);
+        EXPECT_EQ(report.text(), c.report) << c.file;
+        if (!c.report.isEmpty())
+            continue;
+        // Taken as it is, and no painted picture of another look beside it.
+        QStringList names;
+        for (const auto &p : book.pictures) {
+            names << p.name;
+            if (p.name == u"image3") {
+                EXPECT_EQ(p.jpeg, c.bytes);
+            }
+        }
+        EXPECT_EQ(
+            names,
+            QStringList({QStringLiteral("image1"), QStringLiteral("image1@2x"), QStringLiteral("image2"),
+                         QStringLiteral("image2@2x"), QStringLiteral("image3"), QStringLiteral("image4"),
+                         QStringLiteral("image4@2x")}));
+    }
+}
+
+// A cover goes on the splash; a page brings the page viewer and its picture.
+TEST(Checks, CoverAndPage)
+{
+    const auto make = [](bool cover) {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("book.ini")),
+                  QByteArray(kPlainIni) + (cover ? "cover=cover.jpg\n" : "") + "page=about.htm\n");
+        writeFile(dir.filePath(QStringLiteral("1.rtf")), "{\\rtf1\\ansi Text\\par}");
+        writeFile(dir.filePath(QStringLiteral("about.htm")), "<p>About</p>");
+        writeFile(dir.filePath(QStringLiteral("cover.jpg")), encoded(picture({300, 420}), "jpg"));
+        bookpack::Report report;
+        bookpack::MadeBook book = bookpack::makeBook(dir.path(), {}, report);
+        EXPECT_EQ(report.text(), QString());
+        return book;
+    };
+    const bookpack::MadeBook with = make(true), without = make(false);
+    EXPECT_EQ(with.page, QByteArray("<p>About</p>"));
+    const auto find = [](const bookpack::MadeBook &b, const QString &name) {
+        for (const auto &p : b.pictures)
+            if (p.name == name)
+                return QImage::fromData(p.jpeg, "JPG");
+        return QImage();
+    };
+    EXPECT_EQ(find(with, QStringLiteral("image5")).size(), QSize(800, 600));
+    EXPECT_EQ(find(with, QStringLiteral("image5@2x")).size(), QSize(1600, 1200));
+    EXPECT_NE(find(with, QStringLiteral("image1")), find(without, QStringLiteral("image1")));
+    EXPECT_EQ(find(with, QStringLiteral("image2")), find(without, QStringLiteral("image2")));
+    bool page = false;
+    for (const content::NewEntry &e : bookpack::packageEntries(with))
+        page = page || (e.type == u"HTM" && e.name == u"first1");
+    EXPECT_TRUE(page);
 }
 
 // The manuscript the publisher might hand in on a bad day, through the real
