@@ -11,8 +11,9 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config
   libgtest-dev fonts-hosny-amiri xdg-utils qt6-svg-dev)
 # The print tests run against a private CUPS with a PDF queue; pdftotext checks the pages.
 # The install test validates the desktop entry and the metainfo and renders the manual pages.
-# bookpack make is tried on manuscripts written by LibreOffice, AbiWord and
-# pandoc, and its --deb (dpkg-shlibdeps, strip) is checked with lintian.
+# LibreOffice's writer reads the book's chapters back. bookpack make is tried
+# on manuscripts written by LibreOffice, AbiWord and pandoc, and its --deb
+# (dpkg-shlibdeps, strip) is checked with lintian.
 TEST_PACKAGES=(cups cups-client printer-driver-cups-pdf libcups2-dev poppler-utils xvfb x11-utils
   desktop-file-utils appstream man-db libreoffice-writer-nogui abiword pandoc lintian dpkg-dev binutils)
 # The Debian package: dpkg-shlibdeps computes its dependencies.
@@ -54,7 +55,11 @@ case "${1:-}" in
     export QT_QPA_PLATFORM=offscreen
     runner=()
     [ -x tests/print/with-cups.sh ] && runner=(tests/print/with-cups.sh)
-    exec "${runner[@]}" ctest --test-dir build --output-on-failure -j "$(nproc)"
+    status=0
+    "${runner[@]}" ctest --test-dir build --output-on-failure -j "$(nproc)" || status=$?
+    skipped=$(tests/skipped.sh build)
+    [ -z "$skipped" ] || printf 'Cases skipped, and why:\n%s\n' "$skipped"
+    exit $status
     ;;
   package)
     install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"

@@ -4,6 +4,7 @@
 #include "content/scratch.h"
 #include "content/staging.h"
 #include "deflate_writer.h"
+#include "honest.h"
 #include "staging_check.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -244,21 +247,38 @@ TEST_F(Staging, FullDiskLeavesNoPartialFile)
     // A tiny tmpfs of our own, mounted in a private mount namespace of a child
     // process so nothing outside the test sees it. Needs root.
     if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a small file system needs root";
+        HAFEZ_SKIP_OR_FAIL_IN_CI("mounting a small file system needs root");
     const QString mountPoint = m_base.filePath(QStringLiteral("small"));
     ASSERT_TRUE(QDir().mkdir(mountPoint));
     install({chapterEntry(1, pseudoRandom(200'000)),
              chapterEntry(2, "{\\rtf1 fits}"),
              {QStringLiteral("jpg"), QStringLiteral("image1"), 1025, pseudoRandom(200'000)}});
 
+    const QByteArray where = QFile::encodeName(mountPoint);
+    const QString reasonFile = m_base.filePath(QStringLiteral("namespace-error"));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Exit codes: 0 passed, 77 skipped, others name the failed step.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k,mode=0700")
-                != 0)
+        // Exit codes: 0 passed, 77 no namespace (the reason in reasonFile),
+        // others name the failed step.
+        const auto noNamespace = [&reasonFile](const char *step) {
+            QFile reason(reasonFile);
+            if (reason.open(QIODevice::WriteOnly))
+                reason.write(QByteArray(step) + ": " + std::strerror(errno));
             ::_exit(77);
+        };
+        if (::unshare(CLONE_NEWNS) != 0)
+            noNamespace("unshare");
+        // Where the root is no mount point (a chroot) its propagation cannot
+        // be changed; the mount point itself is made a private mount instead.
+        // Its bind may reach the parent namespace; the parent takes it away.
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            && (errno != EINVAL
+                || ::mount(where.constData(), where.constData(), nullptr, MS_BIND, nullptr) != 0
+                || ::mount("none", where.constData(), nullptr, MS_PRIVATE, nullptr) != 0))
+            noNamespace("private mount");
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            noNamespace("mount tmpfs");
         scratch::setBaseForTesting(mountPoint + QStringLiteral("/scratch"));
         EnsureScratchFolder();
         try {
@@ -283,9 +303,15 @@ TEST_F(Staging, FullDiskLeavesNoPartialFile)
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // The bind of the child's chroot fallback, where it reached this
+    // namespace; elsewhere the folder is no mount point and this does nothing.
+    ::umount2(where.constData(), MNT_DETACH);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "no private mount namespace here";
+    if (WEXITSTATUS(status) == 77) {
+        QFile reason(reasonFile);
+        const QByteArray why = reason.open(QIODevice::ReadOnly) ? reason.readAll() : QByteArray("unknown");
+        HAFEZ_SKIP_OR_FAIL_IN_CI("no private mount namespace here (" + why.toStdString() + ")");
+    }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "step that failed, see the exit codes in the test";
 }
 

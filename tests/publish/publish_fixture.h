@@ -76,15 +76,4 @@ inline QByteArray inflate(const QByteArray &stored)
     return out;
 }
 
-// Where a test needs a tool a user has: skipped on a developer's machine
-// without it, a failure under CI, where every test must run.
-#define PUBLISH_NEEDS(condition, what)                                                                       \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            if (qgetenv("CI") == "true")                                                                     \
-                FAIL() << "CI lacks " << (what);                                                             \
-            GTEST_SKIP() << "no " << (what);                                                                 \
-        }                                                                                                    \
-    } while (false)
-
 } // namespace publishtest

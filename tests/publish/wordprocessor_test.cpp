@@ -6,6 +6,7 @@
 
 #include "content/booksearch.h"
 #include "content/package.h"
+#include "honest.h"
 #include "publish_fixture.h"
 #include "richtext/rtfload.h"
 
@@ -123,7 +124,8 @@ class WordProcessor : public ::testing::TestWithParam<Writer> { };
 TEST_P(WordProcessor, ManuscriptBecomesAProgram)
 {
     const Writer &w = GetParam();
-    PUBLISH_NEEDS(!QStandardPaths::findExecutable(QLatin1String(w.program)).isEmpty(), w.program);
+    if (QStandardPaths::findExecutable(QLatin1String(w.program)).isEmpty())
+        HAFEZ_SKIP_OR_FAIL_IN_CI(std::string("no ") + w.program);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString home = dir.filePath(QStringLiteral("home")),

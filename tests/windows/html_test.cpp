@@ -253,7 +253,9 @@ void checkHostilePage(const QString &outside)
     EXPECT_TRUE(textBefore.contains(QStringLiteral("the end of the page"))) << textBefore.toStdString();
     EXPECT_FALSE(textBefore.contains(QStringLiteral("secret"))) << textBefore.toStdString();
     // Only the web link reached the opener, as one argument.
-    QTRY_COMPARE(opener.opened(), QStringList{QStringLiteral("https://example.org/a?b=1&c=2")});
+    const QStringList expected{QStringLiteral("https://example.org/a?b=1&c=2")};
+    QTest::qWaitFor([&] { return opener.opened() == expected; });
+    EXPECT_EQ(opener.opened(), expected);
     QTest::qWait(200);
     EXPECT_EQ(opener.opened(), QStringList{QStringLiteral("https://example.org/a?b=1&c=2")});
 }
