@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Divan takes the road of every book: its manuscript (bookgen) made into
-# a book folder (bookpack make) gives resources/ byte for byte, and a second
-# run gives the same bytes again.
+# a book folder (bookpack make) gives resources/ byte for byte, a second run
+# gives the same bytes again, and the package made from the manuscript is
+# the one built from the folder.
 set -eu
 bookgen=$1 bookpack=$2 tsv=$3 resources=$4
 work=$(mktemp -d)
@@ -18,4 +19,9 @@ done
 committed=$(cd "$resources" && ls chapters | wc -l)
 made=$(ls "$work/book1/chapters" | wc -l)
 [ "$committed" -eq "$made" ] || { echo "resources/ has $committed chapters, the manuscript $made"; exit 1; }
-echo "resources/ is what the Divan's manuscript makes, twice alike"
+# The package made straight from the manuscript is the one the build packs
+# from the folder.
+"$bookpack" make "$work/divan1" --package -o "$work/made.pkg" >/dev/null
+"$bookpack" build "$work/book1" -o "$work/built.pkg"
+cmp "$work/made.pkg" "$work/built.pkg" || { echo "make --package and build differ"; exit 1; }
+echo "resources/ is what the Divan's manuscript makes, twice alike; make --package packs it as build does"
