@@ -23,6 +23,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -216,7 +217,7 @@ TEST_F(MenuTest, WindowsAfterShow)
         } else {
             ASSERT_TRUE(m_boxes->texts().contains(QStringLiteral("Resource %1 not found.").arg(picture)));
         }
-        ASSERT_TRUE(!QFile::exists(content::ScratchFile(w->traits().scratchName)));
+        ASSERT_FALSE(QFile::exists(content::ScratchFile(w->traits().scratchName)));
     }
 }
 
@@ -249,8 +250,8 @@ TEST_F(MenuTest, ContentsLines)
         const QString &text = row.text;
         const QStringList &lines = row.lines;
         content::ContentsList store;
-        store.setText(QStringLiteral("old\r\nlines\r\n"));
-        store.setText(text);
+        store.setText(QStringLiteral("old\r\nlines\r\n"), 10);
+        store.setText(text, 10);
         ASSERT_EQ(store.lines(), lines);
         ASSERT_EQ(store.lineCount(), lines.size());
         if (!lines.isEmpty())
@@ -266,8 +267,8 @@ TEST_F(MenuTest, ContentsHoldOneLinePerChapter)
     ASSERT_EQ(windows::Form1->ContentsStore.lineCount(), chapters);
     mainf->Show(); // reloads them
     ASSERT_EQ(windows::Form1->ContentsStore.lineCount(), chapters);
-    ASSERT_TRUE(!QFile::exists(content::ScratchFile(u"x.txt")));
-    ASSERT_TRUE(!QFile::exists(content::ScratchFile(u"1.txt")));
+    ASSERT_FALSE(QFile::exists(content::ScratchFile(u"x.txt")));
+    ASSERT_FALSE(QFile::exists(content::ScratchFile(u"1.txt")));
 
     // The lines are the contents text's lines, decoded from code page 1256.
     QFile source(QStringLiteral(HAFEZ_SOURCE_DIR "/resources/contents.txt"));
@@ -400,7 +401,7 @@ TEST_F(MenuTest, WebSitesOpenThroughTheDesktopOpener)
     app::OpenWebSite(hostile);
     QTest::qWaitFor([&] { return opened() == QStringList{hostile}; });
     ASSERT_EQ(opened(), QStringList{hostile});
-    ASSERT_TRUE(!QFile::exists(m_bin->filePath(QStringLiteral("pwned"))));
+    ASSERT_FALSE(QFile::exists(m_bin->filePath(QStringLiteral("pwned"))));
     ASSERT_TRUE(m_boxes->boxes.isEmpty()) << qPrintable(m_boxes->texts().join(u'|'));
 
     // Another book's menu (not shown: its package has no picture): the sites
@@ -463,7 +464,7 @@ TEST_F(MenuTest, PrintTheBook)
 
     // With no contents lines there is nothing to print and nothing to say.
     m_boxes->boxes.clear();
-    windows::Form1->ContentsStore.setText(u"");
+    windows::Form1->ContentsStore.setText(u"", 0);
     click(mainf->Label8);
     ASSERT_TRUE(m_boxes->boxes.isEmpty()) << qPrintable(m_boxes->texts().join(u'|'));
     windows::Form1->LoadContents(content::ScratchFile(u"x.txt"));
@@ -716,10 +717,12 @@ TEST_F(MenuTest, LifeCycleWithTheTimers)
         QObject::connect(mainf, &app::SkinnedWindow::hidden, &recorder, [=] { record("menu hidden"); }),
     };
     bool menuWasModal = false, splashTimerStopped = false;
+    QString scratch;
     QObject context;
     when(
         &context, [] { return mainf->isVisible() && !splashf->isVisible(); },
         [&] {
+            scratch = content::ScratchFolder();
             menuWasModal = mainf->modalShown();
             splashTimerStopped = !splashf->Timer1->isActive() && !mainf->Timer1->isActive();
             click(mainf->Label9);
@@ -734,6 +737,9 @@ TEST_F(MenuTest, LifeCycleWithTheTimers)
     ASSERT_TRUE(splashTimerStopped);
     ASSERT_EQ(splashf->Closing, quint8(1));
     ASSERT_TRUE(!splashf->Timer2->isActive());
+    // The run's scratch folder went with it.
+    ASSERT_FALSE(scratch.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(scratch)) << scratch.toStdString();
 }
 
 // A click on the splash opens the menu at once and the splash stays; after the
@@ -775,6 +781,6 @@ TEST_F(MenuTest, ClosingTheSplashEndsTheRun)
     when(
         &context, [] { return splashf->isVisible(); }, [] { splashf->close(); });
     ASSERT_TRUE(runUntilTerminated());
-    ASSERT_TRUE(!menuOpened);
+    ASSERT_FALSE(menuOpened);
     ASSERT_TRUE(!splashf->isVisible());
 }
