@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev zlib1g-dev libisal-dev libelf-dev qt6-translations-l10n
-  libgtest-dev fonts-hosny-amiri xdg-utils qt6-svg-dev)
+  libgtest-dev fonts-hosny-amiri xdg-utils qt6-svg-dev libx11-dev libxdamage-dev)
 # The print tests run against a private CUPS with a PDF queue; pdftotext checks the pages.
 # The install test validates the desktop entry and the metainfo and renders the manual pages.
 # LibreOffice's writer reads the book's chapters back.

@@ -217,7 +217,7 @@ TEST_F(MenuTest, WindowsAfterShow)
         } else {
             ASSERT_TRUE(m_boxes->texts().contains(QStringLiteral("Resource %1 not found.").arg(picture)));
         }
-        ASSERT_TRUE(!QFile::exists(content::ScratchFile(w->traits().scratchName)));
+        ASSERT_FALSE(QFile::exists(content::ScratchFile(w->traits().scratchName)));
     }
 }
 
@@ -267,8 +267,8 @@ TEST_F(MenuTest, ContentsHoldOneLinePerChapter)
     ASSERT_EQ(windows::Form1->ContentsStore.lineCount(), chapters);
     mainf->Show(); // reloads them
     ASSERT_EQ(windows::Form1->ContentsStore.lineCount(), chapters);
-    ASSERT_TRUE(!QFile::exists(content::ScratchFile(u"x.txt")));
-    ASSERT_TRUE(!QFile::exists(content::ScratchFile(u"1.txt")));
+    ASSERT_FALSE(QFile::exists(content::ScratchFile(u"x.txt")));
+    ASSERT_FALSE(QFile::exists(content::ScratchFile(u"1.txt")));
 
     // The lines are the contents text's lines, decoded from code page 1256.
     QFile source(QStringLiteral(HAFEZ_SOURCE_DIR "/resources/contents.txt"));
@@ -401,7 +401,7 @@ TEST_F(MenuTest, WebSitesOpenThroughTheDesktopOpener)
     app::OpenWebSite(hostile);
     QTest::qWaitFor([&] { return opened() == QStringList{hostile}; });
     ASSERT_EQ(opened(), QStringList{hostile});
-    ASSERT_TRUE(!QFile::exists(m_bin->filePath(QStringLiteral("pwned"))));
+    ASSERT_FALSE(QFile::exists(m_bin->filePath(QStringLiteral("pwned"))));
     ASSERT_TRUE(m_boxes->boxes.isEmpty()) << qPrintable(m_boxes->texts().join(u'|'));
 }
 
@@ -755,6 +755,6 @@ TEST_F(MenuTest, ClosingTheSplashEndsTheRun)
     when(
         &context, [] { return splashf->isVisible(); }, [] { splashf->close(); });
     ASSERT_TRUE(runUntilTerminated());
-    ASSERT_TRUE(!menuOpened);
+    ASSERT_FALSE(menuOpened);
     ASSERT_TRUE(!splashf->isVisible());
 }
