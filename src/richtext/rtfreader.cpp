@@ -1196,6 +1196,7 @@ private:
             m_sink.text(LeftOutMark, CharFormat{});
             BlockFormat mark;
             mark.rightToLeft = true; // the mark is Persian
+            mark.alignment = BlockFormat::Center;
             m_sink.blockFormat(mark);
         }
     }
