@@ -135,7 +135,7 @@ TEST(Boundary, GuardedReportsAndSwallows)
 {
     BoxRecorder boxes;
     ASSERT_TRUE(app::guarded([] {}));
-    ASSERT_TRUE(!app::guarded([] {
+    ASSERT_FALSE(app::guarded([] {
         throw content::CannotCreateFile(QStringLiteral("/x/5.rtf"), QStringLiteral("Permission denied"));
     }));
     ASSERT_EQ(boxes.texts(),

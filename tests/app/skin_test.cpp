@@ -65,6 +65,32 @@ app::WindowTraits menuLike()
             .pictureRect = {0, 0, 640, 480}};
 }
 
+// A window with the marks the skins paint: a close mark in the title bar and
+// another at its foot, a minimise mark. Its handlers say what they were asked.
+class MarkedWindow : public TestWindow {
+public:
+    explicit MarkedWindow(bool escapeCloses) : TestWindow(menuLike())
+    {
+        app::addWindowMarks<MarkedWindow>(
+            this,
+            {.close = {{&MarkedWindow::Close1, "Close1", {604, 5, 33, 25}},
+                       {&MarkedWindow::Exit, "Exit", {553, 443, 73, 25}, QStringLiteral("خروج")}},
+             .minimise = {&MarkedWindow::Minimise, "Minimise", {570, 6, 33, 25}},
+             .closeClick = &MarkedWindow::closeClick,
+             .minimiseClick = &MarkedWindow::minimiseClick,
+             .mouseMove = &MarkedWindow::hand,
+             .mouseLeave = &MarkedWindow::noHand,
+             .escapeCloses = escapeCloses});
+    }
+    app::HotSpot *Close1 = nullptr, *Exit = nullptr, *Minimise = nullptr;
+    QStringList calls;
+
+    void closeClick() { calls << QStringLiteral("close"); }
+    void minimiseClick() { calls << QStringLiteral("minimise"); }
+    void hand() { setHandCursor(); }
+    void noHand() { setDefaultCursor(); }
+};
+
 QPoint centreOf(const QWidget &w)
 {
     return w.mapTo(w.window(), w.rect().center());
@@ -120,7 +146,7 @@ TEST_F(SkinTest, PlacementAndBackground)
                   .center());
     ASSERT_EQ(w.Image1->geometry(), QRect(0, 0, 800, 600));
     ASSERT_EQ(w.Image1->pixmap().size(), QSize(800, 600));
-    ASSERT_TRUE(!QFile::exists(content::ScratchFile(u"4.jpg")));
+    ASSERT_FALSE(QFile::exists(content::ScratchFile(u"4.jpg")));
 
     // Later shows set the size again but leave the window where it was.
     const QPoint placed = w.pos();
@@ -359,15 +385,15 @@ TEST_F(SkinTest, ShowModalReturnsWhenClosed)
     w.ShowModal();
     ASSERT_TRUE(visibleInside);
     ASSERT_EQ(modality, Qt::ApplicationModal);
-    ASSERT_TRUE(!w.isVisible());
-    ASSERT_TRUE(!w.modalShown());
+    ASSERT_FALSE(w.isVisible());
+    ASSERT_FALSE(w.modalShown());
     ASSERT_EQ(w.closes, 1);
     ASSERT_EQ(w.windowModality(), Qt::NonModal);
 
     // Hiding, not only closing, ends the display too.
     QTimer::singleShot(20, &context, [&] { w.hide(); });
     w.ShowModal();
-    ASSERT_TRUE(!w.isVisible());
+    ASSERT_FALSE(w.isVisible());
 }
 
 TEST_F(SkinTest, ShowModalOfVisibleWindowFails)
@@ -436,8 +462,8 @@ TEST_F(SkinTest, MinimiseAndRestoreTogether)
 
     two.showNormal(); // as the window system does when the user restores it
     QTest::qWaitFor([&] { return bool(!one.isMinimized()); });
-    ASSERT_TRUE(!one.isMinimized());
-    ASSERT_TRUE(!two.isMinimized());
+    ASSERT_FALSE(one.isMinimized());
+    ASSERT_FALSE(two.isMinimized());
     ASSERT_TRUE(one.isVisible());
     ASSERT_TRUE(hidden.isHidden());
 }
@@ -453,7 +479,7 @@ TEST_F(SkinTest, EnablingARunningTimerLeavesItRunning)
     ASSERT_TRUE(timer.isActive());
     ASSERT_TRUE(timer.remainingTime() < firstRemaining);
     app::disable(&timer);
-    ASSERT_TRUE(!timer.isActive());
+    ASSERT_FALSE(timer.isActive());
 
     // The windows' timers are precise: a coarse one may be 5 % off.
     QObject owner;
@@ -488,4 +514,44 @@ TEST_F(SkinTest, WindowTitleAndKeys)
     QTest::keyClick(edit, Qt::Key_Escape);
     ASSERT_EQ(escapes, 1);
     ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("handler failed.")});
+}
+
+// One description gives a window its close and minimise hot-spots: named,
+// read out by what they do, wired to the window's handlers and its cursor
+// handlers, and Escape where the window asks for it.
+TEST_F(SkinTest, MarksAreBuiltFromTheirDescription)
+{
+    for (const bool escapeCloses : {true, false}) {
+        SCOPED_TRACE(escapeCloses ? "Escape closes" : "Escape means nothing");
+        MarkedWindow w(escapeCloses);
+        auto *edit = new QLineEdit(&w);
+        w.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        const struct {
+            app::HotSpot *spot;
+            const char *name;
+            QString spoken, does;
+        } marks[] = {
+            {w.Close1, "Close1", app::names::close, QStringLiteral("close")},
+            {w.Exit, "Exit", QStringLiteral("خروج"), QStringLiteral("close")},
+            {w.Minimise, "Minimise", app::names::minimise, QStringLiteral("minimise")},
+        };
+        for (const auto &mark : marks) {
+            SCOPED_TRACE(mark.name);
+            ASSERT_TRUE(mark.spot);
+            EXPECT_EQ(mark.spot->objectName(), QString::fromLatin1(mark.name));
+            EXPECT_EQ(mark.spot->accessibleName(), mark.spoken);
+            moveTo(&w, {300, 200});
+            EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+            moveTo(&w, centreOf(*mark.spot));
+            EXPECT_EQ(w.cursor().shape(), Qt::PointingHandCursor);
+            w.calls.clear();
+            clickAt(&w, centreOf(*mark.spot));
+            EXPECT_EQ(w.calls, QStringList{mark.does});
+        }
+        w.calls.clear();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_EQ(w.calls, escapeCloses ? QStringList{QStringLiteral("close")} : QStringList());
+    }
 }

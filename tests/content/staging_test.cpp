@@ -14,9 +14,11 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -467,6 +469,56 @@ TEST_F(Staging, DensePictureOnlyOnADenseScreenAndOnlyWhenTheBookHasIt)
     }
 }
 
+TEST_F(Staging, TheRunsFolderIsRemovedAtItsEndAndWhatKilledRunsLeftAtTheNextStart)
+{
+    install({chapterEntry(1, "{\\rtf1 x}")});
+    // What killed runs left: slot 2 and a private folder whose locks are
+    // free, and beside them what copies still running hold.
+    const auto leave = [](const QString &folder) {
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        QFile f(folder + QStringLiteral("/5.rtf"));
+        f.open(QIODevice::WriteOnly);
+        f.write("a chapter");
+    };
+    QDir().mkpath(m_root);
+    ::chmod(QFile::encodeName(m_root).constData(), 0700);
+    leave(m_root + QStringLiteral("/2"));
+    QFile(m_root + QStringLiteral("/2.lock")).open(QIODevice::WriteOnly);
+    leave(m_root + QStringLiteral("/private-killed"));
+    QFile(m_root + QStringLiteral("/private-killed/run.lock")).open(QIODevice::WriteOnly);
+    leave(m_root + QStringLiteral("/private-living"));
+    const int living =
+        ::open(QFile::encodeName(m_root + QStringLiteral("/private-living/run.lock")).constData(),
+               O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(living, LOCK_EX | LOCK_NB), 0);
+    leave(m_root + QStringLiteral("/private-nolock")); // being made right now: no lock yet
+    ASSERT_EQ(scratch::takeExtraSlotForTesting(), 1);
+    leave(m_root + QStringLiteral("/1")); // slot 1 is another copy's
+
+    EnsureScratchFolder();
+    EXPECT_EQ(scratch::slotNumber(), 2);
+    EXPECT_EQ(QDir(ScratchFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(m_root + QStringLiteral("/private-killed")));
+    for (const char *kept : {"/1/5.rtf", "/private-living/5.rtf", "/private-nolock/5.rtf"})
+        EXPECT_TRUE(QFileInfo::exists(m_root + QLatin1String(kept))) << kept;
+    ::close(living);
+    scratch::releaseExtraSlotsForTesting();
+
+    // While the run lasts, the last chapter staged stays; at its end the
+    // slot goes with it.
+    StageChapter(1).keep();
+    EXPECT_TRUE(QFileInfo::exists(ScratchFile(u"5.rtf")));
+    const QString mine = ScratchFolder();
+    scratch::endRun();
+    EXPECT_FALSE(QFileInfo::exists(mine));
+    // The next run clears slot 1 and the private folder left behind.
+    EnsureScratchFolder();
+    EXPECT_EQ(scratch::slotNumber(), 1);
+    EXPECT_EQ(QDir(ScratchFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(m_root + QStringLiteral("/private-living")));
+}
+
 TEST_F(Staging, SeventeenthCopyGetsAPrivateFolderRemovedAtTheEnd)
 {
     install({chapterEntry(1, "{\\rtf1 x}")});
@@ -645,8 +697,9 @@ TEST_F(Staging, FastRoadKeepsSoundStreamsAndLeavesRefusedHeadersToZlib)
         for (int n; (n = fast.read(step, sizeof step)) > 0;)
             got.append(step, n);
         EXPECT_EQ(!fast.doubtful(), c.fast) << c.name;
-        if (c.fast)
+        if (c.fast) {
             EXPECT_TRUE(got == text) << c.name;
+        }
         // Whichever road it takes, staging agrees with zlib: the text, or
         // the error box for a stream zlib refuses.
         EXPECT_EQ(checks::checkStaging(c.stream), QString()) << c.name;

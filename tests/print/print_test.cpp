@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         if (!Sandbox::present())
-            HAFEZ_SKIP_OR_FAIL_IN_CI("no private print spooler (run under tests/print/with-cups.sh)");
+            HAFEZ_SKIP_OR_FAIL_IN_CI(Sandbox::absentReason());
         if (!havePdfTools())
             HAFEZ_SKIP_OR_FAIL_IN_CI("pdftotext (poppler-utils) not installed");
         ASSERT_EQ(QPrinterInfo::defaultPrinterName(), Sandbox::queue())

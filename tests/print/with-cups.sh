@@ -20,12 +20,15 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-if "$here/cups-sandbox.sh" start "$dir"; then
+if error=$("$here/cups-sandbox.sh" start "$dir" 2>&1); then
     # shellcheck disable=SC1091
     . "$dir/env"
     echo "with-cups: private spooler at $CUPS_SERVER" >&2
 else
+    echo "$error" >&2
     echo "with-cups: running without a print spooler; print tests will skip (fail under CI=true)" >&2
+    # The print tests give it as their reason.
+    export HAFEZ_CUPS_SANDBOX_ERROR="${error##*cups-sandbox: }"
 fi
 
 "$@"

@@ -47,7 +47,7 @@ protected:
 TEST_F(CloseDuringPrint, MenuClosesOnlyAfterTheWholeBookPrintHasReturned)
 {
     if (!printtest::Sandbox::present())
-        HAFEZ_SKIP_OR_FAIL_IN_CI("no private print spooler (run under tests/print/with-cups.sh)");
+        HAFEZ_SKIP_OR_FAIL_IN_CI(printtest::Sandbox::absentReason());
     const QStringList chapters{longChapter(120), longChapter(120), longChapter(120)};
     auto entries = winfixture::entries({.chapters = chapters});
     entries.push_back(testing_shell::picture(QStringLiteral("image1"), {550, 315}));
