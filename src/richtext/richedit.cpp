@@ -154,13 +154,15 @@ void RichEdit::loaded()
     const bool counted = !m_textOnly && m_incoming.size() > kNeverTooLong;
     if (counted) {
         loadTextInto(m_incoming, m_counted);
-        if (m_counted.size() > kShowLimit) {
-            const qsizetype characters = m_counted.size();
+        const qsizetype characters = m_counted.size();
+        const qsizetype stretch = characters > kShowLimit ? 0 : longestStretch(m_counted);
+        if (characters > kShowLimit || stretch > kLongestStretch) {
+            // A refused chapter keeps no memory: it may be tens of megabytes.
+            m_incoming = QByteArray();
             m_counted = QString();
-            throw TooLongToShow(TooLongToShow::Characters, characters);
+            throw characters > kShowLimit ? TooLongToShow(TooLongToShow::Characters, characters)
+                                          : TooLongToShow(TooLongToShow::Stretch, stretch);
         }
-        if (const qsizetype stretch = longestStretch(m_counted); stretch > kLongestStretch)
-            throw TooLongToShow(TooLongToShow::Stretch, stretch);
     }
     m_bytes.swap(m_incoming);
     m_incoming.resize(0);
