@@ -404,6 +404,32 @@ TEST_F(MenuTest, WebSitesOpenThroughTheDesktopOpener)
     ASSERT_EQ(opened(), QStringList{hostile});
     ASSERT_FALSE(QFile::exists(m_bin->filePath(QStringLiteral("pwned"))));
     ASSERT_TRUE(m_boxes->boxes.isEmpty()) << qPrintable(m_boxes->texts().join(u'|'));
+
+    // Another book's menu (not shown: its package has no picture): the sites
+    // its metadata declares, no button where it declares none; a book
+    // without metadata keeps the build's two.
+    const auto menuOf = [](const QByteArray &info) {
+        std::vector<content::NewEntry> entries;
+        if (!info.isEmpty())
+            entries.push_back({QStringLiteral("INFO"), QStringLiteral("BOOK"), 1025, info});
+        content::installBookPackage(content::Package::fromBytes(content::serialize(entries)));
+        return std::make_unique<windows::Tmainf>();
+    };
+    const auto declared =
+        menuOf("[book]\ntitle=T\nauthor=A\n[site1]\nlabel=Home\nurl=https://example.org/home\n");
+    EXPECT_EQ(declared->Label7->accessibleName(), QStringLiteral("Home"));
+    EXPECT_FALSE(declared->Label1->isVisibleTo(declared.get()));
+    QFile::remove(log);
+    declared->Label7Click();
+    (void)QTest::qWaitFor([&] { return !opened().isEmpty(); });
+    EXPECT_EQ(opened(), QStringList{QStringLiteral("https://example.org/home")});
+    const auto undeclared = menuOf({});
+    EXPECT_TRUE(undeclared->Label1->isVisibleTo(undeclared.get()));
+    QFile::remove(log);
+    undeclared->Label1Click();
+    (void)QTest::qWaitFor([&] { return !opened().isEmpty(); });
+    EXPECT_EQ(opened(), QStringList{QStringLiteral(HAFEZ_WEBSITE_B)});
+    restoreBook();
 }
 
 TEST_F(MenuTest, MissingOpenerShowsTheReason)

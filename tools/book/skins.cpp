@@ -73,13 +73,15 @@ qreal fitted(const QString &s, qreal pixelSize, qreal width, bool bold = true)
 void fittedGoldText(QPainter &p, const QRectF &r, const QString &s, qreal pixelSize, qreal outline)
 {
     if (!s.isEmpty())
-        goldText(p, r, s, amiri(fitted(s, pixelSize, r.width() - 8), true), outline);
+        goldText(p, r, s, amiri(fitted(s, pixelSize, r.width() * 0.84), true), outline);
 }
 
-void fittedText(QPainter &p, const QRectF &r, const QString &s, qreal pixelSize, bool bold, const QColor &c)
+void fittedText(QPainter &p, const QRectF &r, const QString &s, qreal pixelSize, bool bold, const QColor &c,
+                bool rightToLeft = true)
 {
     if (!s.isEmpty())
-        text(p, r, s, amiri(fitted(s, pixelSize, r.width() - 8, bold), bold), c);
+        text(p, r, s, amiri(fitted(s, pixelSize, r.width() - 8, bold), bold), c,
+             rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void button(QPainter &p, const QRectF &r, const QString &label, qreal pixelSize)
@@ -340,7 +342,7 @@ QImage reader(const Skin &skin, int scale)
 
     button(p, book::print, skin.print, 17);
     button(p, book::closeBottom, skin.close, 16);
-    fittedText(p, QRectF(150, 562, 500, 34), skin.readerMotto, 15, false, gold());
+    fittedText(p, QRectF(150, 562, 500, 34), skin.readerMotto, 15, false, gold(), skin.rightToLeft);
     windowButtons(p, book::close, book::minimise);
     return picture.image;
 }
