@@ -34,6 +34,17 @@ enum class Kw : uint16_t {
     Uc,
     U,
     Bin,
+    // Pictures.
+    Pict,
+    ShpPict,
+    NonShpPict,
+    PngBlip,
+    JpegBlip,
+    OtherBlip,
+    PicWGoal,
+    PicHGoal,
+    PicScaleX,
+    PicScaleY,
     // Font table.
     F,
     FCharset,
@@ -146,6 +157,7 @@ enum class Kw : uint16_t {
     Ls,
     Ilvl,
     ListText,
+    LevelMarker,
     Lang,
     // Notes.
     ChFtn,
