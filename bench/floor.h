@@ -6,6 +6,8 @@
 
 #include <QByteArrayView>
 #include <QtGlobal>
+#include <isa-l/igzip_lib.h>
+#include <memory>
 #include <zlib.h>
 
 namespace bench {
@@ -31,8 +33,9 @@ inline qint64 inflateInSteps(QByteArrayView stored)
     return total;
 }
 
-// The same with the inflater staging uses for sound streams (ISA-L), its
-// check value included: what staging costs beyond it is the road's own.
+// The same with the inflater staging uses for sound streams (ISA-L, stopped
+// at every block for zlib to read the next header), its check value
+// included: what staging costs beyond it is the road's own.
 inline qint64 inflateInStepsFast(QByteArrayView stored)
 {
     content::FastInflater inflater(stored);
@@ -40,6 +43,28 @@ inline qint64 inflateInStepsFast(QByteArrayView stored)
     qint64 total = 0;
     for (int got; (got = inflater.read(step, sizeof step)) > 0;)
         total += got;
+    return total;
+}
+
+// ISA-L left to run through the whole stream by itself, checking the value
+// at its end, as staging did before zlib read each block's header: what
+// those checks cost is the difference to inflateInStepsFast.
+inline qint64 inflateInStepsIsalAlone(QByteArrayView stored)
+{
+    const auto z = std::make_unique<inflate_state>();
+    isal_inflate_init(z.get());
+    z->crc_flag = ISAL_ZLIB_NO_HDR_VER;
+    z->next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(stored.data())) + 2;
+    z->avail_in = uint32_t(stored.size() - 2);
+    uint8_t step[4096];
+    qint64 total = 0;
+    while (z->block_state != ISAL_BLOCK_FINISH) {
+        z->next_out = step;
+        z->avail_out = sizeof step;
+        if (isal_inflate(z.get()) != ISAL_DECOMP_OK || z->avail_out == sizeof step)
+            break;
+        total += qint64(sizeof step - z->avail_out);
+    }
     return total;
 }
 

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the RTF reader through both of its consumers and
 // holds them to the same character sequence, also once the document's text
 // is enlarged for the screen. Run under ASan and UBSan.
+#include "richtext/positionmap.h"
 #include "richtext/rtfload.h"
 #include "richtext/textscale.h"
 
@@ -32,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (QByteArrayView input : {bytes, QByteArrayView(rtf)}) {
         const QString text = richtext::loadText(input);
         const auto doc = richtext::loadDocument(input);
-        if (doc->toRawText() != text)
+        if (richtext::textOf(*doc) != text)
             std::abort();
         richtext::scaleText(*doc, 1.5);
-        if (doc->toRawText() != text)
+        if (richtext::textOf(*doc) != text)
             std::abort();
     }
     return 0;

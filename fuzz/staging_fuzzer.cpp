@@ -4,9 +4,11 @@
 //
 // Random changes to a zlib stream almost always make it corrupt at once, so
 // the mutator mostly changes the inflated bytes and deflates them again, at
-// a random level, sometimes with a long run appended (a bomb past the
-// check's limit) or cut short; the rest of the time it changes the stream's
-// own bytes.
+// a random level or in blocks of chosen Huffman codes (complete, incomplete,
+// single, none: deflate_writer.h) with the right check value, sometimes with
+// a long run appended (a bomb past the check's limit) or cut short; the rest
+// of the time it changes the stream's own bytes.
+#include "deflate_writer.h"
 #include "staging_check.h"
 
 #include "content/scratch.h"
@@ -49,8 +51,16 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t max
 
     uLongf packed = compressBound(uLong(n));
     std::vector<uint8_t> out(packed);
-    if (compress2(out.data(), &packed, plain.data(), uLong(n), int(random() % 10)) != Z_OK
-        || packed > maxSize)
+    if (random() % 3 == 0) {
+        const QByteArrayView text(reinterpret_cast<const char *>(plain.data()), qsizetype(n));
+        const QByteArray stream =
+            deflatewriter::zlibStream(text, deflatewriter::randomPlan(random, text.size()));
+        packed = uLongf(stream.size());
+        out.assign(stream.begin(), stream.end());
+    } else if (compress2(out.data(), &packed, plain.data(), uLong(n), int(random() % 10)) != Z_OK) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    if (packed > maxSize)
         return LLVMFuzzerMutate(data, size, maxSize);
     if (random() % 8 == 0 && packed > 1) // cut short
         packed = 1 + random() % (packed - 1);

@@ -214,7 +214,7 @@ int main(int argc, char **argv)
     std::printf("\nthe road's steps alone, whole book:\n");
     {
         bench::Paired steps({"stage every chapter to the file", "of it, inflating with ISA-L alone",
-                             "plain-text path, from memory"});
+                             "of that, ISA-L without zlib's block checks", "plain-text path, from memory"});
         floor();
         for (int k = 0; k < options.runs; ++k) {
             const double f = bench::timeMs(floor);
@@ -226,11 +226,16 @@ int main(int argc, char **argv)
                 for (int n = 1; n <= chapters; ++n)
                     bench::inflateInStepsFast(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
             });
+            const double unchecked = bench::timeMs([&] {
+                for (int n = 1; n <= chapters; ++n)
+                    bench::inflateInStepsIsalAlone(
+                        content::bookPackage().find(chapterName(n), u"rtf")->bytes);
+            });
             const double text = bench::timeMs([&] {
                 for (const QByteArray &bytes : rtf)
                     (void)richtext::loadText(bytes);
             });
-            steps.add(f, {stage, isal, text});
+            steps.add(f, {stage, isal, unchecked, text});
         }
         steps.print("floor (inflate in 4096-byte steps)");
     }

@@ -20,10 +20,11 @@ constexpr int kMaxChapterNumber = 100000;
 const QStringList &bookKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("title"), QStringLiteral("author"),  QStringLiteral("language"),
-        QStringLiteral("id"),    QStringLiteral("version"), QStringLiteral("license"),
-        QStringLiteral("motto"), QStringLiteral("cover"),   QStringLiteral("page"),
-        QStringLiteral("fal"),   QStringLiteral("chapters")};
+        QStringLiteral("title"),     QStringLiteral("author"),   QStringLiteral("language"),
+        QStringLiteral("id"),        QStringLiteral("version"),  QStringLiteral("license"),
+        QStringLiteral("motto"),     QStringLiteral("cover"),    QStringLiteral("page"),
+        QStringLiteral("fal"),       QStringLiteral("chapters"), QStringLiteral("title-en"),
+        QStringLiteral("maintainer")};
     return keys;
 }
 
@@ -84,6 +85,10 @@ BookInfo parseBookInfo(QByteArrayView text, QStringList *unknown)
         if (section == u"book" && bookKeys().contains(key)) {
             if (key == u"title")
                 info.title = value;
+            else if (key == u"title-en")
+                info.titleEnglish = value;
+            else if (key == u"maintainer")
+                info.maintainer = value;
             else if (key == u"author")
                 info.author = value;
             else if (key == u"language")
@@ -129,11 +134,13 @@ QByteArray serializeBookInfo(const BookInfo &info)
             out += QLatin1StringView(key) + u'=' + value + u'\n';
     };
     put("title", info.title);
+    put("title-en", info.titleEnglish);
     put("author", info.author);
     put("language", info.language);
     put("id", info.id);
     put("version", info.version);
     put("license", info.license);
+    put("maintainer", info.maintainer);
     put("motto", info.motto);
     put("cover", info.cover);
     put("page", info.page);

@@ -24,11 +24,13 @@ struct BookSite {
 struct BookInfo {
     bool declared = false; // the package carries its metadata
     QString title;
+    QString titleEnglish; // the title in English, for a book in another language (desktop entry)
     QString author;
     QString language; // "fa", "ar", "en", ... as declared; empty when unknown
     QString id;       // reverse-domain identity, e.g. "org.example.mybook"
     QString version;
     QString license;
+    QString maintainer; // "Name <address>", who answers for the book's Debian package
     QString motto;
     QString cover; // manuscript file names, kept for the tools
     QString page;

@@ -1,5 +1,6 @@
 #include "richedit.h"
 
+#include "positionmap.h"
 #include "rtfdocument.h"
 #include "rtfload.h"
 #include "textscale.h"
@@ -116,6 +117,7 @@ void RichEdit::loaded()
         // around in a hidden control.
         replaceDocument(new QTextDocument(this));
         m_built = false;
+        m_map = {};
     }
     // A shown control needs the document at once, and its text is the
     // document's; a hidden one (the search's) reads only the text.
@@ -141,6 +143,16 @@ int RichEdit::textLength() const
     return int(m_text.size());
 }
 
+int RichEdit::documentPosition(int position) const
+{
+    return m_map.toDocument(position);
+}
+
+int RichEdit::textPosition(int documentPosition) const
+{
+    return m_map.toText(documentPosition);
+}
+
 Match RichEdit::find(const QString &what, int from, int length) const
 {
     return findText(m_text, what, from, length);
@@ -151,19 +163,31 @@ int RichEdit::clampPosition(qint64 position) const
     return int(std::clamp<qint64>(position, 0, m_text.size()));
 }
 
-int RichEdit::selStart() const
+std::pair<int, int> RichEdit::selection() const
 {
     if (!m_built)
-        return m_selStart;
-    return textCursor().selectionStart();
+        return {m_selStart, m_selStart + m_selLength};
+    const QTextCursor c = textCursor();
+    const int start = c.selectionStart(), end = c.selectionEnd();
+    if (m_map.isIdentity())
+        return {start, end};
+    if (start == end)
+        return {m_map.toText(start), m_map.toText(start)};
+    // The span's first and last characters in text order; one that crosses
+    // the cells of a mirrored row runs from the earlier to the later.
+    const int a = m_map.toText(start), b = m_map.toText(end - 1);
+    return {std::min(a, b), std::max(a, b) + 1};
+}
+
+int RichEdit::selStart() const
+{
+    return selection().first;
 }
 
 int RichEdit::selLength() const
 {
-    if (!m_built)
-        return m_selLength;
-    const QTextCursor c = textCursor();
-    return c.selectionEnd() - c.selectionStart();
+    const auto [start, end] = selection();
+    return end - start;
 }
 
 void RichEdit::setSelStart(int start)
@@ -195,8 +219,8 @@ void RichEdit::applySelection()
     // The document's own length bounds the cursor even if it and the
     // sequence were ever to disagree.
     const int docEnd = std::max(0, document()->characterCount() - 1);
-    const int start = std::min(m_selStart, docEnd);
-    const int end = std::min(m_selStart + m_selLength, docEnd);
+    const int start = std::min(m_map.toDocument(m_selStart), docEnd);
+    const int end = std::min(m_map.toDocumentEnd(m_selStart, m_selStart + m_selLength), docEnd);
     QTextCursor c(document());
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
@@ -258,8 +282,9 @@ void RichEdit::ensureBuilt(bool takeText)
     if (m_built)
         return;
     std::unique_ptr<QTextDocument> doc = loadDocument(m_bytes);
+    m_map = PositionMap::of(*doc);
     if (takeText)
-        m_text = doc->toRawText();
+        m_text = m_map.text(*doc);
     doc->setParent(this);
     // The control's font is the default for text the file gives no font (a
     // plain-text chapter), as it would be for text set through the control.
@@ -358,7 +383,7 @@ int RichEdit::notePosition(int note, bool inText)
         position = fragment.position();
         return true;
     });
-    return position >= 0 ? position : textStart;
+    return textPosition(position >= 0 ? position : textStart);
 }
 
 QString RichEdit::noteText(int note)

@@ -8,6 +8,7 @@
 // used for searching never pays for layout.
 
 #include "find.h"
+#include "positionmap.h"
 
 #include <QByteArray>
 #include <QMenu>
@@ -32,6 +33,13 @@ public:
     // The character sequence positions refer to.
     const QString &text() const;
     int textLength() const;
+
+    // Positions of text() and of the built document are the same except
+    // inside right-to-left tables, which the document holds with their
+    // cells in mirrored order: anything that reads the document by its own
+    // positions (fragments, cursors) goes through these.
+    int documentPosition(int position) const;
+    int textPosition(int documentPosition) const;
 
     // The first hit of `what` within [from, from + length), forwards, as
     // find.h matches a typed word: the span of the book's own characters,
@@ -107,10 +115,13 @@ private:
     void showSelection();
     void applySelection();
     int clampPosition(qint64 position) const;
+    // The selection as text positions [start, end).
+    std::pair<int, int> selection() const;
 
     QString m_text;
     QByteArray m_bytes; // the loaded file, kept until the document is built
     bool m_built = false;
+    PositionMap m_map; // of the built document
     bool m_scrollPending = false;
     int m_selStart = 0; // the selection while the document is not built
     int m_selLength = 0;

@@ -13,6 +13,8 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace richtext {
 
 namespace {
@@ -312,6 +314,12 @@ void DocumentBuilder::beginTable(int rows, int columns, const TableFormat &forma
     f.setCellSpacing(0);
     f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     f.setLayoutDirection(format.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // The layout places columns from the left in either direction: a
+    // right-to-left table is entered into mirrored columns (PositionMap).
+    m_mirrored = format.rightToLeft && columns > 1;
+    m_columns = columns;
+    if (m_mirrored)
+        f.setProperty(MirroredColumnsProperty, true);
     m_table = m_cursor.insertTable(rows, columns, f);
 }
 
@@ -319,6 +327,8 @@ void DocumentBuilder::beginCell(int row, int column, int rowSpan, int columnSpan
 {
     if (!m_table)
         return;
+    if (m_mirrored)
+        column = std::max(0, m_columns - column - std::max(columnSpan, 1));
     if (columnSpan > 1 || rowSpan > 1)
         m_table->mergeCells(row, column, rowSpan, columnSpan);
     m_cursor = m_table->cellAt(row, column).firstCursorPosition();

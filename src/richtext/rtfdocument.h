@@ -30,6 +30,19 @@ enum NoteProperty : int {
     NoteTextProperty, // bool: part of the note's text
 };
 
+// What a built table's format says of it.
+enum TableProperty : int {
+    // bool: a right-to-left table, built with its columns in mirrored order
+    // so that its first cell lies on the right (the layout places columns
+    // from the left whatever the table's direction). The character sequence
+    // positions refer to reads its rows in their own order; RichEdit maps
+    // between the two.
+    MirroredColumnsProperty = QTextFormat::UserProperty + 0x4820,
+    // bool: a couplet, a borderless two-cell right-to-left row of its own
+    // table; its cells are the hemistichs, the first on the right.
+    CoupletProperty,
+};
+
 class DocumentBuilder final : public RtfSink {
 public:
     // Builds into `document`, which should be empty.
@@ -63,6 +76,8 @@ private:
     QTextCursor m_editBlock;
     QTextCursor m_cursor;
     QTextTable *m_table = nullptr;
+    bool m_mirrored = false; // the table's columns are entered right to left
+    int m_columns = 0;
     const RtfTables *m_tables = nullptr;
     QHash<int, QString> m_families;
     // The last two formats made, for each script side: runs repeat them.

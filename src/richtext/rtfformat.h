@@ -87,6 +87,10 @@ struct BlockFormat {
     // there is one, begins its text.
     int32_t list = -1;
     uint8_t listLevel = 0;
+    // The paragraph's level in the document's outline (\outlinelevelN, or a
+    // heading style's), -1 for body text: a chapter's title is its first
+    // heading.
+    int8_t outlineLevel = -1;
 
     bool operator==(const BlockFormat &) const = default;
 };

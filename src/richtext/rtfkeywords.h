@@ -19,6 +19,7 @@ enum class Kw : uint16_t {
     FieldInst,
     FieldResult,
     Footnote,
+    StyleSheet,
     Upr,
     Ud,
     // Destinations left out: what a reader does not show.
@@ -89,6 +90,8 @@ enum class Kw : uint16_t {
     // Paragraph formatting.
     Pard,
     Par,
+    S,
+    OutlineLevel,
     Sect,
     RtlPar,
     LtrPar,
@@ -220,6 +223,8 @@ constexpr bool formatOnlyWord(Kw kw)
     case Kw::PageBb:
     case Kw::Keep:
     case Kw::KeepN:
+    case Kw::S:
+    case Kw::OutlineLevel:
     case Kw::Lang: // in the text; the list table reads it for its labels' digits
         return true;
     default:

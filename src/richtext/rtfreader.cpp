@@ -15,6 +15,7 @@
 #include "rtfsetters.h"
 #include "rtfstate.h"
 #include "rtfstory.h"
+#include "rtfstyles.h"
 #include "rtftables.h"
 #include "rtfupr.h"
 
@@ -370,6 +371,9 @@ private:
         case Dest::ColorTable:
             m_colors.text(s, n);
             break;
+        case Dest::StyleSheet:
+            m_styles.text(s, n);
+            break;
         case Dest::FieldInst:
             m_fields.text(m_st, s, n);
             break;
@@ -688,6 +692,8 @@ private:
         const State &parent = m_stack.back();
         if (m_st.dest == Dest::FontTable)
             m_fonts.endGroup();
+        if (m_st.dest == Dest::StyleSheet)
+            m_styles.endGroup();
         if (m_st.dest == Dest::ColorTable && parent.dest != Dest::ColorTable)
             m_colors.end();
         if (m_st.note >= 0 && m_st.note != parent.note) {
@@ -976,6 +982,18 @@ private:
         case Kw::ListTable:
             m_st.dest = Dest::ListTable;
             break;
+        case Kw::StyleSheet:
+            // Only the look and the outline come from styles; a reader of
+            // the characters alone passes the sheet over.
+            if (m_formatless)
+                m_st.dest = Dest::Skip;
+            else
+                m_styles.begin(m_st);
+            break;
+        case Kw::S:
+            if (const int8_t level = m_styles.level(param); level >= 0 && m_st.dest == Dest::Text)
+                m_st.bf.outlineLevel = level;
+            break;
         case Kw::ListText:
             listText();
             break;
@@ -1083,6 +1101,8 @@ private:
             return m_fonts.keyword(kw, has, param);
         case Dest::ColorTable:
             return m_colors.keyword(kw, param);
+        case Dest::StyleSheet:
+            return m_styles.keyword(kw, has, param);
         case Dest::Picture:
             return pictureKeyword(kw, param);
         default:
@@ -1332,6 +1352,7 @@ private:
 
     rtf::FontTable m_fonts{m_tables};
     rtf::ColorTable m_colors{m_tables};
+    rtf::StyleSheet m_styles;
     TableFormat m_rowFormat;
     std::vector<int32_t> m_cellEdges;       // \cellx of the row being defined
     std::vector<Story::Merge> m_cellMerges; // \clvmrg or \clmrg before each \cellx

@@ -81,6 +81,7 @@ constexpr std::array<Setter, size_t(Kw::Count)> Setters = [] {
 
     // Paragraphs.
     set(Kw::Pard, [](S s, bool, int32_t) { s.st.bf = BlockFormat{}; s.st.itap = 0; });
+    set(Kw::OutlineLevel, [](S s, bool, int32_t p) { s.st.bf.outlineLevel = int8_t(std::clamp(p, 0, 9)); });
     set(Kw::RtlPar, [](S s, bool, int32_t) { s.st.bf.rightToLeft = true; });
     set(Kw::LtrPar, [](S s, bool, int32_t) { s.st.bf.rightToLeft = false; });
     set(Kw::Ql, [](S s, bool, int32_t) { s.st.bf.alignment = BlockFormat::Left; });

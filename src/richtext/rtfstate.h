@@ -19,6 +19,7 @@ enum class Dest : uint8_t {
     Skip,
     FontTable,
     ColorTable,
+    StyleSheet,
     FieldInst,
     Upr,
     ListTable,

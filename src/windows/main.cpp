@@ -2,6 +2,7 @@
 
 #include "app/names.h"
 #include "app/opener.h"
+#include "content/bookinfo.h"
 #include "content/staging.h"
 #include "print/print.h"
 #include "windows/book.h"
@@ -20,6 +21,23 @@ namespace {
 
 const QString kWebSiteA = QStringLiteral(HAFEZ_WEBSITE_A);
 const QString kWebSiteB = QStringLiteral(HAFEZ_WEBSITE_B);
+
+// Site button k: the book's own site where its metadata declares sites, the
+// build's for a book without metadata (every book made before it had any).
+// A book that declares fewer sites has no button painted there, so the
+// hot-spot goes too.
+content::BookSite site(size_t k, const QString &label, const QString &url)
+{
+    content::BookInfo info;
+    try {
+        info = content::bookInfo();
+    } catch (const std::exception &) {
+        // No book to read metadata from: its first staging says so.
+    }
+    if (!info.declared)
+        return {label, url};
+    return k < info.sites.size() ? info.sites[k] : content::BookSite{};
+}
 
 } // namespace
 
@@ -42,8 +60,12 @@ Tmainf::Tmainf(QWidget *parent)
     // they do.
     Label4 = hotSpot("Label4", {496, 128, 129, 49}, app::names::reader, &Tmainf::mybutton);
     Label5 = hotSpot("Label5", {496, 186, 129, 49}, app::names::search, &Tmainf::ennnnn);
-    Label7 = hotSpot("Label7", {496, 248, 129, 49}, QStringLiteral("گنجور"), &Tmainf::Label7Click);
-    Label1 = hotSpot("Label1", {496, 309, 129, 49}, QStringLiteral("کتابخانهٔ پرسئوس"), &Tmainf::Label1Click);
+    const content::BookSite siteA = site(0, QStringLiteral("گنجور"), kWebSiteA);
+    const content::BookSite siteB = site(1, QStringLiteral("کتابخانهٔ پرسئوس"), kWebSiteB);
+    m_siteA = siteA.url;
+    m_siteB = siteB.url;
+    Label7 = hotSpot("Label7", {496, 248, 129, 49}, siteA.label, &Tmainf::Label7Click, !m_siteA.isEmpty());
+    Label1 = hotSpot("Label1", {496, 309, 129, 49}, siteB.label, &Tmainf::Label1Click, !m_siteB.isEmpty());
     Label8 = hotSpot("Label8", {496, 376, 129, 49}, QStringLiteral("چاپ کتاب"), &Tmainf::Button1Click);
     Label6 = hotSpot("Label6", {232, 8, 129, 49}, app::names::page, &Tmainf::Button3Click, false);
     // Escape means nothing here: the menu is not a dialog.
@@ -105,12 +127,12 @@ void Tmainf::ennnnn()
 
 void Tmainf::Label7Click()
 {
-    app::OpenWebSite(kWebSiteA);
+    app::OpenWebSite(m_siteA);
 }
 
 void Tmainf::Label1Click()
 {
-    app::OpenWebSite(kWebSiteB);
+    app::OpenWebSite(m_siteB);
 }
 
 void Tmainf::Button1Click()

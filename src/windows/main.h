@@ -44,6 +44,8 @@ protected:
 private:
     void closeWhenNotPrinting();
     bool m_closeWaiting = false;
+    // The addresses behind the two site buttons (empty: no button).
+    QString m_siteA, m_siteB;
 
     app::HotSpot *hotSpot(const char *name, const QRect &rect, const QString &accessibleName,
                           void (Tmainf::*click)(), bool visible = true);

@@ -6,11 +6,9 @@
 // the same stream in large steps of its own. Returns what went wrong, empty
 // when nothing did. The caller chooses the scratch base.
 //
-// One difference from zlib is allowed: staging's fast inflater (ISA-L)
-// accepts some streams zlib refuses for a Huffman code that does not add up,
-// when they inflate to their end and match their check value. Such a stream
-// must stage as what zlib inflated before it gave up, and whatever follows,
-// with the check value of all of it in the stream.
+// No difference from zlib is allowed: a stream zlib refuses, for whatever
+// reason and however well its check value matches what another inflater
+// makes of it, must be refused.
 
 #include "content/failure.h"
 #include "content/package.h"
@@ -61,16 +59,6 @@ inline Inflated inflateWhole(QByteArrayView stream, qint64 cap)
     return out;
 }
 
-// Whether `bytes` are what `stream` says it holds: their Adler-32 stands in
-// it, as a zlib stream's trailer does, somewhere after its header.
-inline bool streamHoldsCheckOf(QByteArrayView stream, const QByteArray &bytes)
-{
-    const uLong check = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes.constData()),
-                                uInt(bytes.size()));
-    const char trailer[4] = {char(check >> 24), char(check >> 16), char(check >> 8), char(check)};
-    return stream.size() > 2 && stream.sliced(2).indexOf(QByteArrayView(trailer, 4)) >= 0;
-}
-
 inline QString checkStaging(QByteArrayView stream)
 {
     constexpr qint64 limit = kCheckLimit;
@@ -88,15 +76,12 @@ inline QString checkStaging(QByteArrayView stream)
         const StagedFile staged = StageChapter(1);
         QFile f(staged.path());
         const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        if (expected.corrupt) {
-            if (!bytes.startsWith(expected.bytes) || bytes.size() > limit
-                || !streamHoldsCheckOf(stream, bytes))
-                problem = QStringLiteral("staged a chapter zlib refuses, not as its check value says");
-        } else if (expected.bytes.size() > limit) {
+        if (expected.corrupt)
+            problem = QStringLiteral("staged a chapter zlib refuses");
+        else if (expected.bytes.size() > limit)
             problem = QStringLiteral("staged a chapter past the limit");
-        } else if (bytes != expected.bytes) {
+        else if (bytes != expected.bytes)
             problem = QStringLiteral("the staged file is not what the stream inflates to");
-        }
     } catch (const ChapterTooLarge &) {
         failed = true;
         if (expected.bytes.size() <= limit)

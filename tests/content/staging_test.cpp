@@ -1,7 +1,9 @@
 #include "content/failure.h"
+#include "content/inflate.h"
 #include "content/package.h"
 #include "content/scratch.h"
 #include "content/staging.h"
+#include "deflate_writer.h"
 #include "staging_check.h"
 
 #include <QDir>
@@ -525,6 +527,132 @@ TEST_F(Staging, OwnBaseOpenToOthersIsClosedAgain)
     struct stat st { };
     ASSERT_EQ(::lstat(QFile::encodeName(m_root).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Text with repeats near and far, so that matches reach back across blocks.
+QByteArray verses(qsizetype n)
+{
+    QByteArray text = "{\\rtf1\\ansi ";
+    quint32 x = 7;
+    while (text.size() < n) {
+        x = x * 1103515245u + 12345u;
+        text += QByteArray("\\par \xe3\xed \xc8\xc7\xcf\xe5 ") + QByteArray::number(x % 500);
+        text += QByteArray(int(x >> 28) + 1, char('a' + (x >> 20) % 26));
+        if (x % 7 == 0)
+            text += text.mid(qsizetype(x >> 8) % text.size(), 300);
+    }
+    text.resize(n);
+    return text;
+}
+
+// The fast road itself: every stream zlib takes, of one block or many, from
+// zlib at each level, with flushes between blocks, and from the writer of
+// chosen codes, inflates without zlib's second reading; every stream with a
+// header zlib refuses is left to it.
+TEST_F(Staging, FastRoadKeepsSoundStreamsAndLeavesRefusedHeadersToZlib)
+{
+    using deflatewriter::BlockPlan;
+    using deflatewriter::Code;
+    const QByteArray text = verses(300'000);
+    const auto zlibAt = [&](int level, int flushEvery) {
+        z_stream z{};
+        deflateInit(&z, level);
+        QByteArray out(qsizetype(deflateBound(&z, uLong(text.size())) + 1024), Qt::Uninitialized);
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype n = std::min(text.size() - at, qsizetype(flushEvery));
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData() + at));
+            z.avail_in = uInt(n);
+            at += n;
+            deflate(&z, at == text.size() ? Z_FINISH : Z_SYNC_FLUSH);
+        }
+        out.resize(qsizetype(z.total_out));
+        deflateEnd(&z);
+        return out;
+    };
+    const std::vector<BlockPlan> fourBlocks = {{50'000}, {1'000}, {120'000}, {}};
+    const struct {
+        const char *name;
+        QByteArray stream;
+        bool fast;
+    } cases[] = {
+        {"zlib level 1", zlibAt(1, 1 << 30), true},
+        {"zlib level 6", zlibAt(6, 1 << 30), true},
+        {"zlib level 9", zlibAt(9, 1 << 30), true},
+        {"stored blocks", zlibAt(0, 1 << 30), true},
+        {"a flush every 10 kB", zlibAt(6, 10'000), true},
+        {"four blocks of complete codes", deflatewriter::zlibStream(text, fourBlocks), true},
+        {"one distance code of one bit",
+         deflatewriter::zlibStream(text, {{100'000}, {100'000, Code::Complete, Code::SingleOneBit}, {}}),
+         true},
+        {"no distance codes", deflatewriter::zlibStream(text, {{100'000, Code::Complete, Code::None}, {}}),
+         true},
+        {"an empty block of one code", deflatewriter::zlibStream(text, {{0}, {0, Code::SingleOneBit}, {}}),
+         true},
+        {"literals incomplete", deflatewriter::zlibStream(text, {{100'000}, {100'000, Code::Incomplete}, {}}),
+         false},
+        {"distances incomplete",
+         deflatewriter::zlibStream(text, {{100'000}, {}, {100'000, Code::Complete, Code::Incomplete}}),
+         false},
+        {"one distance code of two bits",
+         deflatewriter::zlibStream(text, {{100'000, Code::Complete, Code::SingleTwoBits}, {}}), false},
+        {"code lengths incomplete",
+         deflatewriter::zlibStream(text,
+                                   {{100'000}, {100'000, Code::Complete, Code::Complete, Code::Incomplete}}),
+         false},
+        {"an empty block of a two-bit code", deflatewriter::zlibStream(text, {{0, Code::SingleTwoBits}, {}}),
+         false},
+        // Blocks of a few bits each: passing them one by one would cost more
+        // than inflating, so zlib reads the stream.
+        {"thousands of empty blocks", zlibAt(6, 20), false},
+    };
+    for (const auto &c : cases) {
+        content::FastInflater fast(c.stream);
+        QByteArray got;
+        char step[4096];
+        for (int n; (n = fast.read(step, sizeof step)) > 0;)
+            got.append(step, n);
+        EXPECT_EQ(!fast.doubtful(), c.fast) << c.name;
+        if (c.fast)
+            EXPECT_TRUE(got == text) << c.name;
+        // Whichever road it takes, staging agrees with zlib: the text, or
+        // the error box for a stream zlib refuses.
+        EXPECT_EQ(checks::checkStaging(c.stream), QString()) << c.name;
+    }
+    // The writer makes what zlib takes and refuses as it says.
+    EXPECT_TRUE(deflatewriter::zlibTakes(fourBlocks));
+    EXPECT_FALSE(checks::inflateWhole(deflatewriter::zlibStream(text, fourBlocks), 1 << 20).corrupt);
+    EXPECT_TRUE(checks::inflateWhole(
+                    deflatewriter::zlibStream(text, {{0, Code::Complete, Code::Incomplete}, {}}), 1 << 20)
+                    .corrupt);
+}
+
+TEST_F(Staging, StreamsZlibRefusesGiveTheErrorWhateverTheirCheckValue)
+{
+    using deflatewriter::Code;
+    const QByteArray text = verses(40'000);
+    const std::vector<std::vector<deflatewriter::BlockPlan>> plans = {
+        {{0, Code::Incomplete}},
+        {{10'000}, {0, Code::Complete, Code::Incomplete}},
+        {{0, Code::Complete, Code::SingleTwoBits}},
+        {{20'000}, {0, Code::Complete, Code::Complete, Code::Incomplete}},
+    };
+    std::vector<NewEntry> entries;
+    for (const auto &plan : plans)
+        entries.push_back({QStringLiteral("RTF"), QStringLiteral("TRIAL%1").arg(entries.size() + 1), 1025,
+                           deflatewriter::zlibStream(text, plan)});
+    install(entries);
+    EnsureScratchFolder();
+    for (int n = 1; n <= int(plans.size()); ++n) {
+        try {
+            StageChapter(n).keep();
+            ADD_FAILURE() << n;
+        } catch (const InflateError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("error")) << n;
+        }
+        EXPECT_TRUE(QDir(ScratchFolder()).isEmpty()) << n;
+    }
 }
 
 TEST_F(Staging, KeptHostileStreamsStageCleanly)

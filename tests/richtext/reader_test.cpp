@@ -5,6 +5,7 @@
 #include "richtext/bookfont.h"
 #include "richtext/codepage.h"
 #include "richtext/rtfdocument.h"
+#include "richtext/positionmap.h"
 #include "richtext/rtfload.h"
 #include "richtext/rtfmarks.h"
 #include "richtext/rtfreader.h"
@@ -48,7 +49,7 @@ TEST_P(Sequence, Reads)
     EXPECT_EQ(readable(loadText(bytes)).toStdU16String(), std::u16string(c.text));
     // The document holds the same sequence (the invariant the search relies on).
     const auto doc = loadDocument(bytes);
-    EXPECT_EQ(doc->toRawText(), loadText(bytes));
+    EXPECT_EQ(textOf(*doc), loadText(bytes));
 }
 
 const Case Cases[] = {

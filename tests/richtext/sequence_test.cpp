@@ -3,6 +3,7 @@
 // second, so they must hold the same characters, position for position.
 #include "corpus.h"
 
+#include "richtext/positionmap.h"
 #include "richtext/rtfload.h"
 
 #include <QTextDocument>
@@ -40,7 +41,7 @@ TEST_P(SameSequence, TextEqualsDocument)
     const QByteArray bytes = readFile(GetParam());
     const QString text = loadText(bytes);
     const auto doc = loadDocument(bytes);
-    const QString raw = doc->toRawText();
+    const QString raw = textOf(*doc);
     ASSERT_EQ(text.size() + 1, doc->characterCount());
     ASSERT_TRUE(text == raw) << firstDifference(text, raw);
 }
@@ -69,7 +70,7 @@ TEST(SameSequence, FormattingWordsAmongText)
     for (const auto &c : cases) {
         const QByteArray bytes(c.rtf);
         const QString text = loadText(bytes);
-        EXPECT_EQ(text, loadDocument(bytes)->toRawText()) << c.rtf;
+        EXPECT_EQ(text, textOf(*loadDocument(bytes))) << c.rtf;
         EXPECT_EQ(text, c.text) << c.rtf << "\n" << text.toStdString();
     }
 }
@@ -111,7 +112,7 @@ TEST(SameSequence, UnicodeAndFallbacks)
     };
     for (const auto &c : cases) {
         const QString text = loadText(c.rtf);
-        EXPECT_EQ(text, loadDocument(c.rtf)->toRawText()) << c.rtf.left(200).constData();
+        EXPECT_EQ(text, textOf(*loadDocument(c.rtf))) << c.rtf.left(200).constData();
         EXPECT_EQ(text, c.text) << c.rtf.left(200).constData() << "\n" << text.toStdString();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <stdexcept>
+#include <utility>
 
 namespace book {
 
@@ -179,6 +180,8 @@ void RtfWriter::paragraphStart(const char *alignment, int spaceBefore, int space
     p += alignment;
     p += " \\li0\\ri0\\sb" + QByteArray::number(spaceBefore) + "\\sa" + QByteArray::number(spaceAfter);
     p += keep;
+    if (std::exchange(m_outlineNext, false))
+        p += "\\outlinelevel1";
     p += "\\widctlpar\\wrapdefault\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 ";
     p += rtl
         ? "\\rtlch\\fcs1 \\af1\\afs28\\alang1065 \\ltrch\\fcs0 \\f1\\fs28\\lang1065\\langfe1033\\langnp1065\\langfenp1033 "

@@ -36,6 +36,9 @@ public:
     // hemistichs one under the other, the translation (if any) as a footnote
     // on the couplet.
     void couplet(const QString &fa1, const QString &fa2, const QString &note1, const QString &note2);
+    // Makes the next paragraph the chapter's entry in the document's outline
+    // (\outlinelevel), which is what a contents list takes as its title.
+    void outlineNext() { m_outlineNext = true; }
     // A right-to-left body paragraph, or a left-to-right one for Latin text.
     void paragraph(const QString &text, bool rtl = true);
     // A centred paragraph holding one hyperlink field.
@@ -61,6 +64,7 @@ private:
 
     QByteArray m_out;
     qsizetype m_lineStart = 0;
+    bool m_outlineNext = false;
 };
 
 } // namespace book

@@ -1,10 +1,7 @@
-// Paints the window pictures into resources/: image1.jpg (splash),
-// image2.jpg (main menu), image3.jpg (search), image4.jpg (reader), as
-// baseline JPEG, which is what the picture decoder is asked to read; each
-// also as imageN@2x.jpg with twice the pixels each way, which windows on a
-// screen of device pixel ratio above 1 show instead. Then the program's icon
-// into resources/icons: N.png for each size the desktop asks for, and
-// emblem.svg.
+// Paints the program's icon into resources/icons: N.png for each size the
+// desktop asks for, and emblem.svg. With PNG_DIR, also the Divan's window
+// pictures as PNG files to look at (imageN.png, imageN@2x.png); the JPEG
+// pictures the book carries come from its manuscript (bookgen).
 //
 //   skinpaint RESOURCES_DIR [PNG_DIR]
 
@@ -23,11 +20,6 @@ namespace {
 void save(const QImage &image, const QString &path, const char *format)
 {
     QImageWriter writer(path, format);
-    if (QByteArray(format) == "jpg") {
-        writer.setQuality(92);
-        writer.setProgressiveScanWrite(false);
-        writer.setOptimizedWrite(true);
-    }
     if (!writer.write(image))
         throw std::runtime_error((path + ": " + writer.errorString()).toStdString());
 }
@@ -68,17 +60,15 @@ int main(int argc, char **argv)
     }
     try {
         const QDir out(QString::fromLocal8Bit(argv[1]));
-        using Painter = QImage (*)(int);
-        const Painter painters[] = {skins::splash, skins::mainMenu, skins::search, skins::reader};
-        for (int i = 0; i < 4; ++i) {
+        // The Divan has no page viewer page, so no picture for it.
+        const skins::Skin skin = skins::divan();
+        for (int i = 0; i < (argc == 3 ? 4 : 0); ++i) {
             for (int scale : {1, 2}) {
-                const QImage image = painters[i](scale);
+                const QImage image = skins::kPainters[i](skin, scale);
                 const QString name = QStringLiteral("image%1%2")
                                          .arg(i + 1)
                                          .arg(scale == 1 ? QString() : QStringLiteral("@2x"));
-                save(image, out.filePath(name + ".jpg"), "jpg");
-                if (argc == 3)
-                    save(image, QDir(QString::fromLocal8Bit(argv[2])).filePath(name + ".png"), "png");
+                save(image, QDir(QString::fromLocal8Bit(argv[2])).filePath(name + ".png"), "png");
             }
         }
         saveIcons(QDir(out.filePath(QStringLiteral("icons"))));
