@@ -983,12 +983,10 @@ private:
             m_st.dest = Dest::ListTable;
             break;
         case Kw::StyleSheet:
-            // Only the look and the outline come from styles; a reader of
-            // the characters alone passes the sheet over.
-            if (m_formatless)
-                m_st.dest = Dest::Skip;
-            else
-                m_styles.begin(m_st);
+            // Read by every sink alike: a word of the document's own (its
+            // code page) may stand in the sheet, and the characters must
+            // be read the same after it.
+            m_styles.begin(m_st);
             break;
         case Kw::S:
             if (const int8_t level = m_styles.level(param); level >= 0 && m_st.dest == Dest::Text)
