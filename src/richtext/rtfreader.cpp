@@ -1102,7 +1102,7 @@ private:
         case Dest::StyleSheet:
             return m_styles.keyword(kw, has, param);
         case Dest::Picture:
-            return pictureKeyword(kw, param);
+            return m_pictures.keyword(kw, param);
         default:
             return false;
         }
@@ -1153,36 +1153,6 @@ private:
         }
         m_st.dest = Dest::Picture;
         m_pictures.begin();
-    }
-
-    // A word of the picture group; false for the others.
-    bool pictureKeyword(Kw kw, int32_t param)
-    {
-        using Kind = rtf::PictureReader::Kind;
-        switch (kw) {
-        case Kw::PngBlip:
-        case Kw::JpegBlip:
-            m_pictures.setKind(Kind::Shown);
-            break;
-        case Kw::OtherBlip:
-            m_pictures.setKind(Kind::Other);
-            break;
-        case Kw::PicWGoal:
-            m_pictures.setGoalWidth(param);
-            break;
-        case Kw::PicHGoal:
-            m_pictures.setGoalHeight(param);
-            break;
-        case Kw::PicScaleX:
-            m_pictures.setScaleX(param);
-            break;
-        case Kw::PicScaleY:
-            m_pictures.setScaleY(param);
-            break;
-        default:
-            return false;
-        }
-        return true;
     }
 
     // The picture's object character, a run of its own.
