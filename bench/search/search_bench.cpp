@@ -280,7 +280,7 @@ int main(int argc, char **argv)
         windows::ChapterTitles.assign(lines);
         // The search reads as many chapters as the contents list has lines.
         content::ContentsList cut;
-        cut.setText(lines.join(QStringLiteral("\r\n")));
+        cut.setText(lines.join(QStringLiteral("\r\n")), size);
         windows::Form1->ContentsStore = cut;
         qint64 bytes = 0;
         for (int n = 1; n <= size; ++n)
