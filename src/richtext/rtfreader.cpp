@@ -1021,9 +1021,8 @@ private:
             m_st.dest = Dest::ListTable;
             break;
         case Kw::StyleSheet:
-            // Read by every sink alike: a word of the document's own (its
-            // code page) may stand in the sheet, and the characters must
-            // be read the same after it.
+            // Both consumers read the sheet: words in it that are not the
+            // styles' own (\ansi, \uc...) still act, and must act alike.
             m_styles.begin(m_st);
             break;
         case Kw::S:
@@ -1335,6 +1334,7 @@ private:
             m_sink.text(LeftOutMark, CharFormat{});
             BlockFormat mark;
             mark.rightToLeft = true; // the mark is Persian
+            mark.alignment = BlockFormat::Center;
             m_sink.blockFormat(mark);
         }
     }
