@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace app {
 
@@ -41,6 +42,16 @@ void TextSize::setStep(int step)
         return;
     m_step = step;
     apply();
+}
+
+void TextSize::setPixelSize(int pixels)
+{
+    int best = 0;
+    for (int step = 1; step < kSteps; ++step) {
+        if (std::abs(kSizes[step] - pixels) < std::abs(kSizes[best] - pixels))
+            best = step;
+    }
+    setStep(best);
 }
 
 void TextSize::apply()

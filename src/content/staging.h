@@ -24,6 +24,7 @@ inline constexpr QStringView kMenuPictureFile = u"2.jpg";
 inline constexpr QStringView kSearchPictureFile = u"3.jpg";
 inline constexpr QStringView kReaderPictureFile = u"4.jpg";
 inline constexpr QStringView kViewerPictureFile = u"5.jpg";
+inline constexpr QStringView kBookmarksPictureFile = u"6.jpg";
 inline constexpr QStringView kReaderContentsFile = u"1.txt"; // the reader's creation
 inline constexpr QStringView kMenuContentsFile = u"x.txt";   // every show of the main menu
 inline constexpr QStringView kViewerPageFile = u"1.htm";

@@ -308,11 +308,25 @@ void RichEdit::setTextScale(double factor)
     m_textScale = factor;
     if (!m_built)
         return;
-    const int top = cursorForPosition(QPoint(viewport()->width() / 2, 0)).position();
+    const int top = topPosition();
     scaleText(*document(), factor);
     // The line that was at the top stays at the top.
+    scrollToTop(top);
+}
+
+int RichEdit::topPosition()
+{
+    ensureBuilt();
+    // Just inside the view: at its very edge the line above the top one,
+    // whose spacing ends there, may be taken.
+    return cursorForPosition(QPoint(viewport()->width() / 2, 2)).position();
+}
+
+void RichEdit::scrollToTop(int position)
+{
+    ensureBuilt();
     QTextCursor c(document());
-    c.setPosition(top);
+    c.setPosition(clampPosition(position));
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(bar->value() + cursorRect(c).top());
 }
@@ -332,6 +346,9 @@ void RichEdit::replaceDocument(QTextDocument *doc)
 {
     // The control deletes the document it made itself; ours it leaves alone.
     QPointer<QTextDocument> old = document();
+    // Tints on the old text (a search's hits) go with it: the control would
+    // otherwise repaint them through cursors of a deleted document.
+    setExtraSelections({});
     setDocument(doc);
     setUndoRedoEnabled(false);
     if (old && old->parent() == this)
@@ -464,6 +481,7 @@ void RichEdit::mouseReleaseEvent(QMouseEvent *event)
     if (pressed.note != 0 && noteAt(pos) == pressed) {
         const int to = notePosition(pressed.note, !pressed.inText);
         if (to >= 0) {
+            emit noteJump(to);
             setSelStart(to);
             scrollCaret();
         }

@@ -54,7 +54,12 @@ public:
     void setSelStart(int start);   // collapses the selection at start
     void setSelLength(int length); // keeps the start
     void scrollCaret();            // brings the caret into view (on show if hidden)
-    void copySelection();          // rich and plain text to the clipboard
+    // The position at the start of the line at the top of the view, and a
+    // scroll that puts the line of `position` there (as near as the end of
+    // the text allows). Both build the document; a shown view only.
+    int topPosition();
+    void scrollToTop(int position);
+    void copySelection(); // rich and plain text to the clipboard
 
     // The built document (builds it on first use). Until then document() is
     // an empty stand-in: printing and anything else that reads the formatted
@@ -92,6 +97,9 @@ public:
 
 signals:
     void linkActivated(const QString &url);
+    // A click on a note mark (or on a note's number) is about to move the
+    // caret to `to`; the way back hears of it first.
+    void noteJump(int to);
 
 protected:
     bool viewportEvent(QEvent *event) override;

@@ -970,12 +970,9 @@ private:
             m_st.dest = Dest::ListTable;
             break;
         case Kw::StyleSheet:
-            // Only the look and the outline come from styles; a reader of
-            // the characters alone passes the sheet over.
-            if (m_formatless)
-                m_st.dest = Dest::Skip;
-            else
-                m_styles.begin(m_st);
+            // Both consumers read the sheet: words in it that are not the
+            // styles' own (\ansi, \uc...) still act, and must act alike.
+            m_styles.begin(m_st);
             break;
         case Kw::S:
             if (const int8_t level = m_styles.level(param); level >= 0 && m_st.dest == Dest::Text)
@@ -1199,6 +1196,7 @@ private:
             m_sink.text(LeftOutMark, CharFormat{});
             BlockFormat mark;
             mark.rightToLeft = true; // the mark is Persian
+            mark.alignment = BlockFormat::Center;
             m_sink.blockFormat(mark);
         }
     }

@@ -106,6 +106,13 @@ QString Tsearchf::cutMessage()
         .arg(content::SearchResultTable::kCapacity);
 }
 
+QString Tsearchf::countedName(int hits, bool cut)
+{
+    return QStringLiteral("%1 — %2%3 نتیجه")
+        .arg(app::names::searchWindow, app::names::persianNumber(hits),
+             cut ? QStringLiteral("+") : QString());
+}
+
 void Tsearchf::createControls()
 {
     Edit1 = new QLineEdit(this);
@@ -189,6 +196,9 @@ void Tsearchf::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 void Tsearchf::Button1Click()
 {
     ListBox1->clear();
+    // Until this search has stored its hits, none can be walked.
+    HitCount = 0;
+    ++SearchRun;
     const QString what = Edit1->text();
     content::BookSearchOutcome outcome;
     // The lines are made during the search and listed together at its end:
@@ -219,6 +229,12 @@ void Tsearchf::Button1Click()
         throw;
     }
     list();
+    HitCount = outcome.hits;
+    ++SearchRun;
+    // The count where a screen reader and the task bar say it.
+    const QString name = countedName(outcome.hits, outcome.cut);
+    setWindowTitle(app::WindowTitle(name));
+    setAccessibleName(name);
     if (outcome.hits == 0)
         app::ShowMessage(kNoResult);
     else if (outcome.cut)
@@ -234,6 +250,8 @@ void Tsearchf::ListBox1DblClick()
     if (row < 0 || row >= content::SearchResultTable::kCapacity)
         return;
     const Tser_table record = SearchResults[row + 1];
+    // Where the reader was, for its way back.
+    const content::Place from = bookf->place();
     // The folder was ensured at show; it may have been removed since.
     content::EnsureScratchFolder();
     // The file stays on disk, as after a search.
@@ -249,6 +267,7 @@ void Tsearchf::ListBox1DblClick()
     if (bookf->isVisible())
         bookf->hide();
     bookf->Show();
+    bookf->hitOpened(from, row + 1);
 }
 
 void Tsearchf::Label1Click()

@@ -5,6 +5,7 @@
 #include "windows_fixture.h"
 
 #include "content/staging.h"
+#include "deflate_writer.h"
 #include "richtext/richedit.h"
 #include "windows/book.h"
 #include "windows/search.h"
@@ -244,6 +245,47 @@ TEST_F(ReaderTest, AChapterPastTheLimitShowsAnErrorNamingItAndLeavesNoFile)
     EXPECT_EQ(boxes[0].text, QStringLiteral("Chapter 2 is damaged: it inflates to more than 1 MiB."));
     EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("still here"));
     EXPECT_FALSE(QFile::exists(content::ScratchFile(u"5.rtf")));
+}
+
+// Streams zlib refuses for their Huffman codes, each with a check value that
+// matches the text an inflater gets when it does not ask whether a code adds
+// up: the reader shows the error box and keeps the chapter it had.
+TEST_F(ReaderTest, AChapterZlibRefusesShowsTheErrorBoxWhateverItsCheckValue)
+{
+    using deflatewriter::Code;
+    const QByteArray text = winfixture::rtfChapter(QStringLiteral("a chapter that should not show"));
+    std::vector<QByteArray> streams;
+    for (const char *kept :
+         {"dyn-dist-incomplete-used.z", "dyn-dist-single-len2-used.z", "dyn-clen-incomplete.z"}) {
+        QFile f(QStringLiteral(HAFEZ_SOURCE_DIR "/tests/content/regressions/staging/") + QLatin1String(kept));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << kept;
+        streams.push_back(f.readAll());
+    }
+    streams.push_back(deflatewriter::zlibStream(text, {{0, Code::Incomplete}}));
+    streams.push_back(deflatewriter::zlibStream(text, {{10}, {0, Code::Complete, Code::SingleTwoBits}}));
+    streams.push_back(
+        deflatewriter::zlibStream(text, {{0, Code::Complete, Code::Complete, Code::Incomplete}}));
+
+    QStringList chapters(qsizetype(streams.size() + 1), QStringLiteral("x"));
+    chapters[0] = QStringLiteral("still here");
+    std::vector<content::NewEntry> book = winfixture::entries({.chapters = chapters});
+    for (content::NewEntry &e : book)
+        for (int n = 2; n <= int(chapters.size()); ++n)
+            if (e.name.compare(QStringLiteral("trial%1").arg(n), Qt::CaseInsensitive) == 0)
+                e.bytes = streams[std::size_t(n - 2)];
+    content::installBookPackage(content::Package::fromBytes(content::serialize(book)));
+    createWindows();
+    bookf->Show();
+    clickRow(0);
+    for (int row = 1; row < int(chapters.size()); ++row) {
+        clickRow(row);
+        const auto boxes = takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << row;
+        EXPECT_EQ(boxes[0].kind, app::BoxKind::Error) << row;
+        EXPECT_EQ(boxes[0].text, QStringLiteral("error.")) << row;
+        EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("still here")) << row;
+        EXPECT_FALSE(QFile::exists(content::ScratchFile(u"5.rtf"))) << row;
+    }
 }
 
 TEST_F(ReaderTest, AMissingContentsTextLeavesTheListEmptyAndTheWindowUsable)

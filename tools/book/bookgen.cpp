@@ -81,6 +81,9 @@ void run(const QString &tsv, const QString &outDir)
         for (int scale : {1, 2})
             writeFile(out.filePath(QStringLiteral("image%1%2.jpg").arg(i + 1).arg(scale == 2 ? "@2x" : "")),
                       skins::baselineJpeg(skins::kPainters[i](skin, scale)));
+    for (int scale : {1, 2})
+        writeFile(out.filePath(QStringLiteral("image6%1.jpg").arg(scale == 2 ? "@2x" : "")),
+                  skins::baselineJpeg(skins::bookmarks(skin, scale)));
     writeFile(out.filePath(QStringLiteral("CREDITS.md")), creditsMarkdown());
     std::printf("%d chapters written to %s\n", creditsChapter, qPrintable(out.absolutePath()));
 }

@@ -21,6 +21,10 @@ namespace find {
 const QRectF edit(220, 30, 127, 21), go(360, 24, 65, 33), close(610, 7, 25, 20), minimise(583, 6, 29, 25),
     results(20, 74, 601, 142);
 }
+namespace marks {
+const QRectF close(522, 5, 33, 25), minimise(488, 5, 33, 25), list(20, 52, 520, 286), open(410, 352, 112, 36),
+    remove(290, 352, 112, 36), closeBottom(38, 356, 80, 28);
+}
 namespace book {
 const QRectF list(44, 57, 713, 112), view(45, 243, 711, 308), edit(569, 194, 141, 25),
     findNext(720, 192, 73, 33), close(761, 4, 33, 28), minimise(727, 4, 33, 28),
@@ -118,6 +122,13 @@ void windowButtons(QPainter &p, const QRectF &close, const QRectF &minimise)
     glyphButton(p, minimise, Glyph::Minimise);
 }
 
+// Continue reading, the bookmarks and the fal on the main menu's page.
+void readerEntries(QPainter &p, const Skin &skin)
+{
+    for (const MenuEntry &e : skin.readerEntries)
+        button(p, e.rect, e.label, e.pixelSize);
+}
+
 void lachakToranjField(QPainter &p, const QRectF &field, const QRectF &medallion, qreal corner)
 {
     for (int c = 0; c < 4; ++c)
@@ -190,6 +201,12 @@ Skin divan()
     s.close = l.close;
     s.search = l.searchGo;
     s.menu = menuEntries(l, QStringLiteral("گنجور"), QStringLiteral("کتابخانهٔ پرسئوس"));
+    s.readerEntries = {{menu::continueReading, QStringLiteral("ادامهٔ خواندن"), 16},
+                       {menu::bookmarks, QStringLiteral("نشانه‌ها"), 17},
+                       {menu::fal, QStringLiteral("فال حافظ"), 17}};
+    s.bookmarksHeading = QStringLiteral("نشانه‌ها");
+    s.open = QStringLiteral("گشودن");
+    s.remove = QStringLiteral("پاک کردن");
     return s;
 }
 
@@ -235,6 +252,7 @@ QImage mainMenu(const Skin &skin, int scale)
     const QRectF field = page.adjusted(22, 22, -22, -22);
     lachakToranjField(p, field, QRectF(72, 120, 340, 150), 72);
     fittedGoldText(p, QRectF(72, 128, 340, 118), skin.title, 70, 1.7);
+    readerEntries(p, skin);
     // The motto (the Divan's opening couplet) in an inscription panel.
     if (!skin.motto.isEmpty()) {
         const QRectF panel(66, 314, 352, 76);
@@ -257,6 +275,22 @@ QImage mainMenu(const Skin &skin, int scale)
     for (const MenuEntry &e : skin.menu)
         button(p, e.rect, e.label, e.pixelSize);
     windowButtons(p, menu::close, menu::minimise);
+    return picture.image;
+}
+
+QImage bookmarks(const Skin &skin, int scale)
+{
+    Picture picture(560, 400, 6, scale);
+    QPainter &p = picture.p;
+    titleStrip(p, 560, 36);
+    fittedGoldText(p, QRectF(300, 2, 170, 32), skin.bookmarksHeading, 20, 0.9);
+    fittedText(p, QRectF(40, 2, 240, 32), skin.title, 17, true, goldLight());
+    controlFrame(p, marks::list, 3);
+    scrollBand(p, QRectF(140, 369, 140, 8));
+    button(p, marks::open, skin.open, 18);
+    button(p, marks::remove, skin.remove, 17);
+    button(p, marks::closeBottom, skin.close, 16);
+    windowButtons(p, marks::close, marks::minimise);
     return picture.image;
 }
 
