@@ -49,6 +49,7 @@ struct Skin {
 struct Labels {
     QString contents, search, print, exit, find, printChapter, close, searchGo, contentsHeading,
         searchHeading;
+    QString continueReading, bookmarks, fal, open, remove; // the menu's remembering row, the bookmarks window
 };
 const Labels &persianLabels();
 const Labels &englishLabels();
@@ -78,9 +79,13 @@ QImage reader(const Skin &skin, int scale = 1);     // image4, 800 x 600
 QImage pageViewer(const Skin &skin, int scale = 1); // image5, 800 x 600
 QImage bookmarks(const Skin &skin, int scale = 1);  // image6, 560 x 400
 
-// The pictures in resource order (image1 ... image5).
+// The pictures in resource order (image1 ... image6).
 using Painter = QImage (*)(const Skin &, int);
-inline constexpr Painter kPainters[] = {splash, mainMenu, search, reader, pageViewer};
+inline constexpr Painter kPainters[] = {splash, mainMenu, search, reader, pageViewer, bookmarks};
+
+// The entries of the menu's remembering row for a book: continue reading
+// and the bookmarks, and the fal for a book that names chapters for it.
+std::vector<MenuEntry> readerEntries(const Labels &labels, bool fal);
 
 // `image` as a baseline JPEG (the kind the picture control is asked to
 // read), the same bytes for the same image. Throws std::runtime_error.
