@@ -160,8 +160,8 @@ TEST_P(WordProcessor, ManuscriptBecomesAProgram)
     // The search the program runs, over the chapters staged from the program.
     content::installBookPackage(package);
     QString text;
-    content::StagedChapters chapters([&text](const QString &path) -> const QString & {
-        text = richtext::loadText(publishtest::readFile(path));
+    content::StagedChapters chapters([&text](QByteArray &staged) -> const QString & {
+        text = richtext::loadText(staged);
         return text;
     });
     content::ChapterTitleTable titles;

@@ -170,7 +170,7 @@ const Labels &englishLabels()
                                QStringLiteral("Close"),      QStringLiteral("Search"),
                                QStringLiteral("Contents"),   QStringLiteral("Search the book"),
                                QStringLiteral("Continue"),   QStringLiteral("Bookmarks"),
-                               QStringLiteral("Chance"),     QStringLiteral("Open"),
+                               QStringLiteral("By chance"),  QStringLiteral("Open"),
                                QStringLiteral("Remove")};
     return labels;
 }
@@ -215,7 +215,7 @@ Skin divan()
     s.search = l.searchGo;
     s.menu = menuEntries(l, QStringLiteral("گنجور"), QStringLiteral("کتابخانهٔ پرسئوس"));
     s.readerEntries = readerEntries(l, true);
-    s.readerEntries.back().label = QStringLiteral("فال حافظ");
+    s.readerEntries.back().label = QStringLiteral("فال حافظ"); // the Divan's fal has its poet's name
     s.bookmarksHeading = l.bookmarks;
     s.open = l.open;
     s.remove = l.remove;

@@ -49,7 +49,8 @@ struct Skin {
 struct Labels {
     QString contents, search, print, exit, find, printChapter, close, searchGo, contentsHeading,
         searchHeading;
-    QString continueReading, bookmarks, fal, open, remove; // the menu's remembering row, the bookmarks window
+    // The reader's remembering entries and the bookmarks window's buttons.
+    QString continueReading, bookmarks, fal, open, remove;
 };
 const Labels &persianLabels();
 const Labels &englishLabels();
@@ -69,6 +70,10 @@ inline const QRectF continueReading(306, 274, 112, 36), bookmarks(186, 274, 112,
 // label that is not empty, print, exit.
 std::vector<MenuEntry> menuEntries(const Labels &labels, const QString &siteA, const QString &siteB);
 
+// The remembering entries for a book: continue, bookmarks, and the fal when
+// the book names poems for it.
+std::vector<MenuEntry> readerEntries(const Labels &labels, bool fal);
+
 // The Divan's own skin.
 Skin divan();
 
@@ -82,10 +87,6 @@ QImage bookmarks(const Skin &skin, int scale = 1);  // image6, 560 x 400
 // The pictures in resource order (image1 ... image6).
 using Painter = QImage (*)(const Skin &, int);
 inline constexpr Painter kPainters[] = {splash, mainMenu, search, reader, pageViewer, bookmarks};
-
-// The entries of the menu's remembering row for a book: continue reading
-// and the bookmarks, and the fal for a book that names chapters for it.
-std::vector<MenuEntry> readerEntries(const Labels &labels, bool fal);
 
 // `image` as a baseline JPEG (the kind the picture control is asked to
 // read), the same bytes for the same image. Throws std::runtime_error.
