@@ -508,7 +508,8 @@ MadeBook makeBook(const QString &folder, const MakeOptions &options, Report &rep
         }
 
     // The pictures: the publisher's own where the manuscript has them, the
-    // rest painted for the book. The page viewer's only when there is a page.
+    // rest painted for the book. The page viewer's only when there is a page;
+    // the bookmarks window's (image6) always.
     QImage cover;
     if (!book.info.cover.isEmpty() && isPlainName(book.info.cover) && dir.exists(book.info.cover)) {
         cover = QImage(dir.filePath(book.info.cover));
