@@ -341,8 +341,9 @@ QMimeData *RichEdit::createMimeDataFromSelection() const
     const QTextDocumentFragment fragment(textCursor());
     auto *mime = new QMimeData;
     mime->setHtml(fragment.toHtml());
-    // toPlainText turns paragraph and line separators into newlines.
-    mime->setText(fragment.toPlainText());
+    // toPlainText turns paragraph and line separators into newlines; a
+    // picture's object character is no text.
+    mime->setText(fragment.toPlainText().remove(QChar::ObjectReplacementCharacter));
     return mime;
 }
 

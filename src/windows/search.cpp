@@ -232,7 +232,6 @@ void Tsearchf::Button1Click()
     }
     list();
     HitCount = outcome.hits;
-    ++SearchRun;
     // The count where a screen reader and the task bar say it.
     const QString name = countedName(outcome.hits, outcome.cut);
     setWindowTitle(app::WindowTitle(name));

@@ -1,3 +1,4 @@
+#include "picturertf.h"
 #include "richtext/positionmap.h"
 #include "richtext/richedit.h"
 #include "richtext/rtfload.h"
@@ -174,6 +175,29 @@ TEST_F(RichEditTest, CopyPutsPlainAndRichText)
     ASSERT_TRUE(mime->hasHtml());
     EXPECT_TRUE(mime->html().contains(QStringLiteral("second")));
     EXPECT_FALSE(mime->html().contains(QStringLiteral("first")));
+}
+
+// A picture shows at the size the file gives (720 x 360 twips: 48 x 24
+// pixels at 96 dpi), whatever its own pixels; copied as text it leaves
+// nothing, as a word processor's plain text has nothing for it.
+TEST_F(RichEditTest, PictureShownAtItsSizeAndCopiedAsNothing)
+{
+    const QColor red(255, 0, 0);
+    const QByteArray png = richtext::test::encodedPicture("PNG", {30, 10}, red);
+    view.loadFromBytes("{\\rtf1\\ansi before\\par{\\pict\\pngblip\\picwgoal720\\pichgoal360 "
+                       + richtext::test::rtfHex(png) + "} after\\par}");
+    showAndWait();
+    const QImage shot = view.viewport()->grab().toImage();
+    QRect redBox;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == red)
+                redBox |= QRect(x, y, 1, 1);
+    EXPECT_EQ(redBox.size(), QSize(48, 24));
+    view.setSelStart(0);
+    view.setSelLength(int(view.text().size()));
+    view.copySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text(), QStringLiteral("before\n after"));
 }
 
 TEST_F(RichEditRtfTest, CopyOfRealRtfHasNoParagraphSeparators)
