@@ -123,6 +123,8 @@ void Tbookmarksf::fill()
                 }
             } catch (const content::Failure &) {
                 loaded = 0; // a chapter that cannot be read holds no couplet
+            } catch (const richtext::TooLongToShow &) {
+                loaded = 0; // nor one too long to show, whose document is never built
             }
         }
         const QString heading =
