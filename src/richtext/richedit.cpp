@@ -39,8 +39,12 @@ qsizetype longestStretch(QStringView text)
     qsizetype longest = 0, run = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool breaks =
-            u == u' ' || u == u'\t' || u == 0x2029 || u == 0x2028 || isFrameMarker(u) || c.isSpace();
+        // Spaces and line ends, the wide spaces (U+2000 to the zero-width
+        // space), and a table's cell markers; tested without a call, as
+        // nearly every character is a letter.
+        const bool breaks = u <= u' '
+            ? (u == u' ' || u == u'\t' || u == u'\n')
+            : u >= 0x2000 && (u <= 0x200B || u == 0x2028 || u == 0x2029 || u == 0x3000 || isFrameMarker(u));
         run = breaks ? 0 : run + 1;
         longest = std::max(longest, run);
     }
