@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -22,5 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (richtext::isRtf(rtf) != richtext::isRtf(fixed))
         std::abort(); // a fix never touches the document's header
     (void)richtext::loadText(fixed);
+    for (const bookpack::ChapterFinding &f : bookpack::proofreadPersian(fixed))
+        if (f.fixable) {
+            std::fprintf(stderr, "left after the fixes: %s: %s\n", qPrintable(f.line), qPrintable(f.message));
+            std::abort();
+        }
     return 0;
 }
