@@ -112,8 +112,9 @@ QByteArray contentsLine(int chapter, const QString &title)
 
 namespace {
 
-constexpr int kPictures = 5;
-const QSize kPictureSizes[kPictures] = {{550, 315}, {640, 480}, {640, 250}, {800, 600}, {800, 600}};
+constexpr int kPictures = 6;
+const QSize kPictureSizes[kPictures] = {{550, 315}, {640, 480}, {640, 250},
+                                        {800, 600}, {800, 600}, {560, 400}};
 
 // A file name in the manuscript folder itself: what the metadata names must
 // not lead anywhere else.
@@ -413,6 +414,10 @@ skins::Skin skinFor(const content::BookInfo &info, const QImage &cover, Report &
         return k < info.sites.size() && !info.sites[k].url.isEmpty() ? info.sites[k].label : QString();
     };
     s.menu = skins::menuEntries(l, site(0), site(1));
+    s.readerEntries = skins::readerEntries(l, !info.falChapters.empty());
+    s.bookmarksHeading = l.bookmarks;
+    s.open = l.open;
+    s.remove = l.remove;
     return s;
 }
 
@@ -503,7 +508,8 @@ MadeBook makeBook(const QString &folder, const MakeOptions &options, Report &rep
         }
 
     // The pictures: the publisher's own where the manuscript has them, the
-    // rest painted for the book. The page viewer's only when there is a page.
+    // rest painted for the book. The page viewer's only when there is a page;
+    // the bookmarks window's (image6) always.
     QImage cover;
     if (!book.info.cover.isEmpty() && isPlainName(book.info.cover) && dir.exists(book.info.cover)) {
         cover = QImage(dir.filePath(book.info.cover));

@@ -3,6 +3,7 @@
 // folder. The folder is private to the user and to this running copy of the
 // program (see scratch.cpp for how it is chosen and checked).
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -72,8 +73,10 @@ StagedFile StageResource(QStringView name, QStringView type, const QString &file
 // or a write failure; on every failure but the missing chapter the file is
 // deleted. A stream cut short stages what inflated, without error.
 StagedFile StageChapter(int n);
-// Same, into any path (tests, benchmarks, tools).
-StagedFile StageChapterTo(int n, const QString &file);
+// Same, into any path (tests, benchmarks, tools). With `inflated`, the bytes
+// written are also left there (its storage reused), for a caller that would
+// otherwise read the file straight back; on failure it holds nothing sure.
+StagedFile StageChapterTo(int n, const QString &file, QByteArray *inflated = nullptr);
 // Deletes a scratch file; failures are ignored.
 void DeleteScratchFile(const QString &file);
 

@@ -47,7 +47,15 @@ QString xdgBase(const char *variable, const char *fallback)
 
 QString runningBookIdentity()
 {
-    return bookIdentity(bookPackage(), bookInfo());
+    // A book without a declared identity is named by a hash of all its
+    // bytes, too much to redo at every save.
+    static int generation = -1;
+    static QString identity;
+    if (generation != bookPackageGeneration() || identity.isEmpty()) {
+        identity = bookIdentity(bookPackage(), bookInfo());
+        generation = bookPackageGeneration();
+    }
+    return identity;
 }
 
 } // namespace

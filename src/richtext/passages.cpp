@@ -19,17 +19,28 @@ bool hasLetter(QStringView text)
     return false;
 }
 
-void collect(QTextFrame *frame, const QString &raw, std::vector<Passage> &out)
+// Whether the blocks over [start, end] hold a letter; block by block, so a
+// long chapter is not copied out whole for it.
+bool lettersBetween(const QTextDocument &document, int start, int end)
 {
-    const auto add = [&out, &raw](int start, int end) {
-        if (end > start && hasLetter(QStringView(raw).sliced(start, end - start)))
+    for (QTextBlock b = document.findBlock(start); b.isValid() && b.position() <= end; b = b.next()) {
+        if (hasLetter(b.text()))
+            return true;
+    }
+    return false;
+}
+
+void collect(const QTextDocument &document, QTextFrame *frame, std::vector<Passage> &out)
+{
+    const auto add = [&out, &document](int start, int end) {
+        if (end > start && lettersBetween(document, start, end))
             out.push_back({start, end});
     };
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame *child = it.currentFrame()) {
             auto *table = qobject_cast<QTextTable *>(child);
             if (!table) {
-                collect(child, raw, out);
+                collect(document, child, out);
                 continue;
             }
             for (int row = 0; row < table->rows(); ++row) {
@@ -48,7 +59,7 @@ void collect(QTextFrame *frame, const QString &raw, std::vector<Passage> &out)
 std::vector<Passage> passages(const QTextDocument &document)
 {
     std::vector<Passage> out;
-    collect(document.rootFrame(), document.toRawText(), out);
+    collect(document, document.rootFrame(), out);
     return out;
 }
 

@@ -33,6 +33,20 @@ namespace richtext {
 
 namespace {
 
+// The most characters of `text` in a row where a line cannot break.
+qsizetype longestStretch(QStringView text)
+{
+    qsizetype longest = 0, run = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool breaks =
+            u == u' ' || u == u'\t' || u == 0x2029 || u == 0x2028 || isFrameMarker(u) || c.isSpace();
+        run = breaks ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 // Reads the file at `path` into `bytes`, reusing its storage: a hidden control
 // that reads chapter after chapter allocates only to grow. Sized by the file,
 // and read on to its end should it have grown since. False when it cannot be
@@ -71,6 +85,20 @@ bool readWholeFile(const QString &path, QByteArray &bytes)
 
 } // namespace
 
+TooLongToShow::TooLongToShow(What what, qsizetype characters)
+    : m_message((what == Characters
+                     ? QStringLiteral("This chapter is too long to show: it holds %1 characters, "
+                                      "and the reader shows at most %2")
+                           .arg(characters)
+                           .arg(kShowLimit)
+                     : QStringLiteral("This chapter cannot be shown: it holds %1 characters "
+                                      "without a space or a line end, and the reader shows at "
+                                      "most %2")
+                           .arg(characters)
+                           .arg(kLongestStretch))
+                    .toUtf8())
+{ }
+
 RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 {
     setReadOnly(true);
@@ -96,19 +124,46 @@ RichEdit::~RichEdit() = default;
 
 void RichEdit::loadFromFile(const QString &path)
 {
-    if (!readWholeFile(path, m_bytes))
-        m_bytes.resize(0);
+    if (!readWholeFile(path, m_incoming))
+        m_incoming.resize(0);
     loaded();
 }
 
 void RichEdit::loadFromBytes(QByteArrayView bytes)
 {
-    m_bytes = bytes.toByteArray();
+    m_incoming = bytes.toByteArray();
     loaded();
+}
+
+void RichEdit::loadFromBuffer(QByteArray &bytes)
+{
+    m_incoming.swap(bytes);
+    loaded();
+    bytes.swap(m_incoming);
 }
 
 void RichEdit::loaded()
 {
+    // A file this small cannot hold more characters than the limit (a
+    // character takes at least a byte of RTF or text, generated list
+    // numbers a few per paragraph), nor a stretch that lays out slowly
+    // (this many characters in one take a tenth of a second); a larger one
+    // is counted by reading its text, which the control then keeps, before
+    // anything is replaced.
+    constexpr qsizetype kNeverTooLong = kShowLimit / 16;
+    const bool counted = !m_textOnly && m_incoming.size() > kNeverTooLong;
+    if (counted) {
+        loadTextInto(m_incoming, m_counted);
+        if (m_counted.size() > kShowLimit) {
+            const qsizetype characters = m_counted.size();
+            m_counted = QString();
+            throw TooLongToShow(TooLongToShow::Characters, characters);
+        }
+        if (const qsizetype stretch = longestStretch(m_counted); stretch > kLongestStretch)
+            throw TooLongToShow(TooLongToShow::Stretch, stretch);
+    }
+    m_bytes.swap(m_incoming);
+    m_incoming.resize(0);
     m_selStart = 0;
     m_selLength = 0;
     m_scrollPending = false;
@@ -121,15 +176,20 @@ void RichEdit::loaded()
     }
     // A shown control needs the document at once, and its text is the
     // document's; a hidden one (the search's) reads only the text.
-    if (isVisible())
+    if (counted) {
+        m_text.swap(m_counted);
+        if (isVisible())
+            ensureBuilt();
+    } else if (isVisible()) {
         ensureBuilt(true);
-    else
+    } else {
         loadTextInto(m_bytes, m_text);
+    }
 }
 
 void RichEdit::clearContent()
 {
-    m_bytes.resize(0);
+    m_incoming.resize(0);
     loaded();
 }
 

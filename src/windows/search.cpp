@@ -10,6 +10,7 @@
 #include "windows/work.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
@@ -151,6 +152,7 @@ void Tsearchf::createControls()
     RichEdit1->setFont(app::bodyFont());
     RichEdit1->setReadOnly(true);
     RichEdit1->setVisible(false);
+    RichEdit1->setTextOnly(true);
 
     // The declared order (the hidden control takes no focus), with the search
     // button beside the search box and the title-bar marks last.
@@ -214,8 +216,8 @@ void Tsearchf::Button1Click()
         const int chapters = Form1 ? Form1->ContentsStore.lineCount() : 0;
         // Each chapter is loaded into the hidden control, so hit positions
         // are the positions the reader selects.
-        content::StagedChapters source([this](const QString &path) -> const QString & {
-            RichEdit1->loadFromFile(path);
+        content::StagedChapters source([this](QByteArray &bytes) -> const QString & {
+            RichEdit1->loadFromBuffer(bytes);
             return RichEdit1->text();
         });
         outcome =
@@ -230,15 +232,20 @@ void Tsearchf::Button1Click()
     }
     list();
     HitCount = outcome.hits;
-    ++SearchRun;
     // The count where a screen reader and the task bar say it.
     const QString name = countedName(outcome.hits, outcome.cut);
     setWindowTitle(app::WindowTitle(name));
     setAccessibleName(name);
-    if (outcome.hits == 0)
+    if (outcome.hits == 0) {
         app::ShowMessage(kNoResult);
-    else if (outcome.cut)
+    } else if (outcome.cut) {
+        // The list is what the user waits for; the box that says it was cut
+        // comes after it. Painted now and pushed to the window system, or
+        // the box's construction and show would hold the list back.
+        ListBox1->repaint();
+        QGuiApplication::sync();
         app::ShowMessage(cutMessage());
+    }
 }
 
 void Tsearchf::ListBox1DblClick()

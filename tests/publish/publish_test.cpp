@@ -245,11 +245,11 @@ TEST(Checks, PublishersOwnPictures)
                 EXPECT_EQ(p.jpeg, c.bytes);
             }
         }
-        EXPECT_EQ(
-            names,
-            QStringList({QStringLiteral("image1"), QStringLiteral("image1@2x"), QStringLiteral("image2"),
-                         QStringLiteral("image2@2x"), QStringLiteral("image3"), QStringLiteral("image4"),
-                         QStringLiteral("image4@2x")}));
+        EXPECT_EQ(names,
+                  QStringList(
+                      {QStringLiteral("image1"), QStringLiteral("image1@2x"), QStringLiteral("image2"),
+                       QStringLiteral("image2@2x"), QStringLiteral("image3"), QStringLiteral("image4"),
+                       QStringLiteral("image4@2x"), QStringLiteral("image6"), QStringLiteral("image6@2x")}));
     }
 }
 

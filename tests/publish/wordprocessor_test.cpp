@@ -160,8 +160,8 @@ TEST_P(WordProcessor, ManuscriptBecomesAProgram)
     // The search the program runs, over the chapters staged from the program.
     content::installBookPackage(package);
     QString text;
-    content::StagedChapters chapters([&text](const QString &path) -> const QString & {
-        text = richtext::loadText(publishtest::readFile(path));
+    content::StagedChapters chapters([&text](QByteArray &staged) -> const QString & {
+        text = richtext::loadText(staged);
         return text;
     });
     content::ChapterTitleTable titles;
@@ -170,8 +170,8 @@ TEST_P(WordProcessor, ManuscriptBecomesAProgram)
         chapters, QStringLiteral("lantern"), int(kSource.size()), titles, results, [](auto &, auto &) {});
     EXPECT_EQ(found.hits, kWordCount);
 
-    const QSize sizes[] = {{550, 315}, {640, 480}, {640, 250}, {800, 600}};
-    for (int k = 1; k <= 4; ++k)
+    const QSize sizes[] = {{550, 315}, {640, 480}, {640, 250}, {800, 600}, {}, {560, 400}};
+    for (int k : {1, 2, 3, 4, 6})
         for (int scale : {1, 2}) {
             const QString name = QStringLiteral("image%1%2").arg(k).arg(scale == 2 ? "@2x" : "");
             const content::Entry *e = package.find(name, QStringLiteral("jpg"));

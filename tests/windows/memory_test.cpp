@@ -14,10 +14,12 @@
 #include "windows/search.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QInputDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -192,9 +194,13 @@ TEST_F(MemoryTest, ABookmarkSurvivesARestartAndOpensAtItsCouplet)
     EXPECT_EQ(bookf->RichEdit1->selStart(), passageStart(17));
     EXPECT_EQ(topPassage(), 17);
 
-    // Ctrl+D again on the couplet unmarks it.
-    QTest::keyClick(bookf->RichEdit1, Qt::Key_D, Qt::ControlModifier);
+    // The context menu offers to unmark the marked couplet, and does.
+    emit bookf->PopupMenu1->aboutToShow();
+    EXPECT_EQ(bookf->N2->text(), QStringLiteral("برداشتن نشانه"));
+    bookf->N2->trigger();
     EXPECT_TRUE(content::BookmarkStore(content::state::dataFolder()).load().empty());
+    emit bookf->PopupMenu1->aboutToShow();
+    EXPECT_EQ(bookf->N2->text(), QStringLiteral("نشانه گذاشتن"));
     EXPECT_TRUE(takeBoxes().empty());
 }
 

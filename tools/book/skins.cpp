@@ -153,11 +153,12 @@ void coverPlate(QPainter &p, const QRectF &box, const QImage &cover)
 
 const Labels &persianLabels()
 {
-    static const Labels labels{QStringLiteral("فهرست و متن"), QStringLiteral("جستجو"),
-                               QStringLiteral("چاپ کتاب"),    QStringLiteral("خروج"),
-                               QStringLiteral("یافتن"),       QStringLiteral("چاپ"),
-                               QStringLiteral("بستن"),        QStringLiteral("جستجو"),
-                               QStringLiteral("فهرست"),       QStringLiteral("جستجو در کتاب")};
+    static const Labels labels{
+        QStringLiteral("فهرست و متن"),   QStringLiteral("جستجو"),        QStringLiteral("چاپ کتاب"),
+        QStringLiteral("خروج"),          QStringLiteral("یافتن"),        QStringLiteral("چاپ"),
+        QStringLiteral("بستن"),          QStringLiteral("جستجو"),        QStringLiteral("فهرست"),
+        QStringLiteral("جستجو در کتاب"), QStringLiteral("ادامهٔ خواندن"), QStringLiteral("نشانه‌ها"),
+        QStringLiteral("فال"),           QStringLiteral("گشودن"),        QStringLiteral("پاک کردن")};
     return labels;
 }
 
@@ -167,8 +168,20 @@ const Labels &englishLabels()
                                QStringLiteral("Print book"), QStringLiteral("Exit"),
                                QStringLiteral("Find"),       QStringLiteral("Print"),
                                QStringLiteral("Close"),      QStringLiteral("Search"),
-                               QStringLiteral("Contents"),   QStringLiteral("Search the book")};
+                               QStringLiteral("Contents"),   QStringLiteral("Search the book"),
+                               QStringLiteral("Continue"),   QStringLiteral("Bookmarks"),
+                               QStringLiteral("By chance"),  QStringLiteral("Open"),
+                               QStringLiteral("Remove")};
     return labels;
+}
+
+std::vector<MenuEntry> readerEntries(const Labels &labels, bool fal)
+{
+    std::vector<MenuEntry> entries{{menu::continueReading, labels.continueReading, 16},
+                                   {menu::bookmarks, labels.bookmarks, 17}};
+    if (fal)
+        entries.push_back({menu::fal, labels.fal, 17});
+    return entries;
 }
 
 std::vector<MenuEntry> menuEntries(const Labels &labels, const QString &siteA, const QString &siteB)
@@ -201,12 +214,11 @@ Skin divan()
     s.close = l.close;
     s.search = l.searchGo;
     s.menu = menuEntries(l, QStringLiteral("گنجور"), QStringLiteral("کتابخانهٔ پرسئوس"));
-    s.readerEntries = {{menu::continueReading, QStringLiteral("ادامهٔ خواندن"), 16},
-                       {menu::bookmarks, QStringLiteral("نشانه‌ها"), 17},
-                       {menu::fal, QStringLiteral("فال حافظ"), 17}};
-    s.bookmarksHeading = QStringLiteral("نشانه‌ها");
-    s.open = QStringLiteral("گشودن");
-    s.remove = QStringLiteral("پاک کردن");
+    s.readerEntries = readerEntries(l, true);
+    s.readerEntries.back().label = QStringLiteral("فال حافظ"); // the Divan's fal has its poet's name
+    s.bookmarksHeading = l.bookmarks;
+    s.open = l.open;
+    s.remove = l.remove;
     return s;
 }
 

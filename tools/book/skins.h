@@ -49,6 +49,8 @@ struct Skin {
 struct Labels {
     QString contents, search, print, exit, find, printChapter, close, searchGo, contentsHeading,
         searchHeading;
+    // The reader's remembering entries and the bookmarks window's buttons.
+    QString continueReading, bookmarks, fal, open, remove;
 };
 const Labels &persianLabels();
 const Labels &englishLabels();
@@ -68,6 +70,10 @@ inline const QRectF continueReading(306, 274, 112, 36), bookmarks(186, 274, 112,
 // label that is not empty, print, exit.
 std::vector<MenuEntry> menuEntries(const Labels &labels, const QString &siteA, const QString &siteB);
 
+// The remembering entries for a book: continue, bookmarks, and the fal when
+// the book names poems for it.
+std::vector<MenuEntry> readerEntries(const Labels &labels, bool fal);
+
 // The Divan's own skin.
 Skin divan();
 
@@ -78,9 +84,9 @@ QImage reader(const Skin &skin, int scale = 1);     // image4, 800 x 600
 QImage pageViewer(const Skin &skin, int scale = 1); // image5, 800 x 600
 QImage bookmarks(const Skin &skin, int scale = 1);  // image6, 560 x 400
 
-// The pictures in resource order (image1 ... image5).
+// The pictures in resource order (image1 ... image6).
 using Painter = QImage (*)(const Skin &, int);
-inline constexpr Painter kPainters[] = {splash, mainMenu, search, reader, pageViewer};
+inline constexpr Painter kPainters[] = {splash, mainMenu, search, reader, pageViewer, bookmarks};
 
 // `image` as a baseline JPEG (the kind the picture control is asked to
 // read), the same bytes for the same image. Throws std::runtime_error.
