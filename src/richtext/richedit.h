@@ -17,6 +17,7 @@
 #include <QTextEdit>
 
 #include <exception>
+#include <memory>
 
 namespace richtext {
 
@@ -161,6 +162,8 @@ private:
     // Builds the document if it is not built; with `takeText`, the control's
     // text is then taken from it (it is the same text, read once).
     void ensureBuilt(bool takeText = false);
+    // Makes `doc`, built from m_bytes, the control's document.
+    void attach(std::unique_ptr<QTextDocument> doc, PositionMap map);
     void replaceDocument(QTextDocument *doc);
     void showSelection();
     void applySelection();
