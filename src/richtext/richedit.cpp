@@ -1,5 +1,6 @@
 #include "richedit.h"
 
+#include "couplets.h"
 #include "positionmap.h"
 #include "rtfdocument.h"
 #include "rtfload.h"
@@ -298,7 +299,37 @@ void RichEdit::ensureBuilt(bool takeText)
     // first screen would otherwise be laid out, and shaped, twice.
     doc->setPageSize(QSizeF(0, 0));
     replaceDocument(doc.release());
+    // The selection waits in m_selStart and m_selLength until the couplets
+    // have their shape.
+    m_fitWidth = -1;
+    fitToWidth(false);
     applySelection();
+}
+
+void RichEdit::fitToWidth(bool selectionShown)
+{
+    const int width = viewport()->width();
+    if (!m_built || width == m_fitWidth)
+        return;
+    m_fitWidth = width;
+    if (selectionShown) {
+        const auto [start, end] = selection();
+        m_selStart = start;
+        m_selLength = end - start;
+    }
+    if (!fitCouplets(*document(), width))
+        return;
+    // The couplets changed shape: the document's positions inside them
+    // moved, the text's did not.
+    m_map = PositionMap::of(*document());
+    if (selectionShown)
+        applySelection();
+}
+
+void RichEdit::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    fitToWidth();
 }
 
 void RichEdit::setTextScale(double factor)
@@ -308,11 +339,14 @@ void RichEdit::setTextScale(double factor)
     m_textScale = factor;
     if (!m_built)
         return;
-    const int top = cursorForPosition(QPoint(viewport()->width() / 2, 0)).position();
+    const int top = textPosition(cursorForPosition(QPoint(viewport()->width() / 2, 0)).position());
     scaleText(*document(), factor);
+    // The couplets are measured again at the new size.
+    m_fitWidth = -1;
+    fitToWidth();
     // The line that was at the top stays at the top.
     QTextCursor c(document());
-    c.setPosition(top);
+    c.setPosition(documentPosition(top));
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(bar->value() + cursorRect(c).top());
 }

@@ -103,6 +103,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
@@ -112,6 +113,9 @@ private:
     // text is then taken from it (it is the same text, read once).
     void ensureBuilt(bool takeText = false);
     void replaceDocument(QTextDocument *doc);
+    // Lays the couplets out for the viewport's width, keeping the selection
+    // (shown, or still waiting to be).
+    void fitToWidth(bool selectionShown = true);
     void showSelection();
     void applySelection();
     int clampPosition(qint64 position) const;
@@ -121,7 +125,8 @@ private:
     QString m_text;
     QByteArray m_bytes; // the loaded file, kept until the document is built
     bool m_built = false;
-    PositionMap m_map; // of the built document
+    PositionMap m_map;   // of the built document
+    int m_fitWidth = -1; // the width the couplets were laid out for
     bool m_scrollPending = false;
     int m_selStart = 0; // the selection while the document is not built
     int m_selLength = 0;

@@ -95,7 +95,8 @@ struct BlockFormat {
 };
 
 struct TableFormat {
-    bool rightToLeft = false; // \rtlrow: first cell on the right
+    bool rightToLeft = false; // \rtlrow, \taprtl: first cell on the right
+    bool borderless = false;  // no cell or row of the table states a border
 };
 
 struct FontEntry {

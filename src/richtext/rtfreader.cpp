@@ -624,6 +624,8 @@ private:
         if (m_st.dest != Dest::Text)
             return;
         flushText();
+        if (std::exchange(m_rowRtlByParagraph, false))
+            m_rowFormat.rightToLeft = true;
         m_st.story->row(m_rowFormat, m_cellEdges, m_cellMerges);
         nextParagraph();
     }
@@ -1074,6 +1076,9 @@ private:
     void defineRow()
     {
         m_rowFormat = {};
+        // A row draws only the borders it names.
+        m_rowFormat.borderless = true;
+        m_rowBorderNamed = false;
         m_cellEdges.clear();
         m_cellMerges.clear();
         m_nextCellMerge = Story::Merge::None;
@@ -1195,6 +1200,8 @@ private:
     std::vector<int32_t> m_cellEdges;       // \cellx of the row being defined
     std::vector<Story::Merge> m_cellMerges; // \clvmrg or \clmrg before each \cellx
     Story::Merge m_nextCellMerge = Story::Merge::None;
+    bool m_rowBorderNamed = false;
+    bool m_rowRtlByParagraph = false;
 
     rtf::ListTable m_lists;
     bool m_labelDue = true;     // the open paragraph's label is still to be made
@@ -1205,8 +1212,14 @@ private:
     rtf::Fields m_fields{m_tables};
     rtf::Notes m_notes;
     // What the one-line setters change (declared last: it refers to the others).
-    rtf::Settings m_settings{
-        m_st, m_tables, m_rowFormat, m_nextCellMerge, m_notes.footnoteStyle, m_notes.endnoteStyle};
+    rtf::Settings m_settings{m_st,
+                             m_tables,
+                             m_rowFormat,
+                             m_rowBorderNamed,
+                             m_rowRtlByParagraph,
+                             m_nextCellMerge,
+                             m_notes.footnoteStyle,
+                             m_notes.endnoteStyle};
 };
 
 } // namespace

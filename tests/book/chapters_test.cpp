@@ -50,11 +50,14 @@ TEST(BookChapters, EveryChapterIsArabicCodePageRtfWithBalancedGroups)
         // Printed, a chapter starts a job of its own: a page break in it
         // would only leave a heading alone on the first page. What keeps the
         // poem's lines together is asked of the page instead (the title kept
-        // with the next paragraph, each couplet's lines together).
+        // with the next paragraph); a couplet is a borderless right-to-left
+        // row of two cells, which is never split.
         EXPECT_FALSE(rtf.contains("\\page ")) << "chapter " << n;
         EXPECT_TRUE(rtf.contains("\\keepn\\widctlpar")) << "chapter " << n;
         if (n < 496) {
-            EXPECT_TRUE(rtf.contains("\\keep\\widctlpar")) << "chapter " << n;
+            EXPECT_TRUE(rtf.contains("\\trowd \\irow0\\irowband0\\lastrow \\rtlrow")) << "chapter " << n;
+            EXPECT_FALSE(rtf.contains("\\clbrdr")) << "chapter " << n;
+            EXPECT_EQ(rtf.count("\\cell "), 2 * rtf.count("\\row ")) << "chapter " << n;
         }
     }
 }
@@ -168,7 +171,10 @@ TEST(BookChapters, LibreOfficeReadsBackPoemsAndTranslations)
         const QString text = booktest::normalised(QString::fromUtf8(readAll(texts[i])));
         const QString notes = booktest::normalised(htmlText(readAll(htmls[i])));
         ASSERT_FALSE(text.isEmpty()) << "chapter " << poem.number;
-        EXPECT_TRUE(text.contains(QStringLiteral("غزل %1").arg(poem.number))) << "chapter " << poem.number;
+        QString number = QString::number(poem.number);
+        for (QChar &d : number)
+            d = QChar(d.unicode() - u'0' + 0x06F0); // the heading's Persian digits
+        EXPECT_TRUE(text.contains(QStringLiteral("غزل ") + number)) << "chapter " << poem.number;
         for (const book::Couplet &c : poem.couplets) {
             for (const QString &h : {c.fa1, c.fa2})
                 EXPECT_TRUE(text.contains(booktest::normalised(h)))

@@ -368,9 +368,10 @@ TEST_F(Printing, CoupletsAndHeadingsStayWithTheirPage)
 }
 
 // Two chapters of the book itself. Ghazal 1 opens its section: its heading
-// used to fill a page of its own before the poem's two pages. Chapter 329
-// split a couplet between its second and third pages; moving the couplet to
-// page 3 costs it no page (its translations fill the fourth either way).
+// once filled a page of its own before the poem; with its couplets side by
+// side, heading, poem and translations share one page. Chapter 329, the
+// longest poem, keeps its 25 couplets on the first page and its translations
+// take two more.
 TEST_F(Printing, DivanChaptersPrintOnAsFewPagesAsTheirCoupletsAllow)
 {
     const QString path = QStringLiteral(HAFEZ_BOOK_PACKAGE);
@@ -381,7 +382,7 @@ TEST_F(Printing, DivanChaptersPrintOnAsFewPagesAsTheirCoupletsAllow)
     const struct {
         int chapter;
         size_t pages;
-    } cases[] = {{1, 2}, {329, 4}};
+    } cases[] = {{1, 1}, {329, 3}};
     richtext::RichEdit view;
     for (const auto &c : cases) {
         const content::StagedFile chapter = content::StageChapter(c.chapter);

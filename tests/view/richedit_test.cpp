@@ -555,7 +555,9 @@ TEST_F(RichEditNotesTest, OnlyWebAddressesAreLinks)
 // out (find, selection, the text) keeps the file's order.
 TEST_F(RichEditTest, RightToLeftTableLaysItsFirstCellOnTheRight)
 {
-    const QByteArray rtl =
+    // Word states the direction in the row's definition (\\rtlrow), and in
+    // newer files among its paragraphs' table properties (\\taprtl) too.
+    const QByteArray withRtlRow =
         "{\\rtf1\\ansi\\ansicpg1256\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
         "\\trowd \\irow0\\irowband0\\rtlrow\\ts11\\trgaph108\\trleft-108"
         "\\clvertalt\\clbrdrt\\brdrs\\brdrw10 \\cellx3000\\clvertalt\\cellx6000\\cellx9000"
@@ -568,43 +570,48 @@ TEST_F(RichEditTest, RightToLeftTableLaysItsFirstCellOnTheRight)
         "\\pard\\plain \\rtlpar\\intbl{\\trowd\\irow1\\irowband1\\lastrow\\rtlrow\\trgaph108"
         "\\clmgf\\cellx3000\\clmrg\\cellx6000\\cellx9000\\row}"
         "\\pard after\\par}";
-    const QString words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "after"};
-    view.loadFromBytes(rtl);
-    showAndWait();
-    const QString text = view.text();
-    EXPECT_EQ(text, richtext::loadText(rtl));
-    // The file's order in the text.
-    for (int i = 0; i + 1 < int(std::size(words)); ++i)
-        EXPECT_LT(text.indexOf(words[i]), text.indexOf(words[i + 1])) << words[i].toStdString();
+    QByteArray withTaprtl = withRtlRow;
+    withTaprtl.replace("\\rtlrow", "").replace("\\intbl", "\\intbl\\taprtl");
+    for (const QByteArray &rtl : {withRtlRow, withTaprtl}) {
+        SCOPED_TRACE(rtl.contains("taprtl") ? "taprtl" : "rtlrow");
+        const QString words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "after"};
+        view.loadFromBytes(rtl);
+        showAndWait();
+        const QString text = view.text();
+        EXPECT_EQ(text, richtext::loadText(rtl));
+        // The file's order in the text.
+        for (int i = 0; i + 1 < int(std::size(words)); ++i)
+            EXPECT_LT(text.indexOf(words[i]), text.indexOf(words[i + 1])) << words[i].toStdString();
 
-    QTextDocument *doc = view.formattedDocument();
-    QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    const auto rectOf = [&](const QString &word) {
-        const int at = view.documentPosition(int(text.indexOf(word)));
-        return layout->blockBoundingRect(doc->findBlock(at));
-    };
-    // Right to left in each row, the spanning cell over the two on the right.
-    EXPECT_GT(rectOf("alpha").left(), rectOf("beta").right());
-    EXPECT_GT(rectOf("beta").left(), rectOf("gamma").right());
-    EXPECT_GT(rectOf("delta").left(), rectOf("epsilon").right());
-    EXPECT_GT(rectOf("delta").width(), 1.5 * rectOf("epsilon").width());
+        QTextDocument *doc = view.formattedDocument();
+        QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        const auto rectOf = [&](const QString &word) {
+            const int at = view.documentPosition(int(text.indexOf(word)));
+            return layout->blockBoundingRect(doc->findBlock(at));
+        };
+        // Right to left in each row, the spanning cell over the two on the right.
+        EXPECT_GT(rectOf("alpha").left(), rectOf("beta").right());
+        EXPECT_GT(rectOf("beta").left(), rectOf("gamma").right());
+        EXPECT_GT(rectOf("delta").left(), rectOf("epsilon").right());
+        EXPECT_GT(rectOf("delta").width(), 1.5 * rectOf("epsilon").width());
 
-    // Every character of the text is the document's character at the mapped
-    // position, and the map goes back.
-    for (int p = 0; p < int(text.size()); ++p) {
-        const int d = view.documentPosition(p);
-        ASSERT_EQ(doc->characterAt(d), text[p]) << p;
-        ASSERT_EQ(view.textPosition(d), p);
-    }
+        // Every character of the text is the document's character at the mapped
+        // position, and the map goes back.
+        for (int p = 0; p < int(text.size()); ++p) {
+            const int d = view.documentPosition(p);
+            ASSERT_EQ(doc->characterAt(d), text[p]) << p;
+            ASSERT_EQ(view.textPosition(d), p);
+        }
 
-    // A found word selects that word, and the selection reads back.
-    for (const QString &word : words) {
-        const richtext::Match m = view.find(word, 0, view.textLength());
-        ASSERT_TRUE(m.found()) << word.toStdString();
-        view.setSelStart(m.start);
-        view.setSelLength(m.length);
-        EXPECT_EQ(view.textCursor().selectedText(), word);
-        EXPECT_EQ(view.selStart(), m.start);
-        EXPECT_EQ(view.selLength(), m.length);
+        // A found word selects that word, and the selection reads back.
+        for (const QString &word : words) {
+            const richtext::Match m = view.find(word, 0, view.textLength());
+            ASSERT_TRUE(m.found()) << word.toStdString();
+            view.setSelStart(m.start);
+            view.setSelLength(m.length);
+            EXPECT_EQ(view.textCursor().selectedText(), word);
+            EXPECT_EQ(view.selStart(), m.start);
+            EXPECT_EQ(view.selLength(), m.length);
+        }
     }
 }

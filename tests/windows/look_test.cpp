@@ -269,11 +269,21 @@ protected:
         view->setSelStart(position);
         view->scrollCaret();
         QTextCursor c(view->document());
-        c.setPosition(position);
+        c.setPosition(view->documentPosition(position));
         const QRect a = view->cursorRect(c);
-        c.setPosition(position + 1);
+        c.setPosition(view->documentPosition(position) + 1);
         const QRect b = view->cursorRect(c);
-        return {(a.x() + b.x()) / 2, a.center().y()};
+        const QPoint middle((a.x() + b.x()) / 2, a.center().y());
+        // A left-to-right mark last in a right-to-left line has both its
+        // cursor positions at the line's end, on one side of the glyph:
+        // look beside it for the mark.
+        const richtext::RichEdit::NoteTarget none;
+        if (a.x() == b.x() && view->noteAt(middle) == none)
+            for (int dx = 1; dx < 16; ++dx)
+                for (const int x : {middle.x() - dx, middle.x() + dx})
+                    if (!(view->noteAt({x, middle.y()}) == none))
+                        return {x, middle.y()};
+        return middle;
     }
     static void click(const QPoint &at)
     {
