@@ -2,6 +2,7 @@
 
 #include "rtfdocument.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -86,6 +87,15 @@ int PositionMap::toDocumentEnd(int textStart, int textEnd) const
 QString PositionMap::text(const QTextDocument &doc) const
 {
     QString raw = doc.toRawText();
+    // A note's mark stands as NoteMarkChar.
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().boolProperty(NoteMarkProperty))
+                for (int i = f.position(); i < f.position() + f.length() && i < raw.size(); ++i)
+                    raw[i] = QChar(NoteMarkChar);
+        }
+    }
     if (isIdentity())
         return raw;
     QString out = raw;

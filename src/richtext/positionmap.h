@@ -37,8 +37,8 @@ public:
     // character after it, which may lie elsewhere).
     int toDocumentEnd(int textStart, int textEnd) const;
 
-    // The document's character sequence in text order: what loadText()
-    // gives for the same file.
+    // The document's character sequence in text order, each note mark's
+    // characters as NoteMarkChar: what loadText() gives for the same file.
     QString text(const QTextDocument &doc) const;
 
 private:

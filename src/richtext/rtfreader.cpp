@@ -297,7 +297,7 @@ private:
                 const char16_t u = kw == Kw::U && has ? unicodeChar(param) : 0;
                 if (m_formatless && rtf::formatOnly(kw)) {
                     skip = 0;
-                } else if (u >= 0x20 && !QChar::isSurrogate(u) && u != 0x2029 && !isFrameMarker(u)) {
+                } else if (u >= 0x20 && !QChar::isSurrogate(u) && u != 0x2029 && !isReservedChar(u)) {
                     // Characters that become structure or are replaced take
                     // the general way.
                     *o++ = u;
@@ -511,7 +511,7 @@ private:
             paragraph();
             return;
         }
-        if (isFrameMarker(c))
+        if (isReservedChar(c))
             c = 0xFFFD;
         put(c);
     }
@@ -573,7 +573,7 @@ private:
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
                 clean += text[i];
                 clean += text[++i];
-            } else if (QChar::isSurrogate(c) || isFrameMarker(c) || c == 0x2029) {
+            } else if (QChar::isSurrogate(c) || isReservedChar(c) || c == 0x2029) {
                 clean += QChar(0xFFFD);
             } else if (c >= 0x20 || c == u'\t') {
                 clean += text[i];
@@ -1114,6 +1114,9 @@ private:
             return;
         int32_t key = 0;
         const QString mark = m_notes.mark(m_st.note, ahead(), key);
+        // The mark is a run of its own, also where formats are not kept,
+        // so that the text's sequence can tell it from the text around it.
+        flushText();
         const CharFormat saved = m_st.cf;
         m_st.cf.set(CharFormat::Superscript, true);
         m_st.cf.set(CharFormat::Subscript, false);

@@ -3,6 +3,7 @@
 
 #include "booktext.h"
 #include "divan.h"
+#include "richtext/find.h"
 #include "richtext/rtfload.h"
 
 #include <QDir>
@@ -187,3 +188,36 @@ TEST(BookChapters, LibreOfficeReadsBackPoemsAndTranslations)
 }
 
 } // namespace
+
+// What the whole-book search finds in the Divan, counted over the chapters'
+// text as the search reads it. A word at the end of a couplet is followed by
+// its note's mark ("...و در دل2"): the mark ends the word, so " مست " finds
+// all 72 the poems hold and " کجا " all 58 (68 and 50 while marks counted as
+// letters). Latin letters ignore case: "saki" finds every "Saki" of the
+// translations. The counts hold whatever shape the couplets are written in.
+TEST(BookChapters, SearchCountsOfTheDivan)
+{
+    if (!QFile::exists(chapterPath(1)))
+        GTEST_SKIP() << "no chapters";
+    const struct {
+        QString what;
+        int hits;
+    } cases[] = {
+        {QStringLiteral(" مست "), 72}, {QStringLiteral(" کجا "), 58}, {QStringLiteral("مست"), 174},
+        {QStringLiteral("کجا"), 102},  {QStringLiteral("saki"), 136}, {QStringLiteral("SAKI"), 136},
+        {QStringLiteral(" دل "), 562}, {QStringLiteral("می زند"), 9}, {QStringLiteral(" حافظ "), 458},
+    };
+    std::vector<QString> texts;
+    for (int n = 1; QFile::exists(chapterPath(n)); ++n)
+        texts.push_back(richtext::loadText(readAll(chapterPath(n))));
+    ASSERT_EQ(texts.size(), 496u);
+    for (const auto &c : cases) {
+        const richtext::FindPattern pattern(c.what);
+        int hits = 0;
+        for (const QString &t : texts)
+            for (auto m = pattern.find(t, 0, int(t.size())); m.found();
+                 m = pattern.find(t, m.end(), int(t.size()) - m.end()))
+                ++hits;
+        EXPECT_EQ(hits, c.hits) << c.what.toStdString();
+    }
+}

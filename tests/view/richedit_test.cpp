@@ -1,5 +1,6 @@
 #include "richtext/positionmap.h"
 #include "richtext/richedit.h"
+#include "richtext/rtfformat.h"
 #include "richtext/rtfload.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -477,8 +478,8 @@ protected:
 TEST_F(RichEditNotesTest, PointingAtAMarkShowsItsNote)
 {
     const QString text = view.text();
-    const int first = int(text.indexOf(QStringLiteral("1 ")));
-    const int second = int(text.indexOf(QStringLiteral("second2"))) + 6;
+    const int first = int(text.indexOf(QChar(richtext::NoteMarkChar) + QStringLiteral(" ")));
+    const int second = int(text.indexOf(QStringLiteral("second") + QChar(richtext::NoteMarkChar))) + 6;
     ASSERT_EQ(first, 3);
     scrollTo(first);
     const QString tip = toolTipAt(first);
@@ -501,9 +502,9 @@ TEST_F(RichEditNotesTest, ClickingAMarkGoesToItsNoteAndItsNumberBack)
         int mark;
         int note;
     } notes[] = {
-        {"first", 3, int(text.indexOf(QStringLiteral("1 First note")))},
-        {"second", int(text.indexOf(QStringLiteral("second2"))) + 6,
-         int(text.indexOf(QStringLiteral("2 Second note")))},
+        {"first", 3, int(text.indexOf(QChar(richtext::NoteMarkChar) + QStringLiteral(" First note")))},
+        {"second", int(text.indexOf(QStringLiteral("second") + QChar(richtext::NoteMarkChar))) + 6,
+         int(text.indexOf(QChar(richtext::NoteMarkChar) + QStringLiteral(" Second note")))},
     };
     for (const auto &n : notes) {
         SCOPED_TRACE(n.name);

@@ -6,6 +6,7 @@
 
 #include "app/textsize.h"
 #include "richtext/richedit.h"
+#include "richtext/rtfformat.h"
 #include "windows/book.h"
 #include "windows/html.h"
 #include "windows/search.h"
@@ -302,8 +303,9 @@ TEST_F(ReaderNotesTest, TheFirstCoupletsNoteShowsAndIsReachedByItsMark)
     const int note = view->notePosition(1, true);
     ASSERT_GT(mark, 0);
     ASSERT_GT(note, mark);
-    EXPECT_EQ(view->text().at(mark), u'1');
-    EXPECT_EQ(view->text().mid(note, 5), QStringLiteral("1 Ho "));
+    EXPECT_EQ(view->text().at(mark), QChar(richtext::NoteMarkChar));
+    EXPECT_EQ(view->document()->characterAt(view->documentPosition(mark)), u'1');
+    EXPECT_EQ(view->text().mid(note, 5), QChar(richtext::NoteMarkChar) + QStringLiteral(" Ho "));
 
     const QPoint atMark = pointAt(mark);
     QHelpEvent help(QEvent::ToolTip, atMark, view->viewport()->mapToGlobal(atMark));
