@@ -167,6 +167,60 @@ double longestHemistich(QTextDocument &doc)
     return longest;
 }
 
+QString copyText(QStringView span)
+{
+    QString out;
+    out.reserve(span.size());
+    int breaks = 0;         // line ends due before the next character
+    int run = 0;            // paragraph and line ends in a row
+    bool afterMark = false; // a space right after a mark at a line's start is the mark's
+    for (const QChar qc : span) {
+        const char16_t c = qc.unicode();
+        if (c == NoteMarkChar) {
+            afterMark = true;
+            continue;
+        }
+        if (c == CellMarker || c == TableEndMarker || c == QChar::ParagraphSeparator
+            || c == QChar::LineSeparator || c == u'\n') {
+            const bool line = !isFrameMarker(c);
+            run = line ? run + 1 : 0;
+            breaks = std::max(breaks, c == TableEndMarker ? 2 : std::min(line ? run : 1, 2));
+            afterMark = false;
+            continue;
+        }
+        if (breaks > 0 && !out.isEmpty())
+            out += QString(breaks, u'\n');
+        const bool lineStart = out.isEmpty() || breaks > 0 || out.endsWith(u'\n');
+        breaks = 0;
+        run = 0;
+        if (std::exchange(afterMark, false) && c == u' ' && lineStart)
+            continue;
+        out += qc;
+    }
+    return out;
+}
+
+std::vector<CoupletSpan> coupletSpans(const QTextDocument &doc)
+{
+    std::vector<CoupletSpan> out;
+    for (QTextTable *t : couplets(doc))
+        out.push_back({t->firstPosition() - 1, t->lastPosition() + 1});
+    return out;
+}
+
+QString poemHeading(const QTextDocument &doc)
+{
+    QString heading;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (auto *t = qobject_cast<QTextTable *>(it.currentFrame());
+            t && t->format().boolProperty(CoupletProperty))
+            return heading;
+        if (const QTextBlock b = it.currentBlock(); b.isValid() && !b.text().trimmed().isEmpty())
+            heading = b.text().trimmed();
+    }
+    return {};
+}
+
 bool fitCouplets(QTextDocument &doc, double width)
 {
     const std::vector<QTextTable *> tables = couplets(doc);

@@ -13,6 +13,11 @@
 // same order of the text (PositionMap), so positions never change; only the
 // document's own positions inside a couplet do.
 
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
 class QTextDocument;
 
 namespace richtext {
@@ -26,5 +31,22 @@ bool fitCouplets(QTextDocument &doc, double width);
 // The width a couplet's column must have for `doc` to show every couplet side
 // by side: its longest hemistich, unspread.
 double longestHemistich(QTextDocument &doc);
+
+// The plain text copy gives of a span of the text sequence (RichEdit::text):
+// note marks left out (with the space after a note's own number), each
+// paragraph, line and table cell (a hemistich) on a line of its own, and a
+// blank line after a table (a couplet, which is a table of its own).
+QString copyText(QStringView span);
+
+// The couplets of a built document in order, as spans of the text measure
+// (a couplet's table covers the same span in both measures).
+struct CoupletSpan {
+    int start = 0, end = 0;
+};
+std::vector<CoupletSpan> coupletSpans(const QTextDocument &doc);
+
+// The poem's heading: the last paragraph with text before its first couplet;
+// empty without couplets.
+QString poemHeading(const QTextDocument &doc);
 
 } // namespace richtext

@@ -169,15 +169,7 @@ std::pair<int, int> RichEdit::selection() const
     if (!m_built)
         return {m_selStart, m_selStart + m_selLength};
     const QTextCursor c = textCursor();
-    const int start = c.selectionStart(), end = c.selectionEnd();
-    if (m_map.isIdentity())
-        return {start, end};
-    if (start == end)
-        return {m_map.toText(start), m_map.toText(start)};
-    // The span's first and last characters in text order; one that crosses
-    // the cells of a mirrored row runs from the earlier to the later.
-    const int a = m_map.toText(start), b = m_map.toText(end - 1);
-    return {std::min(a, b), std::max(a, b) + 1};
+    return m_map.toTextSpan(c.selectionStart(), c.selectionEnd());
 }
 
 int RichEdit::selStart() const
@@ -220,8 +212,9 @@ void RichEdit::applySelection()
     // The document's own length bounds the cursor even if it and the
     // sequence were ever to disagree.
     const int docEnd = std::max(0, document()->characterCount() - 1);
-    const int start = std::min(m_map.toDocument(m_selStart), docEnd);
-    const int end = std::min(m_map.toDocumentEnd(m_selStart, m_selStart + m_selLength), docEnd);
+    const auto [from, to] = m_map.toDocumentSpan(m_selStart, m_selStart + m_selLength);
+    const int start = std::min(from, docEnd);
+    const int end = std::min(to, docEnd);
     QTextCursor c(document());
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
@@ -266,9 +259,34 @@ QMimeData *RichEdit::createMimeDataFromSelection() const
     const QTextDocumentFragment fragment(textCursor());
     auto *mime = new QMimeData;
     mime->setHtml(fragment.toHtml());
-    // toPlainText turns paragraph and line separators into newlines.
-    mime->setText(fragment.toPlainText());
+    // The plain text from the text's own order (a couplet's first hemistich
+    // first), without the note marks, a hemistich to a line.
+    const auto [start, end] = selection();
+    mime->setText(copyText(QStringView(m_text).sliced(start, end - start)));
     return mime;
+}
+
+RichEdit::Couplets RichEdit::selectedCouplets()
+{
+    ensureBuilt();
+    const auto [start, end] = selection();
+    const std::vector<CoupletSpan> spans = coupletSpans(*document());
+    Couplets out;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const bool touched = start == end ? (start >= spans[i].start && start < spans[i].end)
+                                          : (start < spans[i].end && end > spans[i].start);
+        if (!touched)
+            continue;
+        if (out.first == 0)
+            out.first = int(i) + 1;
+        out.last = int(i) + 1;
+    }
+    if (out.first == 0)
+        return out;
+    const int from = spans[size_t(out.first - 1)].start, to = spans[size_t(out.last - 1)].end;
+    out.text = copyText(QStringView(m_text).sliced(from, to - from)).trimmed();
+    out.heading = poemHeading(*document());
+    return out;
 }
 
 QTextDocument *RichEdit::formattedDocument()

@@ -55,6 +55,15 @@ public:
     void setSelLength(int length); // keeps the start
     void scrollCaret();            // brings the caret into view (on show if hidden)
     void copySelection();          // rich and plain text to the clipboard
+    // The couplets the selection touches, or the one at the caret, as copy
+    // gives them (copyText), with their numbers in the chapter (from 1) and
+    // the poem's heading; an empty text where there is no couplet.
+    struct Couplets {
+        QString text;
+        int first = 0, last = 0;
+        QString heading;
+    };
+    Couplets selectedCouplets();
 
     // The built document (builds it on first use). Until then document() is
     // an empty stand-in: printing and anything else that reads the formatted

@@ -6,6 +6,7 @@
 #include "app/names.h"
 #include "app/opener.h"
 #include "app/textsize.h"
+#include "content/persiantext.h"
 #include "content/staging.h"
 #include "print/print.h"
 #include "richtext/richedit.h"
@@ -13,7 +14,9 @@
 #include "windows/work.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
@@ -91,6 +94,12 @@ void Tbookf::createControls()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N1 = PopupMenu1->addAction(QStringLiteral("نسخ"));
     N1->setObjectName(QStringLiteral("N1"));
+    N2 = PopupMenu1->addAction(QStringLiteral("نسخ بیت با نشانی"));
+    N2->setObjectName(QStringLiteral("N2"));
+    // The key is the window's (below); the menu only names it.
+    N2->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    N2->setShortcutContext(Qt::WidgetShortcut);
+    N2->setShortcutVisibleInContextMenu(true);
     RichEdit1->setContextMenu(PopupMenu1);
 
     // The declared order of the text controls, then find next beside the
@@ -114,6 +123,9 @@ void Tbookf::connectHandlers()
             app::guarded([this] { ListBox1Click(); });
     });
     connect(N1, &QAction::triggered, this, [this] { app::guarded([this] { N1Click(); }); });
+    connect(N2, &QAction::triggered, this, [this] { app::guarded([this] { N2Click(); }); });
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                [this] { app::guarded([this] { N2Click(); }); });
     // A link in the chapter opens as the main menu's web sites do.
     connect(RichEdit1, &richtext::RichEdit::linkActivated, this,
             [](const QString &url) { app::guarded([&url] { app::OpenWebSite(url); }); });
@@ -149,7 +161,10 @@ void Tbookf::FormCreate()
     Form1->LoadContents(content::ScratchFile(content::kReaderContentsFile));
     const QStringList &lines = Form1->ContentsStore.lines();
     const QSignalBlocker quiet(ListBox1);
-    ListBox1->addItems(lines);
+    // Shown as the book's language writes it; the store keeps the lines.
+    const bool persian = content::bookInfo().isPersian();
+    for (const QString &line : lines)
+        ListBox1->addItem(content::shownText(line, persian));
     clearContentsChoice();
 }
 
@@ -219,6 +234,16 @@ void Tbookf::FormKeyDown(int key, Qt::KeyboardModifiers)
 void Tbookf::N1Click()
 {
     RichEdit1->copySelection();
+}
+
+void Tbookf::N2Click()
+{
+    const richtext::RichEdit::Couplets couplets = RichEdit1->selectedCouplets();
+    if (couplets.text.isEmpty())
+        return;
+    const QString reference =
+        content::coupletReference(content::bookInfo(), couplets.heading, couplets.first, couplets.last);
+    QGuiApplication::clipboard()->setText(couplets.text + u'\n' + reference);
 }
 
 void Tbookf::Label1Click()

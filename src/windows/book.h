@@ -33,6 +33,7 @@ public:
     app::HotSpot *Label5 = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *N1 = nullptr;
+    QAction *N2 = nullptr; // copy the couplets with their reference
     // The chapter's and the contents list's text size, for this run.
     app::TextSize *TextSize = nullptr;
 
@@ -43,6 +44,7 @@ public:
     // Find next: the Edit1 text after the current selection, no wrap-around.
     void Button2Click();
     void N1Click();
+    void N2Click();
     void Label1Click();
     void Label2Click();
     void Label5Click();

@@ -4,6 +4,7 @@
 #include "app/controls.h"
 #include "app/errorbox.h"
 #include "app/names.h"
+#include "content/persiantext.h"
 #include "content/staging.h"
 #include "richtext/richedit.h"
 #include "windows/book.h"
@@ -62,7 +63,8 @@ QString hitToolTip(const content::HitLine &line)
 class ResultLine : public QListWidgetItem {
 public:
     ResultLine(const QString &what, const Tser_table &record, content::HitLine line)
-        : QListWidgetItem(what + kResultGap + record.Title), m_line(std::move(line)), m_lead(int(what.size()))
+        : QListWidgetItem(what + kResultGap + content::shownText(record.Title)), m_line(std::move(line)),
+          m_lead(int(what.size()))
     { }
 
     QVariant data(int role) const override

@@ -1,3 +1,4 @@
+#include "richtext/couplets.h"
 #include "richtext/positionmap.h"
 #include "richtext/richedit.h"
 #include "richtext/rtfformat.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -614,5 +616,113 @@ TEST_F(RichEditTest, RightToLeftTableLaysItsFirstCellOnTheRight)
             EXPECT_EQ(view.selStart(), m.start);
             EXPECT_EQ(view.selLength(), m.length);
         }
+        // The whole table, and a span from one row into the next, read back.
+        const int tableStart = int(text.indexOf(QChar(richtext::CellMarker)));
+        const int tableEnd = int(text.indexOf(QChar(richtext::TableEndMarker))) + 1;
+        const int gamma = int(text.indexOf(u"gamma")), epsilon = int(text.indexOf(u"epsilon"));
+        for (const auto &[from, to] : {std::pair{tableStart, tableEnd}, std::pair{gamma, epsilon}}) {
+            view.setSelStart(from);
+            view.setSelLength(to - from);
+            EXPECT_EQ(view.selStart(), from);
+            EXPECT_EQ(view.selLength(), to - from);
+        }
     }
+}
+
+// What copy gives as plain text, from the text's sequence.
+TEST(CopyText, MarksLeftOutAndALineForEachHemistich)
+{
+    const QString C(QChar(richtext::CellMarker)), E(QChar(richtext::TableEndMarker)),
+        M(QChar(richtext::NoteMarkChar)), P(QChar::ParagraphSeparator), L(QChar::LineSeparator);
+    const struct {
+        const char *name;
+        QString span, copied;
+    } cases[] = {
+        {"two couplets", "T" + P + C + "h1" + C + "h2" + M + E + C + "h3" + C + "h4" + M + M + E + P + "link",
+         "T\nh1\nh2\n\nh3\nh4\n\nlink"},
+        {"paragraphs and lines", "a" + P + "b" + L + "c", "a\nb\nc"},
+        {"an empty paragraph is a blank line", "a" + P + P + "b", "a\n\nb"},
+        {"no blank line runs longer", "a" + P + P + P + P + "b", "a\n\nb"},
+        {"a note's own number and its space", "x" + P + M + " Ho ! Saki", "x\nHo ! Saki"},
+        {"a mark inside a line keeps the space after it", "word" + M + " next", "word next"},
+        {"from inside a hemistich", "lf" + C + "h2" + E, "lf\nh2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(richtext::copyText(c.span), c.copied) << c.name;
+}
+
+namespace {
+
+// Two couplets as a word processor writes a Divan, with notes on both.
+QByteArray coupletChapter()
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard\\qc Title\\par";
+    for (const char *c : {"1", "2"}) {
+        const QByteArray row = "\\trowd\\rtlrow\\cellx4000\\cellx8000 ";
+        rtf += row + "\\pard\\intbl\\qj first half " + c + "\\cell second half " + c
+            + "{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} note " + c + "}\\cell " + row
+            + "\\row\\pard\\par";
+    }
+    return rtf + "}";
+}
+
+} // namespace
+
+TEST_F(RichEditTest, CopyGivesCoupletsHemistichByHemistichWithoutMarks)
+{
+    view.resize(700, 300);
+    view.loadFromBytes(coupletChapter());
+    showAndWait();
+    const QString text = view.text();
+    // The whole couplets: the heading, then each hemistich on a line.
+    view.setSelStart(0);
+    view.setSelLength(int(text.indexOf(QStringLiteral("second half 2"))) + 13);
+    view.copySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Title\nfirst half 1\nsecond half 1\n\nfirst half 2\nsecond half 2"));
+
+    // The couplet at the caret, with its number and the poem's heading.
+    view.setSelStart(int(text.indexOf(QStringLiteral("half 2"))));
+    richtext::RichEdit::Couplets at = view.selectedCouplets();
+    EXPECT_EQ(at.text, QStringLiteral("first half 2\nsecond half 2"));
+    EXPECT_EQ(at.first, 2);
+    EXPECT_EQ(at.last, 2);
+    EXPECT_EQ(at.heading, QStringLiteral("Title"));
+    // A selection over both.
+    view.setSelStart(int(text.indexOf(QStringLiteral("half 1"))));
+    view.setSelLength(10);
+    view.setSelLength(int(text.indexOf(QStringLiteral("first half 2"))) + 2 - view.selStart());
+    at = view.selectedCouplets();
+    EXPECT_EQ(at.first, 1);
+    EXPECT_EQ(at.last, 2);
+    // Outside any couplet: nothing.
+    view.setSelStart(1);
+    EXPECT_TRUE(view.selectedCouplets().text.isEmpty());
+}
+
+// Ghazal 1 of the book: its seven couplets copy as fourteen lines, one per
+// hemistich, without the note digits.
+TEST_F(RichEditTest, GhazalOneCopiesAsFourteenHemistichLines)
+{
+    const QString path = QStringLiteral(HAFEZ_SOURCE_DIR "/resources/chapters/1.rtf");
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "no chapters";
+    view.resize(711, 308);
+    view.loadFromFile(path);
+    showAndWait();
+    const QString text = view.text();
+    const int from = int(text.indexOf(QStringLiteral("الا یا ایها الساقی")));
+    const int to = int(text.indexOf(QStringLiteral("دع الدنیا و اهملها"))) + 18;
+    ASSERT_GT(from, 0);
+    view.setSelStart(from);
+    view.setSelLength(to - from);
+    view.copySelection();
+    const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 14) << QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("الا یا ایها الساقی ادر کاسا و ناولها"));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("که عشق آسان نمود اول ولی افتاد مشکل‌ها"));
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("[0-9۰-۹]")))) << line.toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text().count(QStringLiteral("\n\n")), 6);
 }

@@ -113,7 +113,7 @@ TEST_F(ReaderTest, FindOfTextNotInTheChapterOrOfNothingReportsNoResult)
     openBook();
     bookf->Show();
     clickRow(1);
-    for (const QString &what : {QStringLiteral("AB"), QString()}) {
+    for (const QString &what : {QStringLiteral("abc"), QString()}) {
         bookf->Edit1->setText(what);
         findNext();
         const auto boxes = takeBoxes();

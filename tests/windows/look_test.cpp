@@ -175,13 +175,13 @@ TEST_F(TextSizeTest, KeysAndCtrlWheelStepTheChapterAndTheListTogether)
         int size;
     } steps[] = {
         {"Ctrl+plus in the chapter", [] { key(bookf->RichEdit1, Qt::Key_Plus); }, 14},
-        {"Ctrl+= in the find box", [] { key(bookf->Edit1, Qt::Key_Equal); }, 15},
+        {"Ctrl+= in the find box", [] { key(bookf->Edit1, Qt::Key_Equal); }, 16},
         {"Ctrl+keypad plus in the list",
-         [] { key(bookf->ListBox1, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier); }, 16},
-        {"Ctrl+wheel up over the chapter", [chapter] { wheel(chapter, 120); }, 18},
-        {"half a notch does nothing yet", [list] { wheel(list, -60); }, 18},
-        {"the other half steps", [list] { wheel(list, -60); }, 16},
-        {"Ctrl+minus", [] { key(bookf->RichEdit1, Qt::Key_Minus); }, 15},
+         [] { key(bookf->ListBox1, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier); }, 17},
+        {"Ctrl+wheel up over the chapter", [chapter] { wheel(chapter, 120); }, 19},
+        {"half a notch does nothing yet", [list] { wheel(list, -60); }, 19},
+        {"the other half steps", [list] { wheel(list, -60); }, 17},
+        {"Ctrl+minus", [] { key(bookf->RichEdit1, Qt::Key_Minus); }, 16},
         {"Ctrl+0 resets", [] { key(bookf->ListBox1, Qt::Key_0); }, 13},
         {"three notches down at once", [chapter] { wheel(chapter, -360); }, 10},
     };
@@ -195,6 +195,8 @@ TEST_F(TextSizeTest, KeysAndCtrlWheelStepTheChapterAndTheListTogether)
         ASSERT_EQ(size(), step.size);
         EXPECT_EQ(bookf->ListBox1->font().pixelSize(), step.size);
         EXPECT_EQ(rowHeight(), std::lround(21.0 * step.size / 13));
+        // The chapter by a tenth a step; the list to the nearest pixel.
+        EXPECT_NEAR(bookf->RichEdit1->textScale(), double(step.size) / 13, 0.05);
         EXPECT_NEAR(chapterHeight() / bookChapter, double(step.size) / 13, 0.15 * step.size / 13);
         // Positions stay: the selection, the text, the chosen entry.
         EXPECT_EQ(bookf->RichEdit1->selStart(), 3);
@@ -207,16 +209,16 @@ TEST_F(TextSizeTest, KeysAndCtrlWheelStepTheChapterAndTheListTogether)
     QTest::mouseClick(list, Qt::LeftButton, {},
                       bookf->ListBox1->visualItemRect(bookf->ListBox1->item(1)).center());
     EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("second"));
-    EXPECT_DOUBLE_EQ(bookf->RichEdit1->textScale(), 10.0 / 13);
+    EXPECT_DOUBLE_EQ(bookf->RichEdit1->textScale(), std::pow(1.1, -3));
 }
 
 TEST_F(TextSizeTest, SizeStaysWithinItsBounds)
 {
     for (int i = 0; i < 30; ++i)
         key(bookf->RichEdit1, Qt::Key_Plus);
-    EXPECT_EQ(size(), 40);
+    EXPECT_EQ(size(), 41);
     wheel(bookf->RichEdit1->viewport(), 120 * 5);
-    EXPECT_EQ(size(), 40);
+    EXPECT_EQ(size(), 41);
     for (int i = 0; i < 30; ++i)
         key(bookf->RichEdit1, Qt::Key_Minus);
     EXPECT_EQ(size(), 8);
