@@ -8,11 +8,12 @@ cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev zlib1g-dev libisal-dev libelf-dev qt6-translations-l10n
-  libgtest-dev fonts-hosny-amiri xdg-utils qt6-svg-dev)
+  libgtest-dev fonts-hosny-amiri xdg-utils qt6-svg-dev libx11-dev libxdamage-dev)
 # The print tests run against a private CUPS with a PDF queue; pdftotext checks the pages.
 # The install test validates the desktop entry and the metainfo and renders the manual pages.
+# LibreOffice's writer reads the book's chapters back.
 TEST_PACKAGES=(cups cups-client printer-driver-cups-pdf libcups2-dev poppler-utils xvfb x11-utils
-  desktop-file-utils appstream man-db)
+  desktop-file-utils appstream man-db libreoffice-writer-nogui)
 # The Debian package: dpkg-shlibdeps computes its dependencies.
 PACKAGE_PACKAGES=(dpkg-dev file)
 
@@ -52,7 +53,11 @@ case "${1:-}" in
     export QT_QPA_PLATFORM=offscreen
     runner=()
     [ -x tests/print/with-cups.sh ] && runner=(tests/print/with-cups.sh)
-    exec "${runner[@]}" ctest --test-dir build --output-on-failure -j "$(nproc)"
+    status=0
+    "${runner[@]}" ctest --test-dir build --output-on-failure -j "$(nproc)" || status=$?
+    skipped=$(tests/skipped.sh build)
+    [ -z "$skipped" ] || printf 'Cases skipped, and why:\n%s\n' "$skipped"
+    exit $status
     ;;
   package)
     install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"

@@ -4,6 +4,7 @@
 
 #include "content/inflate.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
 #include <isa-l/igzip_lib.h>
@@ -44,6 +45,17 @@ inline qint64 inflateInStepsFast(QByteArrayView stored)
     for (int got; (got = inflater.read(step, sizeof step)) > 0;)
         total += got;
     return total;
+}
+
+// The inflated bytes themselves (zlib), for what a figure must show.
+inline QByteArray inflated(QByteArrayView stored)
+{
+    QByteArray out;
+    content::ZlibInflater inflater(stored);
+    char step[4096];
+    for (int got; (got = inflater.read(step, sizeof step)) > 0;)
+        out.append(step, got);
+    return out;
 }
 
 // ISA-L left to run through the whole stream by itself, checking the value

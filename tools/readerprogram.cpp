@@ -29,6 +29,51 @@ bool holdsMark(Elf_Scn *section)
     return bytes == mark;
 }
 
+// The machine this program was built for: a reader is bound as it is, so it
+// must run here as this program does.
+constexpr unsigned char kClass = sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr unsigned char kByteOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+#if defined(__x86_64__)
+constexpr GElf_Half kMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr GElf_Half kMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr GElf_Half kMachine = EM_386;
+#elif defined(__arm__)
+constexpr GElf_Half kMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr GElf_Half kMachine = EM_RISCV;
+#elif defined(__powerpc64__)
+constexpr GElf_Half kMachine = EM_PPC64;
+#elif defined(__s390x__)
+constexpr GElf_Half kMachine = EM_S390;
+#else
+#error "the ELF machine of this build is not known here"
+#endif
+
+// Whether the system can start the file: a program interpreter to load it
+// (a program linked to shared libraries), or else an entry point inside a
+// segment loaded for execution. A shared library has neither; a file with
+// only the mark section and a header (380 bytes) has no segments at all.
+bool canBeStarted(Elf *elf, const GElf_Ehdr &header)
+{
+    size_t count = 0;
+    if (elf_getphdrnum(elf, &count) != 0)
+        return false;
+    bool entryInCode = false;
+    for (size_t i = 0; i < count; ++i) {
+        GElf_Phdr segment;
+        if (!gelf_getphdr(elf, int(i), &segment))
+            return false;
+        if (segment.p_type == PT_INTERP)
+            return true;
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) && header.e_entry >= segment.p_vaddr
+            && header.e_entry - segment.p_vaddr < segment.p_memsz)
+            entryInCode = true;
+    }
+    return header.e_entry != 0 && entryInCode;
+}
+
 } // namespace
 
 QString whyNotAReader(QByteArrayView program)
@@ -43,6 +88,11 @@ QString whyNotAReader(QByteArrayView program)
     GElf_Ehdr header;
     if (!gelf_getehdr(elf.get(), &header) || (header.e_type != ET_EXEC && header.e_type != ET_DYN))
         return QStringLiteral("it is not a program");
+    if (header.e_ident[EI_CLASS] != kClass || header.e_ident[EI_DATA] != kByteOrder
+        || header.e_machine != kMachine)
+        return QStringLiteral("it is a program for another kind of machine");
+    if (!canBeStarted(elf.get(), header))
+        return QStringLiteral("it is not a program that can be started");
     size_t names = 0;
     if (elf_getshdrstrndx(elf.get(), &names) != 0)
         return QStringLiteral("it is not a book reader program");

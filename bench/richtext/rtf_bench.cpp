@@ -4,6 +4,11 @@
 // inflate is the yardstick); min/median/max of the ratios:
 // - the plain-text path over the whole book;
 // - the plain-text path and the document build of the largest chapter.
+//
+//   rtf_bench [BOOK_DIR | --word]
+//
+// Without BOOK_DIR: the large test book made by testbook; --word: the same
+// text written as a Windows word processor writes it (testbook --word).
 #include "floor.h"
 #include "richtext/rtfload.h"
 #include "timing.h"
@@ -60,13 +65,18 @@ int main(int argc, char **argv)
     QString source;
     QTemporaryDir temp;
     std::vector<Chapter> chapters;
-    if (argc > 1) {
+    const bool word = argc > 1 && QByteArrayView(argv[1]) == "--word";
+    if (argc > 1 && !word) {
         source = QString::fromLocal8Bit(argv[1]);
         chapters = readChapters(source + QStringLiteral("/chapters"));
     }
 #ifdef HAFEZ_TESTBOOK
-    if (chapters.empty() && QProcess::execute(QStringLiteral(HAFEZ_TESTBOOK), {temp.path()}) == 0) {
-        source = QStringLiteral("test book made by testbook");
+    QStringList args{temp.path()};
+    if (word)
+        args << QStringLiteral("--word");
+    if (chapters.empty() && QProcess::execute(QStringLiteral(HAFEZ_TESTBOOK), args) == 0) {
+        source = word ? QStringLiteral("Word book made by testbook --word")
+                      : QStringLiteral("test book made by testbook");
         chapters = readChapters(temp.path() + QStringLiteral("/chapters"));
     }
 #endif

@@ -1,15 +1,22 @@
 // The whole-book search road against the cost of merely inflating the chapters.
 //
-//   search_bench [PACKAGE] [--word WORD]... [--runs N]
+//   search_bench [PACKAGE_OR_PROGRAM | --word-book] [--word WORD]... [--runs N]
 //
-// PACKAGE defaults to the large test book (made with testbook and bookpack when
-// it is missing). The road is the program's own: each chapter staged into the
-// scratch file in 4096-byte inflate steps, loaded from that file by a hidden
-// rich-text control, searched with the reader's find. Every figure is paired,
+// PACKAGE defaults to the large test book, --word-book is the Word book (each
+// made with testbook and bookpack when missing); any package or bound program
+// is read. The road is the search
+// window's own handler, run hidden: each chapter staged into the scratch file,
+// read by the hidden rich-text control, searched with the reader's find, a
+// result line made for each hit and the lines put into the list, until the hit
+// table is full (then the cut message, seen here by a hook). Only the paint is
+// left out; window_bench times that on a real screen. Every figure is paired,
 // round by round, with the floor: the same package entries inflated in
-// 4096-byte steps into one buffer (bench/floor.h). Ratios are min/median/max
-// over the rounds.
+// 4096-byte steps into one buffer by zlib (bench/floor.h), and for the road by
+// ISA-L alone too, over the chapters the search read. Ratios are
+// min/median/max over the rounds.
 
+#include "app/application.h"
+#include "app/errorbox.h"
 #include "content/booksearch.h"
 #include "content/package.h"
 #include "content/staging.h"
@@ -19,9 +26,12 @@
 #include "richtext/richedit.h"
 #include "richtext/rtfload.h"
 #include "timing.h"
+#include "windows/search.h"
+#include "windows/work.h"
 
-#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <sys/vfs.h>
 
 #include <cstdio>
@@ -49,63 +59,34 @@ void inflateChapters(int last)
         bench::inflateInSteps(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
 }
 
-// Every hit of `what` in `text`, never overlapping, as the search counts them.
-int countHits(const QString &text, const richtext::FindPattern &what)
+// The chapters 1..last through ISA-L alone, without the block checks staging adds.
+void inflateChaptersIsalAlone(int last)
 {
-    const int length = int(text.size());
-    int hits = 0;
-    for (richtext::Match m = what.find(text, 0, length); m.found();
-         m = what.find(text, m.end(), length - m.end()))
-        ++hits;
-    return hits;
+    for (int n = 1; n <= last; ++n)
+        bench::inflateInStepsIsalAlone(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
 }
 
-// The staging road through a hidden control, with the time of each step.
-class TimedRoad {
-public:
-    TimedRoad()
-        : m_source([this](const QString &path) -> const QString & {
-              bench::Clock clock;
-              m_control.loadFromFile(path);
-              m_loadMs += clock.ms();
-              return m_control.text();
-          })
-    {
-        m_control.hide();
-    }
-
-    struct Times {
-        double whole = 0, stage = 0, load = 0, find = 0;
-    };
-
-    // Chapters 1..last searched for `what`, every hit counted (the hit
-    // table's capacity left aside, so every chapter is searched).
-    Times run(const QString &word, int last, int &hits)
-    {
-        Times t;
-        const richtext::FindPattern what(word);
-        m_loadMs = 0;
-        double fetchMs = 0;
-        hits = 0;
-        bench::Clock whole;
-        for (int n = 1; n <= last; ++n) {
-            bench::Clock fetch;
-            const QString &text = m_source.chapterText(n);
-            fetchMs += fetch.ms();
-            hits += countHits(text, what);
-        }
-        t.whole = whole.ms();
-        t.load = m_loadMs;
-        t.stage = fetchMs - m_loadMs;
-        t.find = t.whole - fetchMs;
-        return t;
-    }
-
-private:
-    richtext::RichEdit m_control;
-    content::StagedChapters m_source;
-    double m_loadMs = 0;
+// One search through the window's handler. `read` gets the number of
+// chapters it read (all, or up to the one where the hit table filled).
+struct Search {
+    int lines = 0;
+    bool cut = false;
+    int read = 0;
 };
+
+Search searchOnce(int chapters)
+{
+    windows::Tsearchf &window = *windows::searchf;
+    QString said;
+    app::BoxHook previous = app::setBoxHook([&said](const app::Box &box) { said = box.text; });
+    window.Button1Click();
+    app::setBoxHook(std::move(previous));
+    Search s;
+    s.lines = int(window.ListBox1->count());
+    s.cut = said == windows::Tsearchf::cutMessage();
+    s.read = s.cut ? windows::SearchResults[s.lines].Chapter : chapters;
+    return s;
+}
 
 // The book bound twice: chapters count+1..2*count repeat 1..count.
 content::Package twice(const content::Package &book, int count)
@@ -119,6 +100,12 @@ content::Package twice(const content::Package &book, int count)
         if (type == QLatin1String("RTF") && numbered && n >= 1 && n <= count)
             entries.push_back(
                 {type, QStringLiteral("TRIAL%1").arg(n + count), e.language, e.bytes.toByteArray()});
+        if (type == QLatin1String("TXT") && name == QLatin1String("TEXT1")) {
+            QByteArray lines = e.bytes.toByteArray();
+            if (!lines.endsWith("\r\n"))
+                lines += "\r\n";
+            entries.back().bytes = lines + lines;
+        }
     }
     return content::Package::fromBytes(content::serialize(entries));
 }
@@ -145,8 +132,9 @@ QString fileSystemOf(const QString &path)
 }
 
 struct Options {
-    QString package = QStringLiteral(HAFEZ_BINARY_DIR "/largebook.pkg");
-    // Rare, about 500 hits in the large test book, and a common two-letter word.
+    QString package = QString::fromLatin1(bench::kLargeBook);
+    // Rare, about 460 hits in the large test book, and a common two-letter
+    // word, far past the hit table's size.
     QStringList words;
     int runs = 15;
 };
@@ -159,6 +147,8 @@ Options parseOptions(const QStringList &args)
             options.words << args[++i];
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             options.runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--word-book"))
+            options.package = QString::fromLatin1(bench::kWordBook);
         else
             options.package = args[i];
     }
@@ -173,7 +163,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    app::Application application(argc, argv);
 
     const Options options = parseOptions(application.arguments().mid(1));
     const QString package = bench::ensureLargeBook(options.package);
@@ -183,7 +173,12 @@ int main(int argc, char **argv)
     }
     const content::Package book = content::Package::fromAnyFile(package);
     content::installBookPackage(book);
-    const int chapters = chapterCount();
+    // The windows the search needs, in their start-up order.
+    windows::Form1 = new windows::TForm1;
+    windows::searchf = new windows::Tsearchf;
+    windows::Form1->LoadContents(content::ScratchFile(content::kReaderContentsFile));
+    windows::ChapterTitles.assign(windows::Form1->ContentsStore.lines());
+    const int chapters = std::min(chapterCount(), windows::Form1->ContentsStore.lineCount());
     if (chapters == 0) {
         std::fprintf(stderr, "%s holds no chapters\n", qPrintable(package));
         return 2;
@@ -240,50 +235,68 @@ int main(int argc, char **argv)
         steps.print("floor (inflate in 4096-byte steps)");
     }
 
-    TimedRoad road;
     for (const QString &word : options.words) {
-        int hits = 0;
-        road.run(word, chapters, hits); // warm-up
-        bench::Paired paired(
-            {"whole road (stage, load, find)", "of which staging", "of which loadFromFile", "of which find"});
-        std::vector<double> findShare;
+        windows::searchf->Edit1->setText(word);
+        const Search first = searchOnce(chapters); // warm-up
+        const int read = first.read;
+        bench::Paired zlib({"whole road (stage, read, find, list)", "of it, staging the chapters read",
+                            "of it, their plain-text path"}),
+            isal({"whole road"});
         for (int k = 0; k < options.runs; ++k) {
-            const double f = bench::timeMs(floor);
-            const TimedRoad::Times t = road.run(word, chapters, hits);
-            paired.add(f, {t.whole, t.stage, t.load, t.find});
-            findShare.push_back(t.find / t.whole);
+            const double f = bench::timeMs([&] { inflateChapters(read); });
+            const double fast = bench::timeMs([&] { inflateChaptersIsalAlone(read); });
+            const double whole = bench::timeMs([&] { searchOnce(chapters); });
+            const double stage = bench::timeMs([&] {
+                for (int n = 1; n <= read; ++n)
+                    content::StageChapterTo(n, file).keep();
+            });
+            const double text = bench::timeMs([&] {
+                for (int n = 0; n < read; ++n)
+                    (void)richtext::loadText(rtf[std::size_t(n)]);
+            });
+            zlib.add(f, {whole, stage, text});
+            isal.add(fast, {whole});
         }
-        std::printf("\n\"%s\": %d hits in the book\n", qPrintable(word), hits);
-        paired.print("floor (inflate in 4096-byte steps)");
-        const bench::Spread share = bench::spreadOf(findShare);
-        std::printf("    find as a share of the road: min %.3f  median %.3f  max %.3f\n", share.min,
-                    share.median, share.max);
+        std::printf("\n\"%s\": %d result lines%s, %d of %d chapters read\n", qPrintable(word), first.lines,
+                    first.cut ? " (the hit table filled: cut message)" : "", read, chapters);
+        zlib.print("zlib floor (inflate in 4096-byte steps)");
+        isal.print("ISA-L alone, the same chapters");
+        const bench::Spread ms = zlib.ms(0);
+        std::printf("    road per result line: %.2f us\n", ms.median * 1000 / std::max(1, first.lines));
     }
 
     // The same road over a quarter, a half, the whole and the book bound twice.
     const QString linearWord = options.words.size() > 1 ? options.words[1] : options.words[0];
+    windows::searchf->Edit1->setText(linearWord);
     std::printf("\ncost against book size, \"%s\" (ms per MB of RTF should stay flat):\n",
                 qPrintable(linearWord));
     std::printf("  %8s %10s %10s %10s   %s\n", "chapters", "MB of RTF", "road ms", "ms per MB",
                 "x floor: min / median / max");
     const content::Package doubled = twice(book, chapters);
     for (const int size : {chapters / 4, chapters / 2, chapters, 2 * chapters}) {
-        if (size > chapters)
-            content::installBookPackage(doubled);
+        content::installBookPackage(size > chapters ? doubled : book);
+        windows::Form1->LoadContents(content::ScratchFile(content::kReaderContentsFile));
+        QStringList lines = windows::Form1->ContentsStore.lines().mid(0, size);
+        windows::ChapterTitles.assign(lines);
+        // The search reads as many chapters as the contents list has lines.
+        content::ContentsList cut;
+        cut.setText(lines.join(QStringLiteral("\r\n")), size);
+        windows::Form1->ContentsStore = cut;
         qint64 bytes = 0;
         for (int n = 1; n <= size; ++n)
             bytes += rtf[std::size_t((n - 1) % chapters)].size();
-        int hits = 0;
         bench::Paired paired({"road"});
-        road.run(linearWord, size, hits);
+        int read = searchOnce(size).read;
         for (int k = 0; k < options.runs; ++k) {
-            const double f = bench::timeMs([&] { inflateChapters(size); });
-            paired.add(f, {road.run(linearWord, size, hits).whole});
+            const double f = bench::timeMs([&] { inflateChapters(read); });
+            paired.add(f, {bench::timeMs([&] { read = searchOnce(size).read; })});
         }
         const bench::Spread ms = paired.ms(0), r = paired.ratio(0);
-        std::printf("  %8d %10.2f %10.2f %10.2f   %.2f / %.2f / %.2f\n", size, bytes / 1e6, ms.median,
-                    ms.median / (bytes / 1e6), r.min, r.median, r.max);
+        std::printf("  %8d %10.2f %10.2f %10.2f   %.2f / %.2f / %.2f%s\n", size, bytes / 1e6, ms.median,
+                    ms.median / (bytes / 1e6), r.min, r.median, r.max, read < size ? " (cut)" : "");
     }
     content::installBookPackage(book);
+    delete std::exchange(windows::searchf, nullptr);
+    delete std::exchange(windows::Form1, nullptr);
     return 0;
 }

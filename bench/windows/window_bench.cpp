@@ -1,15 +1,22 @@
-// What a user waits for in the real windows, over the large test book:
-// - the search window, from Enter in the search box to the painted, filled
-//   result list, for a word with about 500 hits in the book;
-// - the reader, from a click on the largest chapter's contents entry to its
-//   text painted in the chapter view.
-// Each is paired, round by round, with its floor: the chapters it reads
-// inflated in 4096-byte steps into one buffer (bench/floor.h).
+// What a user waits for in the real windows, on a real X server:
+// - the search window, from Enter in the search box until the filled result
+//   list is on the screen, for each word (by default a rare one, a common one
+//   and one that fills the hit table, whose cut message then shows);
+// - the reader, from a click on a contents entry until the chapter is on the
+//   screen, for the largest chapter and for one of middle size.
+// A figure ends when the X server's pixels of the list or the chapter view
+// have changed (bench/xserver.h): the paint event is where Qt starts drawing,
+// not where the user sees it.
+// Each figure is paired, round by round, with two floors: zlib inflating the
+// chapters it reads in 4096-byte steps (bench/floor.h), and ISA-L, the
+// inflater staging uses, doing the same.
 //
-//   window_bench [PACKAGE] [--word WORD] [--runs N]
+//   window_bench [PACKAGE_OR_PROGRAM | --word-book] [--word WORD]... [--chapter N]... [--runs N]
 //
-// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (an
-// X server: QT_QPA_PLATFORM=xcb DISPLAY=...).
+// Without a package: the large test book; --word-book: the Word book (each
+// made when missing). Any package or
+// bound program is read (build/hafez reads the Divan). Without DISPLAY the
+// benchmark starts its own Xvfb.
 
 #include "app/application.h"
 #include "app/errorbox.h"
@@ -18,46 +25,23 @@
 #include "floor.h"
 #include "largebook.h"
 #include "richtext/richedit.h"
+#include "richtext/rtfload.h"
 #include "timing.h"
 #include "windows/book.h"
 #include "windows/search.h"
 #include "windows/work.h"
+#include "xserver.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
-
-// Notes the paint events a widget receives.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
-
-    void reset() { m_painted = false; }
-    // Runs the event loop until the widget has painted; false after 10 s.
-    bool wait()
-    {
-        bench::Clock clock;
-        while (!m_painted && clock.ms() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return m_painted;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QWidget *m_widget;
-    bool m_painted = false;
-};
 
 QByteArrayView storedChapter(int n)
 {
@@ -65,9 +49,35 @@ QByteArrayView storedChapter(int n)
     return e ? e->bytes : QByteArrayView();
 }
 
+void inflateChapters(int last, bool fast)
+{
+    for (int n = 1; n <= last; ++n)
+        fast ? bench::inflateInStepsIsalAlone(storedChapter(n)) : bench::inflateInSteps(storedChapter(n));
+}
+
+// One figure against the zlib and the ISA-L floor, measured in the same rounds.
+struct TwoFloors {
+    bench::Paired zlib, isal;
+    explicit TwoFloors(const std::string &name) : zlib({name}), isal({name}) { }
+    void add(double zlibMs, double isalMs, double ms)
+    {
+        zlib.add(zlibMs, {ms});
+        isal.add(isalMs, {ms});
+    }
+    void print(const char *what) const
+    {
+        zlib.print((std::string("zlib floor, ") + what).c_str(), "  ");
+        isal.print((std::string("ISA-L alone, ") + what).c_str(), "  ");
+        const bench::Spread ms = zlib.ms(0);
+        std::printf("    on the screen after: min %.1f ms  median %.1f ms  max %.1f ms\n", ms.min, ms.median,
+                    ms.max);
+    }
+};
+
 struct Options {
-    QString package = QStringLiteral(HAFEZ_BINARY_DIR "/largebook.pkg");
-    QString word = QStringLiteral("باده"); // 456 hits in the large test book
+    QString package = QString::fromLatin1(bench::kLargeBook);
+    QStringList words;
+    QList<int> chapters;
     int runs = 15;
 };
 
@@ -76,12 +86,19 @@ Options parseOptions(const QStringList &args)
     Options options;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--word") && i + 1 < args.size())
-            options.word = args[++i];
+            options.words << args[++i];
+        else if (args[i] == QLatin1String("--chapter") && i + 1 < args.size())
+            options.chapters << args[++i].toInt();
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             options.runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--word-book"))
+            options.package = QString::fromLatin1(bench::kWordBook);
         else
             options.package = args[i];
     }
+    // Rare; about 460 hits in the large test book; far past the hit table.
+    if (options.words.isEmpty())
+        options.words = {QStringLiteral("زلیخا"), QStringLiteral("باده"), QStringLiteral("از")};
     return options;
 }
 
@@ -89,12 +106,11 @@ Options parseOptions(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come, also into a pipe
+    const bench::PrivateXServer xserver;
+    qputenv("QT_QPA_PLATFORM", "xcb");
     // The program's own application object: it hands Enter to the window's key preview.
     app::Application application(argc, argv);
-    // A box would wait for a click; say what it says instead.
-    app::setBoxHook([](const app::Box &box) { std::fprintf(stderr, "box: %s\n", qPrintable(box.text)); });
     const Options options = parseOptions(application.arguments().mid(1));
     const QString package = bench::ensureLargeBook(options.package);
     if (package.isEmpty()) {
@@ -108,42 +124,68 @@ int main(int argc, char **argv)
     windows::bookf = new windows::Tbookf;
     windows::searchf = new windows::Tsearchf;
     const int chapters = windows::Form1->ContentsStore.lineCount();
-    int largest = 1, smallest = 1;
-    qint64 largestSize = 0, smallestSize = INT64_MAX;
-    for (int n = 1; n <= chapters; ++n) {
-        const qint64 size = bench::inflateInSteps(storedChapter(n));
-        if (size > largestSize)
-            largestSize = size, largest = n;
-        if (size < smallestSize)
-            smallestSize = size, smallest = n;
+    std::vector<std::pair<qint64, int>> bySize;
+    for (int n = 1; n <= chapters; ++n)
+        bySize.emplace_back(bench::inflateInSteps(storedChapter(n)), n);
+    std::sort(bySize.begin(), bySize.end());
+    if (bySize.empty()) {
+        std::fprintf(stderr, "%s holds no chapters\n", qPrintable(package));
+        return 2;
     }
-    std::printf("book: %s, %d chapters\nplatform: %s; scratch folder %s\n", qPrintable(package), chapters,
-                qPrintable(QGuiApplication::platformName()), qPrintable(content::ScratchFolder()));
-    std::printf("floor: the chapters read inflated in 4096-byte steps into one buffer\n");
+    std::printf("book: %s, %d chapters\nX server: DISPLAY %s; scratch folder %s\n", qPrintable(package),
+                chapters, qPrintable(qEnvironmentVariable("DISPLAY")), qPrintable(content::ScratchFolder()));
+    std::printf("floors: the chapters read, inflated in 4096-byte steps by zlib, and by ISA-L alone\n");
 
     {
         windows::Tsearchf &search = *windows::searchf;
         search.show();
         if (!QTest::qWaitForWindowExposed(&search))
             std::fprintf(stderr, "the search window was not exposed\n");
-        search.Edit1->setText(options.word);
         search.Edit1->setFocus();
-        PaintWatch list(search.ListBox1->viewport());
-        const auto floor = [&] {
-            for (int n = 1; n <= chapters; ++n)
-                bench::inflateInSteps(storedChapter(n));
-        };
-        bool painted = true;
-        const auto enter = [&] {
-            list.reset();
-            QTest::keyClick(search.Edit1, Qt::Key_Return);
-            painted = list.wait() && painted;
-        };
-        const bench::Paired paired =
-            bench::pairWith(options.runs, "Enter to painted result list", floor, enter);
-        std::printf("\nsearch window, \"%s\": %d result lines%s\n", qPrintable(options.word),
-                    int(search.ListBox1->count()), painted ? "" : " (a round did not paint)");
-        paired.print("floor (every chapter)");
+        bench::ScreenChangeWatch list(search.ListBox1->viewport());
+        // The cut message waits for its OK; it is closed once it is up.
+        QTimer closer;
+        closer.setInterval(1);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        closer.start();
+        for (const QString &word : options.words) {
+            search.Edit1->setText(word);
+            // One search with the box seen by a hook, for what it reads and lists.
+            QString said;
+            app::BoxHook previous = app::setBoxHook([&said](const app::Box &box) { said = box.text; });
+            search.Button1Click();
+            app::setBoxHook(std::move(previous));
+            const int expected = int(search.ListBox1->count());
+            if (expected == 0) {
+                std::printf("\nsearch window, \"%s\": no hit (skipped)\n", qPrintable(word));
+                continue;
+            }
+            const bool cut = said == windows::Tsearchf::cutMessage();
+            const int read = cut ? windows::SearchResults[expected].Chapter : chapters;
+            TwoFloors figure("Enter to result list on screen");
+            bool painted = true;
+            for (int k = 0; k <= options.runs; ++k) {
+                const double zlib = bench::timeMs([&] { inflateChapters(read, false); });
+                const double isal = bench::timeMs([&] { inflateChapters(read, true); });
+                // The list shows the previous search's lines: empty it and let it paint.
+                search.ListBox1->clear();
+                QTest::qWait(20);
+                list.start();
+                QTest::keyClick(search.Edit1, Qt::Key_Return);
+                const double ms = list.wait();
+                painted = painted && ms >= 0;
+                if (k > 0) // the first round warms up
+                    figure.add(zlib, isal, ms);
+            }
+            std::printf("\nsearch window, \"%s\": %d result lines%s, %d of %d chapters read%s\n",
+                        qPrintable(word), expected,
+                        cut ? " (cut at the hit table's size, with the cut message)" : "", read, chapters,
+                        painted ? "" : " (A ROUND DID NOT PAINT)");
+            figure.print("chapters read");
+        }
         search.hide();
     }
 
@@ -152,43 +194,44 @@ int main(int argc, char **argv)
         reader.Show();
         if (!QTest::qWaitForWindowExposed(&reader))
             std::fprintf(stderr, "the reader window was not exposed\n");
-        PaintWatch view(reader.RichEdit1->viewport());
-        PaintWatch contents(reader.ListBox1->viewport());
-        const auto click = [&](int chapter) {
+        QList<int> opened = options.chapters;
+        if (opened.isEmpty())
+            opened = {bySize.back().second, bySize[bySize.size() / 2].second};
+        const int other =
+            bySize.front().second != opened.front() ? bySize.front().second : bySize.back().second;
+        bench::ScreenChangeWatch view(reader.RichEdit1->viewport());
+        const auto open = [&](int chapter) {
             QListWidgetItem *item = reader.ListBox1->item(chapter - 1);
             reader.ListBox1->scrollToItem(item);
-            contents.reset();
-            contents.wait();
+            QTest::qWait(20); // the list paints where it scrolled to
             const QPoint at = reader.ListBox1->visualItemRect(item).center();
+            view.start();
             QTest::mouseClick(reader.ListBox1->viewport(), Qt::LeftButton, {}, at);
+            return view.wait();
         };
-        bool painted = true;
-        bench::Paired paired({"click to painted chapter"});
-        for (int k = 0; k <= options.runs; ++k) {
-            // Another chapter first, so the click loads and paints afresh.
-            click(smallest);
-            view.reset();
-            view.wait();
-            const double f = bench::timeMs([&] { bench::inflateInSteps(storedChapter(largest)); });
-            QListWidgetItem *item = reader.ListBox1->item(largest - 1);
-            reader.ListBox1->scrollToItem(item);
-            contents.reset();
-            contents.wait();
-            const QPoint at = reader.ListBox1->visualItemRect(item).center();
-            view.reset();
-            const double ms = bench::timeMs([&] {
-                QTest::mouseClick(reader.ListBox1->viewport(), Qt::LeftButton, {}, at);
-                painted = view.wait() && painted;
-            });
-            if (k > 0) // the first round warms up
-                paired.add(f, {ms});
+        for (const int chapter : opened) {
+            if (chapter < 1 || chapter > chapters)
+                continue;
+            const int length = int(richtext::loadText(bench::inflated(storedChapter(chapter))).size());
+            TwoFloors figure("click to chapter on screen");
+            bool painted = true;
+            for (int k = 0; k <= options.runs; ++k) {
+                // Another chapter first, so the click loads and paints afresh.
+                open(other);
+                const double zlib = bench::timeMs([&] { bench::inflateInSteps(storedChapter(chapter)); });
+                const double isal =
+                    bench::timeMs([&] { bench::inflateInStepsIsalAlone(storedChapter(chapter)); });
+                const double ms = open(chapter);
+                painted = painted && reader.RichEdit1->textLength() == length;
+                painted = painted && ms >= 0;
+                if (k > 0)
+                    figure.add(zlib, isal, ms);
+            }
+            std::printf("\nreader, chapter %d (%lld bytes of RTF, %d characters)%s\n", chapter,
+                        qlonglong(bench::inflated(storedChapter(chapter)).size()), length,
+                        painted ? "" : " (A ROUND DID NOT PAINT)");
+            figure.print("that chapter");
         }
-        std::printf("\nreader, largest chapter (%d, %lld bytes of RTF)%s\n", largest, qlonglong(largestSize),
-                    painted ? "" : " (a round did not paint)");
-        paired.print("floor (that chapter)");
-        const bench::Spread ms = paired.ms(0);
-        std::printf("    click to painted: min %.1f ms  median %.1f ms  max %.1f ms\n", ms.min, ms.median,
-                    ms.max);
         reader.hide();
     }
 

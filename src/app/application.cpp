@@ -4,18 +4,59 @@
 #include "app/skin.h"
 #include "content/failure.h"
 #include "content/readermark.h"
+#include "content/scratch.h"
 #include "richtext/bookfont.h"
 
 #include <QDir>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QSocketNotifier>
 #include <QTranslator>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace app {
 
 namespace {
 // Kept by the linker although nothing reads it: bookpack looks for it.
 [[gnu::used, gnu::section(HAFEZ_READER_MARK_SECTION)]] const char readerMark[] = HAFEZ_READER_MARK;
+
+// A signal handler may do next to nothing, so it writes a byte into a pipe
+// and the event loop, seeing it, ends the run.
+int signalPipe[2] = {-1, -1};
+
+void onEndingSignal(int)
+{
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// The signals that ask a program to end (a log-out, kill, Ctrl+C in a
+// terminal, a closed terminal) end this one the way its own close does, by
+// Terminate(): the event loops return, the windows go, and the scratch folder
+// is cleared. Without this the default action kills the process on the spot
+// and the last chapter staged stays in the scratch folder.
+void endRunOnSignals(QObject *owner)
+{
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char bytes[16];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) { }
+        Terminate();
+    });
+    struct sigaction action { };
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
 } // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
@@ -27,6 +68,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // Lets the desktop match the windows to the installed desktop entry and
     // its icon (the Wayland app id; a window property under X11).
     setDesktopFileName(QStringLiteral(HAFEZ_APP_ID));
+    endRunOnSignals(this);
 }
 
 QIcon programIcon()
@@ -91,6 +133,10 @@ void ReportException(std::exception_ptr failure) noexcept
 void Terminate()
 {
     QCoreApplication::exit(0);
+    // Whatever is staged now is no use to anyone: the folder is emptied as
+    // the run ends, not left in memory (a later staging, if any, is removed
+    // at the process's end all the same).
+    content::scratch::endRun();
 }
 
 } // namespace app

@@ -3,8 +3,10 @@
 #include "failure.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/magic.h>
@@ -19,20 +21,45 @@ namespace content::scratch {
 
 namespace {
 
-// Removes a folder this run made with mkdtemp, and what it holds. Its name
-// was unpredictable and it was 0700 from the start, so everything in it is ours.
+// Removes a folder of ours and what it holds: one this run made with mkdtemp
+// (its name was unpredictable and it was 0700 from the start), or a slot
+// folder inside the private base, where no one else can write.
 void removeOwnFolder(const std::string &path)
 {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }
 
+// The lock a folder made with mkdtemp holds for the run that made it, so that
+// a later run can tell one left by a killed run from one in use.
+constexpr const char *kRunLock = "run.lock";
+
+// A folder made with mkdtemp is taken before its lock: for so long it has
+// none. One without a lock is taken for left behind only once it is older
+// than any run needs for the step between the two.
+constexpr int kUnlockedAgeSeconds = 60;
+
+// Opens `path` and takes its lock without waiting. -1 when the file cannot be
+// opened or another run holds the lock.
+int lockWithoutWaiting(const QByteArray &path, bool create)
+{
+    const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
 struct State {
     QString base;
+    QString namedBase; // the base as named, before a private one took its place
     QString slotFolder;
     int slot = 0;
     int lockFd = -1;
     std::vector<int> extraLocks;
+    std::vector<int> ownLocks; // kRunLock of each folder in ownFolders
     // Folders made with mkdtemp (a private base, a private slot), removed when
     // the run ends, innermost last in the list.
     std::vector<std::string> ownFolders;
@@ -40,18 +67,25 @@ struct State {
     // The folders passed their check at the start of the current operation.
     bool checked = false;
 
-    // What the end of the run does: locks released, own folders removed.
+    // What the end of the run does: the slot folder removed with what it
+    // holds (the last chapter searched stays there only while the run
+    // lasts), then its lock released; own folders removed.
     void reset()
     {
         for (int fd : extraLocks)
             ::close(fd);
         extraLocks.clear();
-        if (lockFd >= 0)
+        if (lockFd >= 0) {
+            removeOwnFolder(QFile::encodeName(slotFolder).toStdString());
             ::close(lockFd);
+        }
         lockFd = -1;
         for (auto it = ownFolders.rbegin(); it != ownFolders.rend(); ++it)
             removeOwnFolder(*it);
         ownFolders.clear();
+        for (int fd : ownLocks)
+            ::close(fd);
+        ownLocks.clear();
         slotFolder.clear();
         slot = 0;
         baseSettled = false;
@@ -133,14 +167,78 @@ QString makePrivateFolder(const QString &path)
 }
 
 // A fresh folder "<prefix>XXXXXX", 0700 and ours from its creation, removed
-// at the end of the run. Empty when it cannot be made.
+// at the end of the run, or by a later run when this one is killed (its
+// kRunLock held until then). Empty when it cannot be made.
 QString makeOwnFolder(const QString &prefix)
 {
     QByteArray pattern = QFile::encodeName(prefix) + "XXXXXX";
     if (!::mkdtemp(pattern.data()))
         return {};
     state().ownFolders.push_back(pattern.toStdString());
+    if (const int fd = lockWithoutWaiting(pattern + '/' + kRunLock, true); fd >= 0)
+        state().ownLocks.push_back(fd);
     return QFile::decodeName(pattern);
+}
+
+// Whether a folder "<prefix>XXXXXX" found in `parent` was made by a run
+// that has ended without removing it: ours, private, and its run lock free
+// (or, lockless, old). Its lock, taken, is released at once: the folder is
+// removed next, and a run that ended has no use for it.
+bool leftByAnEndedRun(const std::filesystem::directory_entry &entry, const std::string &prefix)
+{
+    const std::string name = entry.path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    struct stat st { };
+    const std::string path = entry.path().string();
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+        || (st.st_mode & 077))
+        return false;
+    const QByteArray lock = QByteArray::fromStdString(path + '/' + kRunLock);
+    if (const int fd = lockWithoutWaiting(lock, false); fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    struct stat lockSt { };
+    return ::lstat(lock.constData(), &lockSt) != 0 && errno == ENOENT
+        && ::time(nullptr) - st.st_mtime > kUnlockedAgeSeconds;
+}
+
+// Removes what killed runs left behind in `parent`: folders "<prefix>XXXXXX"
+// whose runs have ended.
+void removeLeftFolders(const QString &parent, const std::string &prefix)
+{
+    std::error_code err;
+    for (const auto &entry :
+         std::filesystem::directory_iterator(QFile::encodeName(parent).toStdString(), err))
+        if (leftByAnEndedRun(entry, prefix))
+            removeOwnFolder(entry.path().string());
+}
+
+// A run that is killed cannot clear up: its slot folder keeps the last
+// chapter it staged, and a folder made with mkdtemp stays whole. The next
+// run clears whatever such runs left in the base and beside it: slots whose
+// locks are free, and folders whose run locks are.
+void removeWhatEndedRunsLeft()
+{
+    State &s = state();
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        if (slot == s.slot && s.lockFd >= 0)
+            continue;
+        const QString folder = QStringLiteral("%1/%2").arg(s.base).arg(slot);
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat st { };
+        if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        if (const int fd = lockWithoutWaiting(QFile::encodeName(folder + QStringLiteral(".lock")), false);
+            fd >= 0) {
+            removeOwnFolder(name.toStdString());
+            ::close(fd);
+        }
+    }
+    removeLeftFolders(s.base, "private-");
+    const QFileInfo base(s.namedBase);
+    removeLeftFolders(base.path(), QFile::encodeName(base.fileName() + u'-').toStdString());
 }
 
 // The base folder has a predictable name in a folder everyone may write to,
@@ -155,6 +253,7 @@ void settleBase()
     s.baseSettled = true;
     if (s.base.isEmpty())
         s.base = defaultBase();
+    s.namedBase = s.base;
     if (makePrivateFolder(s.base).isEmpty())
         return;
     struct stat st { };
@@ -197,12 +296,16 @@ void chooseSlot()
         s.slot = slot;
         s.slotFolder = QStringLiteral("%1/%2").arg(s.base).arg(slot);
         s.lockFd = fd;
+        // The run that had the slot before ended; if it was killed, what it
+        // staged is still there.
+        removeOwnFolder(QFile::encodeName(s.slotFolder).toStdString());
     } else if (const QString own = makeOwnFolder(s.base + QStringLiteral("/private-")); !own.isEmpty()) {
         // More copies run than there are slots: this one gets a folder of its
         // own rather than sharing a slot with a copy that holds its lock.
         s.slot = kSlots + 1;
         s.slotFolder = own;
     }
+    removeWhatEndedRunsLeft();
 }
 
 // The first problem `check` finds with the base folder, then the slot folder.
@@ -273,6 +376,14 @@ int openForWriting(const QString &path)
     if (st.st_nlink != 1)
         refuse(QStringLiteral("It has another name"));
     return fd;
+}
+
+void endRun()
+{
+    State &s = state();
+    const QString base = s.baseSettled ? s.namedBase : s.base;
+    s.reset();
+    s.base = base; // a later use starts afresh in the same place
 }
 
 void setBaseForTesting(const QString &base)

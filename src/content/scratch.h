@@ -33,6 +33,12 @@ bool ensureFolder(QString *why = nullptr);
 // operation's ensureFolder() did. Throws CannotCreateFile.
 int openForWriting(const QString &path);
 
+// Ends the run's use of the scratch folder: the slot folder removed with what
+// it holds, its lock released, private folders removed. The end of the
+// process does the same; a run killed before it does leaves its folders to
+// the next run, which removes them once their locks are free.
+void endRun();
+
 // Tests: ends the run's use of the scratch folder as the end of the run does
 // (locks released, private folders removed), then uses another base folder
 // (empty: the default); the next use picks a slot afresh.

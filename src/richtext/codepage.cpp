@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace richtext {
@@ -24,6 +25,10 @@ struct Tables {
     std::array<char16_t, 256> single{};
     std::unique_ptr<std::array<bool, 256>> lead;
     std::unique_ptr<std::vector<char16_t>> pairs; // 65536 entries, index lead << 8 | trail
+    // Single-byte code pages: the character of an RTF escape \'hh by its two
+    // digits (the first in the low byte), 0 where they are no hex pair or
+    // give a control byte. 65536 entries, of which the 484 hex pairs are read.
+    std::unique_ptr<std::vector<char16_t>> escapes;
     std::once_flag reverseOnce;
     std::vector<uint16_t> reverse; // char16_t -> byte or lead << 8 | trail; built on first encode
 };
@@ -123,6 +128,18 @@ std::unique_ptr<Tables> buildTables(int cp)
         iconv_close(lone);
     if (cp == SymbolCodePage)
         t->single[0xB7] = 0x2022; // the list bullet, as symbol fonts draw it
+    if (!dbcs) {
+        t->escapes = std::make_unique<std::vector<char16_t>>(65536, char16_t(0));
+        constexpr char digits[] = "0123456789abcdefABCDEF";
+        const auto value = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+        for (char hi : std::string_view(digits)) {
+            for (char lo : std::string_view(digits)) {
+                const int b = value(hi) * 16 + value(lo);
+                if (b >= 0x20)
+                    (*t->escapes)[size_t(uint8_t(hi)) | size_t(uint8_t(lo)) << 8] = t->single[size_t(b)];
+            }
+        }
+    }
     return t;
 }
 
@@ -209,6 +226,8 @@ CodePage::CodePage(int codePage)
     if (t.pairs) {
         m_lead = t.lead->data();
         m_pairs = t.pairs->data();
+    } else {
+        m_escapes = t.escapes->data();
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
+
 namespace richtext {
 
 // Decodes bytes of Windows code page `codePage` (1256, 1252, 932, ...).
@@ -35,6 +37,11 @@ public:
     // The character of a single byte (U+FFFD for an unmapped byte; a lead
     // byte standing alone reads as Windows-1252).
     char16_t single(unsigned char b) const { return m_single[b]; }
+    // The character of an RTF escape \'hh in a single-byte code page, by
+    // its two digits as they stand (the first in the low byte): 0 where
+    // they are no hex pair or give a control byte, which the caller reads
+    // the slow way.
+    char16_t escape(uint16_t digits) const { return m_escapes[digits]; }
     // Appends the decoded bytes to `out`.
     void decode(QByteArrayView bytes, QString &out) const;
 
@@ -43,6 +50,7 @@ private:
     const char16_t *m_single;
     const bool *m_lead = nullptr;
     const char16_t *m_pairs = nullptr;
+    const char16_t *m_escapes = nullptr; // single-byte code pages only
 };
 
 } // namespace richtext

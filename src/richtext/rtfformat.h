@@ -191,7 +191,10 @@ public:
     void beginCell(int row, int column, int rowSpan, int columnSpan) override;
     void endTable() override;
 
-    void replay(RtfSink &sink) const;
+    void replay(RtfSink &sink) const { replay(sink, 0, m_events.size()); }
+    // The events from `from` (an events() count) up to `to`.
+    void replay(RtfSink &sink, size_t from, size_t to) const;
+    size_t events() const { return m_events.size(); }
     bool isEmpty() const { return m_events.empty(); }
     bool holdsText() const { return !m_chars.isEmpty(); }
     void clear();

@@ -1,7 +1,5 @@
 #include "rtfnotes.h"
 
-#include "rtfstory.h"
-
 namespace richtext::rtf {
 
 namespace {
@@ -74,7 +72,7 @@ QString Notes::mark(int32_t note, std::string_view ahead, int32_t &key)
     return markText(number, endnote ? endnoteStyle : footnoteStyle);
 }
 
-void Notes::begin(std::string_view ahead)
+Story &Notes::begin(std::string_view ahead)
 {
     const bool endnote = followedByEndnoteMark(ahead.substr(0, 64));
     Note n;
@@ -85,14 +83,9 @@ void Notes::begin(std::string_view ahead)
     } else {
         n.number = ++m_count[endnote];
     }
-    n.recorder = std::make_unique<RtfRecorder>();
-    n.story = std::make_unique<Story>(*n.recorder);
-    m_notes.push_back(std::move(n));
-}
-
-Story *Notes::story(int32_t note) const
-{
-    return m_notes[size_t(note)].story.get();
+    n.begin = m_text.events();
+    m_notes.push_back(n);
+    return m_story.emplace(m_text);
 }
 
 void Notes::setEndnote(int32_t note)
@@ -102,8 +95,10 @@ void Notes::setEndnote(int32_t note)
 
 void Notes::finish(int32_t note, const BlockFormat &format)
 {
+    // Only the last note can still be open: a note begins outside notes.
     Note &n = m_notes[size_t(note)];
-    n.story->finish(format);
+    m_story->finish(format);
+    n.end = m_text.events();
     n.finished = true;
 }
 
@@ -119,7 +114,7 @@ void Notes::gather(RtfSink &sink, bool rightToLeft) const
                 continue;
             sink.newBlock();
             NoteTextSink noteText(sink, n.key());
-            n.recorder->replay(noteText);
+            m_text.replay(noteText, n.begin, n.end);
         }
     }
 }

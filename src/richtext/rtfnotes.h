@@ -6,14 +6,11 @@
 
 #include "rtfformat.h"
 #include "rtfmarks.h"
+#include "rtfstory.h"
 
-#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
-
-namespace richtext {
-class Story;
-}
 
 namespace richtext::rtf {
 
@@ -37,11 +34,11 @@ public:
     QString mark(int32_t note, std::string_view ahead, int32_t &key);
 
     bool full() const { return m_notes.size() >= MaxNotes; }
-    // \footnote: a new note, last() from now on, whose text goes to its
-    // story(). `ahead` is the input after the word.
-    void begin(std::string_view ahead);
+    // \footnote: a new note, last() from now on, whose text goes to the
+    // story begin() gives until the note is finished. `ahead` is the input
+    // after the word.
+    Story &begin(std::string_view ahead);
     int32_t last() const { return int32_t(m_notes.size()) - 1; }
-    Story *story(int32_t note) const;
     void setEndnote(int32_t note); // \ftnalt in the note's text
     bool finished(int32_t note) const { return m_notes[size_t(note)].finished; }
     void finish(int32_t note, const BlockFormat &format);
@@ -53,14 +50,18 @@ public:
 
 private:
     struct Note {
-        std::unique_ptr<RtfRecorder> recorder;
-        std::unique_ptr<Story> story;
+        size_t begin = 0, end = 0; // its events in m_text
         bool endnote = false;
         bool finished = false;
         int number = 0;
         int32_t key() const { return endnote ? -number : number; }
     };
     std::vector<Note> m_notes;
+    // A note's text is complete before the next note begins (notes do not
+    // nest), so all of them are recorded one after another, and one story
+    // serves them in turn: no allocation per note.
+    RtfRecorder m_text;
+    std::optional<Story> m_story;
     int m_count[2] = {0, 0}; // footnotes, endnotes
     bool m_anchorPending[2] = {false, false};
 };

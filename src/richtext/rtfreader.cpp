@@ -228,6 +228,8 @@ private:
     {
         const unsigned char *p = m_p;
         int skip = m_skip;
+        int32_t font = textFont(); // the font of `cp`
+        const bool formatless = m_formatless;
         char16_t buffer[1024];
         char16_t *o = buffer;
         char16_t *const full = buffer + std::size(buffer);
@@ -248,11 +250,16 @@ private:
             }
             const unsigned char c = *p;
             if (!Special[c]) {
-                if (skip > 0)
+                if (skip > 0) {
                     --skip;
-                else
-                    *o++ = cp.single(c);
-                ++p;
+                    ++p;
+                    continue;
+                }
+                // A run of plain bytes, decoded in one loop.
+                const unsigned char *const stop = p + std::min(m_end - p, full - o);
+                do
+                    *o++ = cp.single(*p++);
+                while (p < stop && !Special[*p]);
             } else if (c == '\\' && m_end - p >= 4 && p[1] == '\'') {
                 if (skip > 0) {
                     // Any two characters make a fallback escape, hex or not.
@@ -264,12 +271,14 @@ private:
                 // a space between two words stays in this loop.
                 bool bad = false;
                 for (;;) {
-                    const int v = (HexValues[p[2]] * 16) | HexValues[p[3]];
-                    if (v < 0x20) { // a bad escape (negative) or a control byte
+                    uint16_t digits;
+                    std::memcpy(&digits, p + 2, sizeof digits);
+                    const char16_t ch = cp.escape(digits);
+                    if (!ch) { // a bad escape or a control byte
                         bad = true;
                         break;
                     }
-                    *o++ = cp.single(static_cast<unsigned char>(v));
+                    *o++ = ch;
                     p += 4;
                     if (o == full || m_end - p < 5)
                         break;
@@ -292,25 +301,41 @@ private:
                 const unsigned char *q = p + 1;
                 bool has = false;
                 int32_t param = 0;
-                const Kw kw = readWord(q, m_end, has, param);
-                // The most common words first: those that only change the look.
-                const char16_t u = kw == Kw::U && has ? unicodeChar(param) : 0;
-                if (m_formatless && rtf::formatOnly(kw)) {
+                Kw kw = readWord(q, m_end, has, param);
+                // The most common words first: those that only change the
+                // look, which Word writes ten and more in a row.
+                if (formatless && rtf::formatOnly(kw)) {
                     skip = 0;
-                } else if (u >= 0x20 && !QChar::isSurrogate(u) && u != 0x2029 && !isReservedChar(u)) {
+                    p = q;
+                    while (m_end - p > 1 && p[0] == '\\' && isLetter(p[1])) {
+                        q = p + 1;
+                        kw = readWord(q, m_end, has, param);
+                        if (!rtf::formatOnly(kw))
+                            break;
+                        p = q;
+                    }
+                    if (p == q)
+                        continue;
+                }
+                const char16_t u = kw == Kw::U && has ? unicodeChar(param) : 0;
+                if (u >= 0x20 && !QChar::isSurrogate(u) && u != 0x2029 && !isReservedChar(u)) {
                     // Characters that become structure or are replaced take
                     // the general way.
                     *o++ = u;
                     skip = m_st.uc;
-                } else if (m_formatless && chooseFont(kw, param)) {
+                } else if (formatless && chooseFont(kw, param)) {
                     // The font, and with it perhaps the code page, changed;
-                    // for a sink without formats nothing else did.
+                    // for a sink without formats nothing else did. Word
+                    // names the same font for both directions on every run.
                     skip = 0;
                     p = q;
-                    cp = codePage();
-                    if (cp.isDoubleByte()) {
-                        commit();
-                        return true;
+                    if (textFont() != font) {
+                        font = textFont();
+                        cp = codePage();
+                        if (cp.isDoubleByte()) {
+                            commit();
+                            return true;
+                        }
                     }
                     continue;
                 } else {
@@ -412,11 +437,12 @@ private:
             paragraph();
     }
 
-    // The code page of the text's font (\af's where the text runs right to left).
-    const CodePage &codePage()
+    // The text's font: \af's where the text runs right to left.
+    int32_t textFont() const
     {
-        return m_fonts.codePage(m_st.cf.has(CharFormat::RightToLeft) ? m_st.cf.assocFont : m_st.cf.font);
+        return m_st.cf.has(CharFormat::RightToLeft) ? m_st.cf.assocFont : m_st.cf.font;
     }
+    const CodePage &codePage() { return m_fonts.codePage(textFont()); }
 
     void prepareRun()
     {
@@ -639,7 +665,8 @@ private:
         m_star = false;
         m_groupStart = true;
         if (m_stack.size() >= MaxDepth) {
-            ++m_overflow;
+            if (m_overflow++ == 0)
+                m_overflowDest = m_st.dest;
             return;
         }
         m_stack.push_back(m_st);
@@ -651,6 +678,11 @@ private:
         endFallback();
         m_star = false;
         if (m_overflow > 0) {
+            // Past the depth no group's state comes back: a destination
+            // begun in one (a skipped one, a note) takes the text after it
+            // until a group the reader kept closes.
+            if (m_st.dest != m_overflowDest)
+                m_leftOut = true;
             --m_overflow;
             return;
         }
@@ -1132,16 +1164,16 @@ private:
     void footnote()
     {
         if (!m_options.gatherNotes || m_st.note >= 0 || m_st.dest != Dest::Text || m_notes.full()) {
+            m_leftOut = m_leftOut || (m_options.gatherNotes && m_st.dest == Dest::Text && m_notes.full());
             m_st.dest = Dest::Skip;
             return;
         }
         flushText();
-        m_notes.begin(ahead());
+        m_st.story = &m_notes.begin(ahead());
+        m_st.note = m_notes.last();
         m_bodyLabelDue = m_labelDue;
         m_bodyListText.swap(m_listText);
         nextParagraph();
-        m_st.note = m_notes.last();
-        m_st.story = m_notes.story(m_st.note);
         m_st.bf = BlockFormat{};
         m_st.itap = 0;
     }
@@ -1164,12 +1196,19 @@ private:
             finishNote(m_st.note, m_st.bf);
         if (m_notes.empty()) {
             m_body.finish(last);
-            return;
+        } else {
+            for (int32_t note = 0; note <= m_notes.last(); ++note)
+                finishNote(note, BlockFormat{});
+            m_body.finishAndContinue(last);
+            m_notes.gather(m_sink, last.rightToLeft);
         }
-        for (int32_t note = 0; note <= m_notes.last(); ++note)
-            finishNote(note, BlockFormat{});
-        m_body.finishAndContinue(last);
-        m_notes.gather(m_sink, last.rightToLeft);
+        if (m_leftOut) {
+            m_sink.newBlock();
+            m_sink.text(LeftOutMark, CharFormat{});
+            BlockFormat mark;
+            mark.rightToLeft = true; // the mark is Persian
+            m_sink.blockFormat(mark);
+        }
     }
 
     const unsigned char *m_p;
@@ -1180,7 +1219,9 @@ private:
     Story m_body;
     State m_st;
     std::vector<State> m_stack;
-    size_t m_overflow = 0; // groups opened past MaxDepth
+    size_t m_overflow = 0;  // groups opened past MaxDepth
+    Dest m_overflowDest{};  // the destination when the first of them opened
+    bool m_leftOut = false; // a limit cut text out: the document ends with LeftOutMark
     BlockFormat m_finalFormat;
     int m_defaultAssocFont = 0;
 

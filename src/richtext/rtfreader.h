@@ -7,6 +7,7 @@
 #include "rtfformat.h"
 
 #include <QByteArrayView>
+#include <QStringView>
 
 namespace richtext {
 
@@ -17,6 +18,14 @@ struct RtfOptions {
     // Hidden text (\v) is left out, as a reader shows the document.
     bool showHidden = false;
 };
+
+// The paragraph that ends a document a limit of the reader has cut (notes
+// past the last the reader keeps, or groups nested past its depth whose
+// destination swallowed the text after them): "The rest of this chapter was
+// left out: it is past what this program reads." A reader sees that text is
+// missing instead of taking the chapter as whole.
+inline constexpr QStringView LeftOutMark =
+    u"— بقیهٔ این فصل کنار گذاشته شد؛ از حدی که این برنامه می\u200Cخواند بیشتر است. —";
 
 // Reads `bytes` (an RTF document; callers check isRtf()) into `sink`.
 // The sink receives begin() first; the tables handed to it live as long as

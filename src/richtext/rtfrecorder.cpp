@@ -38,10 +38,11 @@ void RtfRecorder::endTable()
     m_events.push_back({EndTable, 0, 0, 0, 0});
 }
 
-void RtfRecorder::replay(RtfSink &sink) const
+void RtfRecorder::replay(RtfSink &sink, size_t from, size_t to) const
 {
     const QStringView chars(m_chars);
-    for (const Event &e : m_events) {
+    for (size_t i = from; i < to; ++i) {
+        const Event &e = m_events[i];
         switch (e.type) {
         case Text:
             sink.text(chars.sliced(e.a, e.b), m_charFormats[size_t(e.c)]);

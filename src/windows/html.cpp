@@ -2,11 +2,22 @@
 
 #include "app/names.h"
 #include "app/opener.h"
+#include "content/failure.h"
+#include "content/package.h"
 #include "content/staging.h"
 #include "richtext/rtfmarks.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
+#include <vector>
 
 namespace windows {
 
@@ -14,11 +25,62 @@ Thtmlf *htmlf = nullptr;
 
 namespace {
 
+// A page of the book is not trusted: a 200 MB picture in one took 38 s and
+// 2.5 GB, the window dead meanwhile. A page worth showing, with pictures of
+// its own, fits in a few megabytes, and so does each of its pictures, a few
+// thousand pixels each way; all of them together are held to what one such
+// picture may have, or a few hundred of them, small in bytes, would take
+// gigabytes once decoded.
+constexpr qsizetype kPageLimit = 16 << 20;          // bytes of the page
+constexpr qsizetype kPictureAddressLimit = 8 << 20; // characters of a data: address
+constexpr int kPictureSideLimit = 4096;
+constexpr qint64 kPagePixelLimit = 4096 * 4096; // of one picture, and of all of them
+
+// The page's own picture at a data: address, or a null image when it is
+// not one, is damaged or is past the limits; `pixelsLeft` is what the page
+// may still decode, less what this one took.
+QImage decodePagePicture(const QUrl &address, qint64 &pixelsLeft)
+{
+    if (address.scheme().compare(u"data", Qt::CaseInsensitive) != 0)
+        return {};
+    const QByteArray encoded = address.toEncoded();
+    if (encoded.size() > kPictureAddressLimit)
+        return {};
+    const qsizetype comma = encoded.indexOf(',');
+    if (comma < 0)
+        return {};
+    const QByteArray head = encoded.first(comma).toLower();
+    QByteArray bytes = QByteArray::fromPercentEncoding(encoded.sliced(comma + 1));
+    if (head.endsWith(";base64")) {
+        auto decoded = QByteArray::fromBase64Encoding(bytes, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return {};
+        bytes = std::move(*decoded);
+    }
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(int(kPagePixelLimit * 4 >> 20));
+    const QSize size = reader.size();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (!size.isValid() || size.width() > kPictureSideLimit || size.height() > kPictureSideLimit
+        || pixels > pixelsLeft)
+        return {};
+    pixelsLeft -= pixels;
+    return reader.read();
+}
+
 // The view of the staged page. It reads the page it was sent to and nothing
 // else: a page from a book is not trusted to pull other files into view, so
-// images, style sheets and pages it names (file: or relative, in the scratch
-// folder or anywhere else) stay unread. Its web links go to the desktop's
+// images, style sheets and pages it names (absolute, relative, file:, in the
+// scratch folder or anywhere else) stay unread, and so does anything that
+// could hold the window (a FIFO, a device). Its web links go to the desktop's
 // browser; every other link does nothing.
+//
+// Qt's document reads an image from the disk by its name whenever it is not
+// given one (and on a dense screen it looks for an "@2x" file beside that
+// name), so the page is built here, away from any layout, and each of its
+// pictures renamed to an entry of its own before the view lays it out: the
+// view then asks only for names it made, and is always given a picture.
 class StagedPageView : public QTextBrowser {
 public:
     explicit StagedPageView(QWidget *parent) : QTextBrowser(parent)
@@ -31,33 +93,83 @@ public:
     void showPage(const QString &path)
     {
         m_page = QUrl::fromLocalFile(path);
-        setSource(m_page, QTextDocument::HtmlResource);
+        m_pictures.clear();
+        m_pixelsLeft = kPagePixelLimit;
+        auto *page = new QTextDocument(this); // resources asked for go to loadResource below
+        page->setBaseUrl(m_page);
+        QFile file(path);
+        // The staged page is a regular file of this run's own (see scratch.cpp).
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray html = file.readAll();
+            page->setHtml(QStringDecoder::decoderForHtml(html).decode(html));
+        }
+        renamePictures(page);
+        setDocument(page); // the one before, a child of the view too, goes with it
     }
 
     QVariant loadResource(int type, const QUrl &name) override
     {
-        if (type == QTextDocument::HtmlResource && name == m_page)
-            return QTextBrowser::loadResource(type, name);
-        // An image written into the page itself reads no file; the document
-        // decodes it when it is given nothing here.
-        if (type == QTextDocument::ImageResource && name.scheme().compare(u"data", Qt::CaseInsensitive) == 0)
-            return {};
-        // Empty, not nothing: given nothing, the document would read a local
-        // file of that name itself.
-        return QByteArray();
+        if (type != QTextDocument::ImageResource)
+            return QByteArray(); // empty, not nothing: given nothing, the document reads a file itself
+        // While the page is built: a background the page names.
+        if (name.scheme() != kPictureScheme)
+            return picture(name);
+        const qsizetype n = name.path().toLongLong();
+        return n >= 0 && n < qsizetype(m_pictures.size()) ? m_pictures[std::size_t(n)] : blank();
     }
 
 private:
+    static constexpr QLatin1StringView kPictureScheme{"page-picture"};
+
+    static QImage blank()
+    {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        return image;
+    }
+
+    // The page's own picture, or a blank one of a pixel: never nothing.
+    QImage picture(const QUrl &address)
+    {
+        const QImage image = decodePagePicture(address, m_pixelsLeft);
+        return image.isNull() ? blank() : image;
+    }
+
+    void renamePictures(QTextDocument *page)
+    {
+        struct Found {
+            int position, length;
+            QTextImageFormat format;
+        };
+        std::vector<Found> found;
+        for (QTextBlock block = page->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (const QTextFragment f = it.fragment(); f.charFormat().isImageFormat())
+                    found.push_back({f.position(), f.length(), f.charFormat().toImageFormat()});
+        QTextCursor cursor(page);
+        for (Found &f : found) {
+            m_pictures.push_back(picture(QUrl(f.format.name())));
+            f.format.setName(QStringLiteral("%1:%2").arg(kPictureScheme).arg(m_pictures.size() - 1));
+            cursor.setPosition(f.position);
+            cursor.setPosition(f.position + f.length, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(f.format);
+        }
+    }
+
     void follow(const QUrl &link)
     {
         const QString address = link.toString(QUrl::FullyEncoded);
         if (richtext::rtf::isWebLink(address))
             app::OpenWebSite(address);
-        else if (link.hasFragment() && link.adjusted(QUrl::RemoveFragment) == m_page)
+        else if (link.hasFragment()
+                 && (link.adjusted(QUrl::RemoveFragment).isEmpty()
+                     || link.adjusted(QUrl::RemoveFragment) == m_page))
             scrollToAnchor(link.fragment());
     }
 
     QUrl m_page;
+    std::vector<QImage> m_pictures; // by the number in their new names
+    qint64 m_pixelsLeft = 0;
 };
 
 } // namespace
@@ -93,6 +205,11 @@ Thtmlf::Thtmlf(QWidget *parent)
 
 void Thtmlf::OpenPage()
 {
+    // Before the window shows: the page is refused as a missing one is.
+    if (const content::Entry *page = content::bookPackage().find(u"first1", u"htm");
+        page && page->bytes.size() > kPageLimit)
+        throw content::Failure(
+            QStringLiteral("The page first1 is damaged: it is larger than %1 MiB").arg(kPageLimit >> 20));
     content::EnsureScratchFolder();
     // The view may read the file (and what it links to) while it is open; it
     // goes once the viewer has been closed, however the show ends.

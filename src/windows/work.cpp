@@ -1,7 +1,9 @@
 #include "windows/work.h"
 
 #include "app/controls.h"
+#include "content/contents.h"
 #include "content/failure.h"
+#include "content/package.h"
 #include "content/staging.h"
 #include "richtext/codepage.h"
 #include "richtext/richedit.h"
@@ -32,7 +34,8 @@ void TForm1::LoadContents(const QString &scratchFile)
     if (!file.open(QIODevice::ReadOnly))
         throw content::Failure(
             QStringLiteral("Cannot open file \"%1\". %2").arg(scratchFile, file.errorString()));
-    ContentsStore.setText(richtext::decodeCodePage(file.readAll(), 1256));
+    ContentsStore.setText(richtext::decodeCodePage(file.readAll(), 1256),
+                          content::lastChapter(content::bookPackage()));
 }
 
 } // namespace windows

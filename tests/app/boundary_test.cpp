@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace testing_shell;
@@ -37,98 +38,76 @@ protected:
 
 } // namespace
 
-class BoundaryTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void titleComesFromTheExecutable();
-    void fullStopRule_data();
-    void fullStopRule();
-    void failuresInEventsReachTheErrorBox_data();
-    void failuresInEventsReachTheErrorBox();
-    void failingHotSpotHandlerIsReportedAndTheWindowGoesOn();
-    void guardedReportsAndSwallows();
-    void realBoxes();
-    void standardButtonsReadInTheInterfaceLanguage();
-};
-
-void BoundaryTest::titleComesFromTheExecutable()
+TEST(Boundary, TitleComesFromTheExecutable)
 {
-    QCOMPARE(app::ApplicationTitle(), QStringLiteral("Appboundary"));
+    ASSERT_EQ(app::ApplicationTitle(), QStringLiteral("Appboundary"));
 }
 
-void BoundaryTest::fullStopRule_data()
+TEST(Boundary, FullStopRule)
 {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("ends in a letter") << "Resource image9 not found"
-                                      << "Resource image9 not found.";
-    QTest::newRow("ends in a digit") << "error 53"
-                                     << "error 53.";
-    QTest::newRow("ends in a full stop") << "Done."
-                                         << "Done.";
-    QTest::newRow("ends in a bracket") << "Printer (none)"
-                                       << "Printer (none)";
-    QTest::newRow("ends in an exclamation mark") << "Stop!"
-                                                 << "Stop!";
-    QTest::newRow("ends in a quote") << "Cannot create file \"x\""
-                                     << "Cannot create file \"x\"";
-    QTest::newRow("ends in a slash") << "a/"
-                                     << "a/.";
-    QTest::newRow("ends in a Persian letter") << QStringLiteral("خطا") << QStringLiteral("خطا.");
-    QTest::newRow("ends in a space") << "a "
-                                     << "a ";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void BoundaryTest::fullStopRule()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(app::ErrorBoxText(message), shown);
-    BoxRecorder boxes;
-    app::ShowErrorBox(message);
-    QCOMPARE(boxes.texts(), QStringList{shown});
-    QCOMPARE(boxes.boxes.first().caption, QStringLiteral("Appboundary"));
-}
-
-void BoundaryTest::failuresInEventsReachTheErrorBox_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("content::Failure") << 0 << "Resource text1 not found.";
-    QTest::newRow("std::exception") << 1 << "vector too long.";
-    QTest::newRow("anything else") << 2 << "An unexpected error occurred.";
-}
-
-void BoundaryTest::failuresInEventsReachTheErrorBox()
-{
-    QFETCH(int, kind);
-    QFETCH(QString, shown);
-    BoxRecorder boxes;
-    Thrower thrower;
-    thrower.fail = [kind] {
-        if (kind == 0)
-            throw content::ResourceNotFound(QStringLiteral("text1"));
-        if (kind == 1)
-            throw std::length_error("vector too long");
-        throw 42;
+    const struct {
+        const char *name;
+        QString message, shown;
+    } cases[] = {
+        {"ends in a letter", "Resource image9 not found", "Resource image9 not found."},
+        {"ends in a digit", "error 53", "error 53."},
+        {"ends in a full stop", "Done.", "Done."},
+        {"ends in a bracket", "Printer (none)", "Printer (none)"},
+        {"ends in an exclamation mark", "Stop!", "Stop!"},
+        {"ends in a quote", "Cannot create file \"x\"", "Cannot create file \"x\""},
+        {"ends in a slash", "a/", "a/."},
+        {"ends in a Persian letter", QStringLiteral("خطا"), QStringLiteral("خطا.")},
+        {"ends in a space", "a ", "a "},
+        {"empty", "", ""},
     };
-    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-    QCoreApplication::sendPostedEvents(&thrower);
-    QCOMPARE(boxes.texts(), QStringList{shown});
-
-    // The run goes on: later events are delivered as before.
-    int delivered = 0;
-    thrower.fail = [&delivered] { ++delivered; };
-    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-    QCoreApplication::sendPostedEvents(&thrower);
-    QCOMPARE(delivered, 1);
-    QCOMPARE(boxes.boxes.size(), 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(app::ErrorBoxText(c.message), c.shown);
+        BoxRecorder boxes;
+        app::ShowErrorBox(c.message);
+        EXPECT_EQ(boxes.texts(), QStringList{c.shown});
+        ASSERT_FALSE(boxes.boxes.isEmpty());
+        EXPECT_EQ(boxes.boxes.first().caption, QStringLiteral("Appboundary"));
+    }
 }
 
-void BoundaryTest::failingHotSpotHandlerIsReportedAndTheWindowGoesOn()
+TEST(Boundary, FailuresInEventsReachTheErrorBox)
+{
+    const struct {
+        int kind; // 0 content::Failure, 1 std::exception, 2 anything else
+        QString shown;
+    } cases[] = {
+        {0, "Resource text1 not found."},
+        {1, "vector too long."},
+        {2, "An unexpected error occurred."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        const int kind = c.kind;
+        BoxRecorder boxes;
+        Thrower thrower;
+        thrower.fail = [kind] {
+            if (kind == 0)
+                throw content::ResourceNotFound(QStringLiteral("text1"));
+            if (kind == 1)
+                throw std::length_error("vector too long");
+            throw 42;
+        };
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QCoreApplication::sendPostedEvents(&thrower);
+        ASSERT_EQ(boxes.texts(), QStringList{c.shown});
+
+        // The run goes on: later events are delivered as before.
+        int delivered = 0;
+        thrower.fail = [&delivered] { ++delivered; };
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QCoreApplication::sendPostedEvents(&thrower);
+        ASSERT_EQ(delivered, 1);
+        ASSERT_EQ(boxes.boxes.size(), 1);
+    }
+}
+
+TEST(Boundary, FailingHotSpotHandlerIsReportedAndTheWindowGoesOn)
 {
     BoxRecorder boxes;
     installPackage({picture(QStringLiteral("image2"), {640, 480})});
@@ -139,32 +118,32 @@ void BoundaryTest::failingHotSpotHandlerIsReportedAndTheWindowGoesOn()
                           .pictureRect = {0, 0, 640, 480}});
     auto *spot = new app::HotSpot(&w, QStringLiteral("Label8"), {496, 376, 129, 49}, QStringLiteral("چاپ"));
     int after = 0;
-    connect(spot, &app::HotSpot::clicked, &w,
-            [] { throw content::Failure(QStringLiteral("No default printer")); });
-    connect(spot, &app::HotSpot::clicked, &w, [&after] { ++after; });
+    QObject::connect(spot, &app::HotSpot::clicked, &w,
+                     [] { throw content::Failure(QStringLiteral("No default printer")); });
+    QObject::connect(spot, &app::HotSpot::clicked, &w, [&after] { ++after; });
     w.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, {550, 400});
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("No default printer.")});
-    QCOMPARE(after, 0); // the failure left the handler at once
-    QVERIFY(w.isVisible());
+    ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("No default printer.")});
+    ASSERT_EQ(after, 0); // the failure left the handler at once
+    ASSERT_TRUE(w.isVisible());
     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, {550, 400});
-    QCOMPARE(boxes.boxes.size(), 2);
+    ASSERT_EQ(boxes.boxes.size(), 2);
 }
 
-void BoundaryTest::guardedReportsAndSwallows()
+TEST(Boundary, GuardedReportsAndSwallows)
 {
     BoxRecorder boxes;
-    QVERIFY(app::guarded([] {}));
-    QVERIFY(!app::guarded([] {
+    ASSERT_TRUE(app::guarded([] {}));
+    ASSERT_FALSE(app::guarded([] {
         throw content::CannotCreateFile(QStringLiteral("/x/5.rtf"), QStringLiteral("Permission denied"));
     }));
-    QCOMPARE(boxes.texts(),
-             QStringList{QStringLiteral("Cannot create file \"/x/5.rtf\". Permission denied.")});
+    ASSERT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Cannot create file \"/x/5.rtf\". Permission denied.")});
 }
 
 // The real boxes, with no hook: a timer inspects and dismisses each one.
-void BoundaryTest::realBoxes()
+TEST(Boundary, RealBoxes)
 {
     const struct {
         void (*show)(const QString &);
@@ -193,22 +172,22 @@ void BoundaryTest::realBoxes()
             box->button(QMessageBox::Ok)->click();
         });
         c.show(c.message);
-        QVERIFY(found);
-        QCOMPARE(caption, QStringLiteral("Appboundary"));
-        QCOMPARE(text, c.shown);
-        QCOMPARE(icon, c.icon);
-        QCOMPARE(buttons, 1);
+        ASSERT_TRUE(found);
+        ASSERT_EQ(caption, QStringLiteral("Appboundary"));
+        ASSERT_EQ(text, c.shown);
+        ASSERT_EQ(icon, c.icon);
+        ASSERT_EQ(buttons, 1);
     }
 }
 
 // Under a Persian interface the box's one button reads in Persian; the
 // caption stays the application title, the text stays the program's own.
-void BoundaryTest::standardButtonsReadInTheInterfaceLanguage()
+TEST(Boundary, StandardButtonsReadInTheInterfaceLanguage)
 {
     const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!QFile::exists(translations + QStringLiteral("/qtbase_fa.qm")))
-        QSKIP("Qt's Persian translation is not installed (qt6-translations-l10n)");
-    QVERIFY(app::LoadQtTranslation(QLocale(QLocale::Persian, QLocale::Iran)));
+        GTEST_SKIP() << "Qt's Persian translation is not installed (qt6-translations-l10n)";
+    ASSERT_TRUE(app::LoadQtTranslation(QLocale(QLocale::Persian, QLocale::Iran)));
     QString caption, text, ok;
     QTimer::singleShot(100, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -222,9 +201,9 @@ void BoundaryTest::standardButtonsReadInTheInterfaceLanguage()
     app::ShowErrorBox(QStringLiteral("Resource image5 not found"));
     // Back to Qt's English for the rest of the run.
     app::LoadQtTranslation(QLocale(QLocale::English, QLocale::UnitedStates));
-    QCOMPARE(ok, QStringLiteral("تأیید"));
-    QCOMPARE(caption, QStringLiteral("Appboundary"));
-    QCOMPARE(text, QStringLiteral("Resource image5 not found."));
+    ASSERT_EQ(ok, QStringLiteral("تأیید"));
+    ASSERT_EQ(caption, QStringLiteral("Appboundary"));
+    ASSERT_EQ(text, QStringLiteral("Resource image5 not found."));
 
     QString english;
     QTimer::singleShot(100, [&] {
@@ -234,14 +213,5 @@ void BoundaryTest::standardButtonsReadInTheInterfaceLanguage()
         }
     });
     app::ShowMessage(QStringLiteral("x"));
-    QCOMPARE(english, QStringLiteral("OK"));
+    ASSERT_EQ(english, QStringLiteral("OK"));
 }
-
-int main(int argc, char **argv)
-{
-    app::Application application(argc, argv);
-    BoundaryTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "boundary_test.moc"

@@ -11,8 +11,28 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QTemporaryDir>
+#include <ostream>
 #include <stdexcept>
+
+// Readable failure output for the values the shell's and windows' tests compare.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QSize &size, std::ostream *out)
+{
+    *out << size.width() << 'x' << size.height();
+}
+inline void PrintTo(const QRect &rect, std::ostream *out)
+{
+    *out << rect.x() << ',' << rect.y() << ' ' << rect.width() << 'x' << rect.height();
+}
+inline void PrintTo(const QPoint &point, std::ostream *out)
+{
+    *out << point.x() << ',' << point.y();
+}
 
 namespace testing_shell {
 

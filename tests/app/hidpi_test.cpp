@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace testing_shell;
 
@@ -32,66 +33,36 @@ bool near(QColor a, QColor b)
 
 } // namespace
 
-class HiDpiTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void initTestCase();
-    void pictureForTheScreen_data();
-    void pictureForTheScreen();
-
-private:
-    ScratchBase m_scratch;
-    qreal m_ratio = 1;
-};
-
-void HiDpiTest::initTestCase()
+TEST(HiDpi, PictureForTheScreen)
 {
     // The run's set-up is what the cases are about: make sure it took.
-    m_ratio = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
-    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), m_ratio);
+    const qreal ratio = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), ratio);
+    for (const bool bookHasDense : {true, false}) {
+        SCOPED_TRACE(bookHasDense ? "book with a dense picture" : "book without one");
+        ScratchBase scratch;
+        std::vector<content::NewEntry> book{picture(QStringLiteral("image2"), {640, 480}, plainColour)};
+        if (bookHasDense)
+            book.push_back(picture(QStringLiteral("image2@2x"), {1280, 960}, denseColour));
+        installPackage(book);
+        BoxRecorder boxes;
+
+        app::SkinnedWindow w(menuLike());
+        w.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+        const bool dense = bookHasDense && ratio > 1;
+        const QPixmap shown = w.Image1->pixmap();
+        EXPECT_EQ(shown.devicePixelRatio(), dense ? 2.0 : 1.0);
+        EXPECT_EQ(shown.size(), dense ? QSize(1280, 960) : QSize(640, 480));
+        EXPECT_EQ(w.size(), QSize(640, 480));
+        EXPECT_EQ(w.Image1->geometry(), QRect(0, 0, 640, 480));
+        // What reaches the screen: the window's own rendering, at its pixel ratio.
+        const QImage painted = w.grab().toImage();
+        EXPECT_EQ(painted.size(), (QSizeF(640, 480) * ratio).toSize());
+        const QColor centre = painted.pixelColor(painted.rect().center());
+        EXPECT_TRUE(near(centre, dense ? denseColour : plainColour)) << centre.name().toStdString();
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+        EXPECT_EQ(QDir(content::ScratchFolder()).entryList(QDir::Files), QStringList());
+    }
 }
-
-void HiDpiTest::pictureForTheScreen_data()
-{
-    QTest::addColumn<bool>("bookHasDense");
-    QTest::newRow("book with a dense picture") << true;
-    QTest::newRow("book without one") << false;
-}
-
-void HiDpiTest::pictureForTheScreen()
-{
-    QFETCH(bool, bookHasDense);
-    std::vector<content::NewEntry> book{picture(QStringLiteral("image2"), {640, 480}, plainColour)};
-    if (bookHasDense)
-        book.push_back(picture(QStringLiteral("image2@2x"), {1280, 960}, denseColour));
-    installPackage(book);
-    BoxRecorder boxes;
-
-    app::SkinnedWindow w(menuLike());
-    w.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-
-    const bool dense = bookHasDense && m_ratio > 1;
-    const QPixmap shown = w.Image1->pixmap();
-    QCOMPARE(shown.devicePixelRatio(), dense ? 2.0 : 1.0);
-    QCOMPARE(shown.size(), dense ? QSize(1280, 960) : QSize(640, 480));
-    QCOMPARE(w.size(), QSize(640, 480));
-    QCOMPARE(w.Image1->geometry(), QRect(0, 0, 640, 480));
-    // What reaches the screen: the window's own rendering, at its pixel ratio.
-    const QImage painted = w.grab().toImage();
-    QCOMPARE(painted.size(), (QSizeF(640, 480) * m_ratio).toSize());
-    const QColor centre = painted.pixelColor(painted.rect().center());
-    QVERIFY2(near(centre, dense ? denseColour : plainColour), qPrintable(centre.name()));
-    QVERIFY(boxes.boxes.isEmpty());
-    QCOMPARE(QDir(content::ScratchFolder()).entryList(QDir::Files), QStringList());
-}
-
-int main(int argc, char **argv)
-{
-    app::Application application(argc, argv);
-    HiDpiTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "hidpi_test.moc"

@@ -3,6 +3,7 @@
 
 #include "booktext.h"
 #include "divan.h"
+#include "honest.h"
 #include "richtext/find.h"
 #include "richtext/rtfload.h"
 
@@ -150,7 +151,7 @@ QString htmlText(const QByteArray &html)
 TEST(BookChapters, LibreOfficeReadsBackPoemsAndTranslations)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        GTEST_SKIP() << "soffice is not on PATH";
+        HAFEZ_SKIP_OR_FAIL_IN_CI("soffice is not on PATH (libreoffice-writer-nogui)");
     const QString tsv = booktest::divanPath();
     if (tsv.isEmpty())
         GTEST_SKIP() << "no shared book material";

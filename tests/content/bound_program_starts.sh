@@ -5,7 +5,10 @@
 # Exit 77 (skipped) when there is no X server to run it on.
 set -u
 program=$1
-command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || exit 77
+command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || {
+    echo "hafez-skipped: 1 of 1 cases: no Xvfb or xwininfo (xvfb, x11-utils)"
+    exit 77
+}
 
 display=:$(( 90 + RANDOM % 400 ))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &

@@ -4,6 +4,7 @@
 #include "content/scratch.h"
 #include "content/staging.h"
 #include "deflate_writer.h"
+#include "honest.h"
 #include "staging_check.h"
 
 #include <QDir>
@@ -11,9 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -244,21 +249,38 @@ TEST_F(Staging, FullDiskLeavesNoPartialFile)
     // A tiny tmpfs of our own, mounted in a private mount namespace of a child
     // process so nothing outside the test sees it. Needs root.
     if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a small file system needs root";
+        HAFEZ_SKIP_OR_FAIL_IN_CI("mounting a small file system needs root");
     const QString mountPoint = m_base.filePath(QStringLiteral("small"));
     ASSERT_TRUE(QDir().mkdir(mountPoint));
     install({chapterEntry(1, pseudoRandom(200'000)),
              chapterEntry(2, "{\\rtf1 fits}"),
              {QStringLiteral("jpg"), QStringLiteral("image1"), 1025, pseudoRandom(200'000)}});
 
+    const QByteArray where = QFile::encodeName(mountPoint);
+    const QString reasonFile = m_base.filePath(QStringLiteral("namespace-error"));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Exit codes: 0 passed, 77 skipped, others name the failed step.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k,mode=0700")
-                != 0)
+        // Exit codes: 0 passed, 77 no namespace (the reason in reasonFile),
+        // others name the failed step.
+        const auto noNamespace = [&reasonFile](const char *step) {
+            QFile reason(reasonFile);
+            if (reason.open(QIODevice::WriteOnly))
+                reason.write(QByteArray(step) + ": " + std::strerror(errno));
             ::_exit(77);
+        };
+        if (::unshare(CLONE_NEWNS) != 0)
+            noNamespace("unshare");
+        // Where the root is no mount point (a chroot) its propagation cannot
+        // be changed; the mount point itself is made a private mount instead.
+        // Its bind may reach the parent namespace; the parent takes it away.
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            && (errno != EINVAL
+                || ::mount(where.constData(), where.constData(), nullptr, MS_BIND, nullptr) != 0
+                || ::mount("none", where.constData(), nullptr, MS_PRIVATE, nullptr) != 0))
+            noNamespace("private mount");
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            noNamespace("mount tmpfs");
         scratch::setBaseForTesting(mountPoint + QStringLiteral("/scratch"));
         EnsureScratchFolder();
         try {
@@ -283,9 +305,15 @@ TEST_F(Staging, FullDiskLeavesNoPartialFile)
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // The bind of the child's chroot fallback, where it reached this
+    // namespace; elsewhere the folder is no mount point and this does nothing.
+    ::umount2(where.constData(), MNT_DETACH);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "no private mount namespace here";
+    if (WEXITSTATUS(status) == 77) {
+        QFile reason(reasonFile);
+        const QByteArray why = reason.open(QIODevice::ReadOnly) ? reason.readAll() : QByteArray("unknown");
+        HAFEZ_SKIP_OR_FAIL_IN_CI("no private mount namespace here (" + why.toStdString() + ")");
+    }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "step that failed, see the exit codes in the test";
 }
 
@@ -434,6 +462,56 @@ TEST_F(Staging, DensePictureOnlyOnADenseScreenAndOnlyWhenTheBookHasIt)
         EXPECT_EQ(choice.scratchName, c.scratchName);
         EXPECT_EQ(choice.pixelRatio, c.pixelRatio);
     }
+}
+
+TEST_F(Staging, TheRunsFolderIsRemovedAtItsEndAndWhatKilledRunsLeftAtTheNextStart)
+{
+    install({chapterEntry(1, "{\\rtf1 x}")});
+    // What killed runs left: slot 2 and a private folder whose locks are
+    // free, and beside them what copies still running hold.
+    const auto leave = [](const QString &folder) {
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        QFile f(folder + QStringLiteral("/5.rtf"));
+        f.open(QIODevice::WriteOnly);
+        f.write("a chapter");
+    };
+    QDir().mkpath(m_root);
+    ::chmod(QFile::encodeName(m_root).constData(), 0700);
+    leave(m_root + QStringLiteral("/2"));
+    QFile(m_root + QStringLiteral("/2.lock")).open(QIODevice::WriteOnly);
+    leave(m_root + QStringLiteral("/private-killed"));
+    QFile(m_root + QStringLiteral("/private-killed/run.lock")).open(QIODevice::WriteOnly);
+    leave(m_root + QStringLiteral("/private-living"));
+    const int living =
+        ::open(QFile::encodeName(m_root + QStringLiteral("/private-living/run.lock")).constData(),
+               O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(living, LOCK_EX | LOCK_NB), 0);
+    leave(m_root + QStringLiteral("/private-nolock")); // being made right now: no lock yet
+    ASSERT_EQ(scratch::takeExtraSlotForTesting(), 1);
+    leave(m_root + QStringLiteral("/1")); // slot 1 is another copy's
+
+    EnsureScratchFolder();
+    EXPECT_EQ(scratch::slotNumber(), 2);
+    EXPECT_EQ(QDir(ScratchFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(m_root + QStringLiteral("/private-killed")));
+    for (const char *kept : {"/1/5.rtf", "/private-living/5.rtf", "/private-nolock/5.rtf"})
+        EXPECT_TRUE(QFileInfo::exists(m_root + QLatin1String(kept))) << kept;
+    ::close(living);
+    scratch::releaseExtraSlotsForTesting();
+
+    // While the run lasts, the last chapter staged stays; at its end the
+    // slot goes with it.
+    StageChapter(1).keep();
+    EXPECT_TRUE(QFileInfo::exists(ScratchFile(u"5.rtf")));
+    const QString mine = ScratchFolder();
+    scratch::endRun();
+    EXPECT_FALSE(QFileInfo::exists(mine));
+    // The next run clears slot 1 and the private folder left behind.
+    EnsureScratchFolder();
+    EXPECT_EQ(scratch::slotNumber(), 1);
+    EXPECT_EQ(QDir(ScratchFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(m_root + QStringLiteral("/private-living")));
 }
 
 TEST_F(Staging, SeventeenthCopyGetsAPrivateFolderRemovedAtTheEnd)
@@ -614,8 +692,9 @@ TEST_F(Staging, FastRoadKeepsSoundStreamsAndLeavesRefusedHeadersToZlib)
         for (int n; (n = fast.read(step, sizeof step)) > 0;)
             got.append(step, n);
         EXPECT_EQ(!fast.doubtful(), c.fast) << c.name;
-        if (c.fast)
+        if (c.fast) {
             EXPECT_TRUE(got == text) << c.name;
+        }
         // Whichever road it takes, staging agrees with zlib: the text, or
         // the error box for a stream zlib refuses.
         EXPECT_EQ(checks::checkStaging(c.stream), QString()) << c.name;

@@ -19,7 +19,8 @@
 # tests read the text from that and count and look at the pages of the PDF.
 #
 # Installs nothing. Needs: cups (cupsd), cups-client (lpadmin, lpstat),
-# printer-driver-cups-pdf, root (mount namespace, and cups-pdf runs as root).
+# printer-driver-cups-pdf, root (mount namespace, and cups-pdf runs as root),
+# mountpoint (util-linux).
 #
 #   cups-sandbox.sh start DIR   start both instances, write DIR/env
 #   cups-sandbox.sh stop DIR    stop them (DIR is left for the caller)
@@ -42,7 +43,36 @@ check_prerequisites() {
     [ -x "$BACKEND" ] || die "$BACKEND not found (printer-driver-cups-pdf)"
     [ -r "$PPD" ] || die "$PPD not found (printer-driver-cups-pdf)"
     getent group lp >/dev/null || die "group lp missing"
-    unshare --mount true 2>/dev/null || die "cannot make a mount namespace here"
+    choose_namespace
+}
+
+# How each cupsd gets a mount namespace of its own in which /etc/cups can be
+# covered without the cover reaching any other namespace. Normally every
+# mount in it is made private (NAMESPACE=root). Where the root is no mount
+# point (a chroot) its propagation cannot be changed, so /etc/cups itself is
+# first made a mount point, by binding it onto itself, and that mount is made
+# private (NAMESPACE=etc); where the chroot's file system is shared with the
+# outside, the self-bind reaches it too, and stop takes it away there.
+choose_namespace() {
+    local err err2
+    if err=$(unshare --mount --propagation private true 2>&1); then
+        NAMESPACE=root
+        return
+    fi
+    mountpoint -q /etc/cups && touch "$DIR/etc-cups-was-mounted"
+    if err2=$(unshare --mount --propagation unchanged \
+        sh -c 'mount --bind /etc/cups /etc/cups && mount --make-private /etc/cups' 2>&1); then
+        NAMESPACE=etc
+        unbind_etc_cups
+        return
+    fi
+    die "cannot make a private mount namespace here: $err; with /etc/cups bound onto itself: $err2"
+}
+
+# The self-bind of NAMESPACE=etc, where it reached this namespace.
+unbind_etc_cups() {
+    [ -e "$DIR/etc-cups-was-mounted" ] && return
+    while mountpoint -q /etc/cups; do umount /etc/cups || break; done
 }
 
 write_config() {
@@ -124,8 +154,14 @@ start_instance() {
     write_config "$inst"
     # The namespace lives as long as cupsd: unshare execs the shell, which
     # execs cupsd, so the pid we keep is cupsd's.
-    unshare --mount --propagation private \
-        sh -c 'mount --bind "$1/etc" /etc/cups && exec cupsd -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"' \
+    local private=(--propagation private) cover='mount --bind "$1/etc" /etc/cups'
+    if [ "$NAMESPACE" = etc ]; then
+        private=(--propagation unchanged)
+        cover="mount --bind /etc/cups /etc/cups && mount --make-private /etc/cups && $cover"
+    fi
+    echo "$NAMESPACE" >"$DIR/namespace"
+    unshare --mount "${private[@]}" \
+        sh -c "$cover"' && exec cupsd -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"' \
         sh "$d" </dev/null >"$d/log/cupsd.out" 2>&1 &
     echo $! >"$d/sandbox.pid"
 
@@ -185,6 +221,7 @@ EOF
 stop)
     stop_instance main
     stop_instance nodefault
+    [ "$(cat "$DIR/namespace" 2>/dev/null)" = etc ] && unbind_etc_cups
     ;;
 *)
     die "usage: $0 start|stop DIR"

@@ -119,6 +119,14 @@ std::vector<Job> fetchJobs(const QString &server, const char *which, int firstId
 
 } // namespace
 
+std::string Sandbox::absentReason()
+{
+    const QByteArray error = qgetenv("HAFEZ_CUPS_SANDBOX_ERROR");
+    if (!error.isEmpty())
+        return "no private print spooler: " + error.toStdString();
+    return "no private print spooler (run under tests/print/with-cups.sh)";
+}
+
 bool Sandbox::present()
 {
     return !env("HAFEZ_CUPS_SANDBOX").isEmpty();

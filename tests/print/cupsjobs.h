@@ -3,6 +3,7 @@
 // jobs through the CUPS API, and the files each job left behind.
 
 #include <QString>
+#include <string>
 #include <vector>
 
 namespace printtest {
@@ -18,6 +19,9 @@ struct Job {
 // with-cups.sh, and the print tests skip.
 struct Sandbox {
     static bool present();
+    // Why there is none: what stopped with-cups.sh from starting it, or that
+    // the tests do not run under it.
+    static std::string absentReason();
     static QString server();          // the spooler with a default printer
     static QString noDefaultServer(); // the one without
     static QString queue();

@@ -5,6 +5,7 @@
 #include "content/failure.h"
 #include "content/staging.h"
 #include "cupsjobs.h"
+#include "honest.h"
 #include "print/print.h"
 #include "printbook.h"
 #include "richtext/richedit.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         if (!Sandbox::present())
-            GTEST_SKIP() << "no private print spooler (run under tests/print/with-cups.sh)";
+            HAFEZ_SKIP_OR_FAIL_IN_CI(Sandbox::absentReason());
         ASSERT_EQ(qEnvironmentVariable("CUPS_SERVER"), Sandbox::noDefaultServer());
         // The spooler has the queue; it just is nobody's default.
         ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(Sandbox::queue()));

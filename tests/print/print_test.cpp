@@ -5,6 +5,7 @@
 #include "content/package.h"
 #include "content/staging.h"
 #include "cupsjobs.h"
+#include "honest.h"
 #include "pdfcheck.h"
 #include "print/print.h"
 #include "printbook.h"
@@ -61,9 +62,9 @@ protected:
     void SetUp() override
     {
         if (!Sandbox::present())
-            GTEST_SKIP() << "no private print spooler (run under tests/print/with-cups.sh)";
+            HAFEZ_SKIP_OR_FAIL_IN_CI(Sandbox::absentReason());
         if (!havePdfTools())
-            GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+            HAFEZ_SKIP_OR_FAIL_IN_CI("pdftotext (poppler-utils) not installed");
         ASSERT_EQ(QPrinterInfo::defaultPrinterName(), Sandbox::queue())
             << "the spooler's default printer is not the sandbox queue: is a PRINTER or lpoptions default set?";
         ASSERT_TRUE(m_scratch.valid());

@@ -1,5 +1,6 @@
+#include "honest.h"
+
 #include <QApplication>
-#include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
@@ -12,5 +13,5 @@ int main(int argc, char **argv)
 #endif
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return hafeztest::runAllTests();
 }

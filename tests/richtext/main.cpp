@@ -1,6 +1,6 @@
-#include <QGuiApplication>
+#include "honest.h"
 
-#include <gtest/gtest.h>
+#include <QGuiApplication>
 
 // The document builder needs fonts, so the tests run inside a
 // QGuiApplication (offscreen).
@@ -8,5 +8,5 @@ int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return hafeztest::runAllTests();
 }

@@ -208,6 +208,43 @@ TEST(Sequence, DeepNestingIsReadFlat)
     EXPECT_EQ(loadText(rtf), QStringLiteral("deep after"));
 }
 
+// A limit that cuts text out of a chapter leaves a mark at its end, in the
+// text the search reads and in the document the view shows; a limit that
+// loses no text leaves none.
+TEST(Sequence, AChapterCutByALimitEndsWithAMarkSayingSo)
+{
+    QByteArray notes = "{\\rtf1 body";
+    for (int n = 1; n <= 65537; ++n)
+        notes +=
+            "\\chftn{\\footnote\\chftn " + (n == 65537 ? QByteArray("the last note") : QByteArray("n")) + "}";
+    notes += "}";
+    const QByteArray deep = "{\\rtf1 before" + QByteArray(600, '{') + "{\\*\\unknown hidden} swallowed"
+        + QByteArray(600, '}') + "}";
+    const QByteArray deepPlain =
+        "{\\rtf1 before" + QByteArray(600, '{') + "{\\b bold} kept" + QByteArray(600, '}') + "}";
+    const struct {
+        const char *name;
+        QByteArray rtf;
+        bool cut;
+        const char *absent;
+    } cases[] = {
+        {"a note past the last kept", notes, true, "the last note"},
+        {"a destination past the depth", deep, true, "swallowed"},
+        {"formatting past the depth", deepPlain, false, ""},
+    };
+    for (const auto &c : cases) {
+        const QString text = loadText(c.rtf);
+        EXPECT_EQ(text.endsWith(LeftOutMark), c.cut) << c.name;
+        EXPECT_EQ(text.count(LeftOutMark), c.cut ? 1 : 0) << c.name;
+        if (*c.absent) {
+            EXPECT_FALSE(text.contains(QLatin1String(c.absent))) << c.name;
+        }
+        const auto doc = loadDocument(c.rtf);
+        EXPECT_EQ(doc->lastBlock().text() == LeftOutMark, c.cut) << c.name;
+        EXPECT_EQ(doc->characterCount(), text.size() + 1) << c.name;
+    }
+}
+
 TEST(Sequence, PlainTextIsOneBlockPerLine)
 {
     EXPECT_EQ(readable(loadText("first\r\nsecond\nthird\rfourth")),

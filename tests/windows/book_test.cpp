@@ -210,7 +210,9 @@ TEST_F(ReaderTest, FindWalksEverySpellingSelectingTheBooksSpan)
 
 TEST_F(ReaderTest, AChapterThatCannotBeStagedLeavesTheViewAsItWas)
 {
-    open({.chapters = {QStringLiteral("still here"), QString()}});
+    // Chapter 2 is missing from the book; the list still holds it, since a
+    // later chapter follows.
+    open({.chapters = {QStringLiteral("still here"), QString(), QStringLiteral("three")}});
     bookf->Show();
     clickRow(0);
     clickRow(1);

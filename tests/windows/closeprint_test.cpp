@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "cupsjobs.h"
+#include "honest.h"
 #include "print/print.h"
 #include "windows/main.h"
 #include "windows/splash.h"
@@ -46,7 +47,7 @@ protected:
 TEST_F(CloseDuringPrint, MenuClosesOnlyAfterTheWholeBookPrintHasReturned)
 {
     if (!printtest::Sandbox::present())
-        GTEST_SKIP() << "no private print spooler (run under tests/print/with-cups.sh)";
+        HAFEZ_SKIP_OR_FAIL_IN_CI(printtest::Sandbox::absentReason());
     const QStringList chapters{longChapter(120), longChapter(120), longChapter(120)};
     auto entries = winfixture::entries({.chapters = chapters});
     entries.push_back(testing_shell::picture(QStringLiteral("image1"), {550, 315}));

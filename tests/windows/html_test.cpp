@@ -8,6 +8,7 @@
 #include "content/staging.h"
 #include "windows/html.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,12 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using windows::htmlf;
 
@@ -84,6 +91,24 @@ TEST_F(PageViewerTest, AMissingPageStopsBeforeTheViewerShows)
         EXPECT_EQ(failure.message(), QStringLiteral("Resource first1 not found"));
     }
     EXPECT_FALSE(htmlf->isVisible());
+}
+
+TEST_F(PageViewerTest, APageTooLargeStopsBeforeTheViewerShows)
+{
+    if (qEnvironmentVariableIsSet("HAFEZ_BOUND_PROGRAM"))
+        GTEST_SKIP() << "run by the unbound test program";
+    // A picture of its own of 200 MB: once 38 s and 2.5 GB, the window dead.
+    open({.chapters = {QStringLiteral("one")},
+          .page = "<html><body><img src=\"data:image/png;base64," + QByteArray(200 << 20, 'A')
+              + "\"></body></html>"});
+    try {
+        htmlf->OpenPage();
+        ADD_FAILURE() << "no failure";
+    } catch (const content::Failure &failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("The page first1 is damaged: it is larger than 16 MiB"));
+    }
+    EXPECT_FALSE(htmlf->isVisible());
+    EXPECT_FALSE(QFile::exists(content::ScratchFile(u"1.htm")));
 }
 
 TEST_F(PageViewerTest, AMissingBackgroundIsReportedAndThePageStillShows)
@@ -180,38 +205,129 @@ private:
     QByteArray m_path;
 };
 
-// A red dot, as a page carries an image inside itself.
-const char kDot[] =
-    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
-
-// A page that reaches for what it should not: a file elsewhere on the disk and
-// a file beside it in the scratch folder, by link and as images; and a web
-// link, a mail link and a link within itself.
-QByteArray hostilePage(const QString &outside)
+// A picture of one colour, as a PNG file's bytes.
+QByteArray png(QSize size, QColor colour)
 {
-    const QByteArray out = QUrl::fromLocalFile(outside).toEncoded();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray dataAddress(const QByteArray &bytes)
+{
+    return "data:image/png;base64," + bytes.toBase64();
+}
+
+// What the hostile page reaches for, outside the scratch folder: a page and
+// a red picture there, the same picture two folders up from the working
+// folder, where a relative name lands, and a FIFO, which a reader waits on
+// until someone writes. Everything the viewer must not show is red.
+struct Outside {
+    QString folder;
+    QString page() const { return folder + QStringLiteral("/secret.htm"); }
+    QString picture() const { return folder + QStringLiteral("/red.png"); }
+    QString fifo() const { return folder + QStringLiteral("/fifo"); }
+    QString workingFolder() const { return folder + QStringLiteral("/a/b"); }
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+Outside writeOutside(const QTemporaryDir &dir)
+{
+    const Outside outside{dir.path()};
+    writeFile(outside.page(), "<p>secret</p>");
+    writeFile(outside.picture(), png({20, 20}, Qt::red));
+    QDir().mkpath(outside.workingFolder());
+    writeFile(outside.folder + QStringLiteral("/a/red.png"), png({20, 20}, Qt::red));
+    ::mkfifo(QFile::encodeName(outside.fifo()).constData(), 0600);
+    return outside;
+}
+
+// A page that reaches for what it should not: a file elsewhere on the disk
+// and a file beside it in the scratch folder, by link and as pictures (by
+// absolute, relative and file: names, a FIFO, a device, a background); a
+// picture of its own past the limits; and a web link, a mail link and a link
+// within itself. Its one picture to show is its own small green one.
+QByteArray hostilePage(const Outside &outside)
+{
+    const QByteArray out = QUrl::fromLocalFile(outside.page()).toEncoded();
+    const auto img = [](const QByteArray &src) {
+        return "<img width=\"40\" height=\"40\" src=\"" + src + "\">";
+    };
     return "<html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" href=\"" + out
-        + "\"></head><body>"
-          "<p><a href=\""
-        + out
-        + "\">outside</a></p>"
-          "<p><a href=\"beside.htm\">beside</a></p>"
+        + "\"></head><body background=\"" + QFile::encodeName(outside.picture()) + "\">" + "<p><a href=\""
+        + out + "\">outside</a></p>"
+        + "<p><a href=\"beside.htm\">beside</a></p>"
           "<p><a href=\"https://example.org/a?b=1&amp;c=2\">web</a></p>"
           "<p><a href=\"mailto:someone@example.org\">mail</a></p>"
-          "<p><a href=\"#end\">within</a></p>"
-          "<p><img src=\""
-        + out + "\"><img src=\"beside.png\"><img src=\"" + QByteArray(kDot)
-        + "\"></p>"
-          "<p><a name=\"end\">the end of the page</a></p></body></html>";
+          "<p><a href=\"#end\">within</a></p><p>"
+        + img(QFile::encodeName(outside.picture())) + img(QUrl::fromLocalFile(outside.picture()).toEncoded())
+        + img("beside.png") + img("../red.png") + img("file:../red.png")
+        + img(QFile::encodeName(outside.fifo())) + img("/dev/zero")
+        + img(dataAddress(png({5000, 10}, Qt::red))) + "<span style=\"background-image: url("
+        + QFile::encodeName(outside.picture()) + ")\">x</span>" + img(dataAddress(png({1, 1}, Qt::green)))
+        + "</p><p><a name=\"end\">the end of the page</a></p></body></html>";
+}
+
+// Someone opening the FIFO to read waits until it is opened to write: this
+// opens it so from another thread, whenever a reader is there, and says so.
+class FifoWatch {
+public:
+    explicit FifoWatch(const QString &path)
+        : m_thread([this, name = QFile::encodeName(path)] {
+              while (!m_stop) {
+                  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      m_opened = true;
+                      ::close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    { }
+    ~FifoWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool opened() const { return m_opened; }
+
+private:
+    std::atomic<bool> m_stop{false}, m_opened{false};
+    std::thread m_thread;
+};
+
+int pixelsOf(const QImage &image, bool (*colour)(QRgb))
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += colour(image.pixel(x, y));
+    return n;
 }
 
 // Opens the hostile page, clicks each of its links as a user would and
-// checks that the viewer still shows the page and read nothing else.
-void checkHostilePage(const QString &outside)
+// checks that the viewer still shows the page, painted only its own
+// picture, and read nothing else.
+void checkHostilePage(const Outside &outside)
 {
     RecordingOpener opener;
+    FifoWatch fifo(outside.fifo());
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(outside.workingFolder());
     QStringList failures;
     QString textBefore;
+    QImage painted;
+    bool escapeCloses = false;
     QTimer::singleShot(0, [&] {
         QTextBrowser *view = htmlf->WebBrowser1;
         textBefore = view->toPlainText();
@@ -233,51 +349,40 @@ void checkHostilePage(const QString &outside)
             if (view->source() != source || view->toPlainText() != textBefore)
                 failures << link + QStringLiteral(": the viewer left the page");
         }
-        view->grab(); // paints, so the images are asked for
-        for (const QString &name : {QUrl::fromLocalFile(outside).toString(), QStringLiteral("beside.png")}) {
-            const QVariant image = view->document()->resource(QTextDocument::ImageResource, QUrl(name));
-            if (!image.toByteArray().isEmpty() || !image.value<QImage>().isNull()
-                || !image.value<QPixmap>().isNull())
-                failures << name + QStringLiteral(": read as an image");
-        }
-        // The image written into the page itself does show.
-        if (view->document()
-                ->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(kDot)))
-                .value<QImage>()
-                .isNull())
-            failures << QStringLiteral("the page's own image did not show");
-        QTest::mouseClick(htmlf->Label3, Qt::LeftButton);
+        view->moveCursor(QTextCursor::Start);
+        view->ensureCursorVisible();
+        painted = view->viewport()->grab().toImage();
+        // Escape closes it at once, with the page as it is.
+        view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view, Qt::Key_Escape);
+        escapeCloses = !htmlf->isVisible();
+        htmlf->Close();
     });
     htmlf->OpenPage();
+    QDir::setCurrent(working);
     EXPECT_EQ(failures, QStringList());
+    EXPECT_TRUE(escapeCloses);
     EXPECT_TRUE(textBefore.contains(QStringLiteral("the end of the page"))) << textBefore.toStdString();
     EXPECT_FALSE(textBefore.contains(QStringLiteral("secret"))) << textBefore.toStdString();
+    // Its own picture shows; nothing it reached for does.
+    EXPECT_GT(pixelsOf(painted, [](QRgb c) { return qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60; }),
+              100);
+    EXPECT_EQ(pixelsOf(painted, [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }), 0);
+    EXPECT_FALSE(fifo.opened()) << "the viewer opened the FIFO";
     // Only the web link reached the opener, as one argument.
-    QTRY_COMPARE(opener.opened(), QStringList{QStringLiteral("https://example.org/a?b=1&c=2")});
+    const QStringList expected{QStringLiteral("https://example.org/a?b=1&c=2")};
+    QTest::qWaitFor([&] { return opener.opened() == expected; });
+    EXPECT_EQ(opener.opened(), expected);
     QTest::qWait(200);
     EXPECT_EQ(opener.opened(), QStringList{QStringLiteral("https://example.org/a?b=1&c=2")});
-}
-
-// A file elsewhere on the disk the hostile page reaches for.
-QString writeSecret(const QTemporaryDir &dir)
-{
-    const QString path = dir.filePath(QStringLiteral("secret.htm"));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("<p>secret</p>");
-    return path;
 }
 
 // Files beside the staged page in the scratch folder, which it names too.
 void plantBesideThePage()
 {
     content::EnsureScratchFolder();
-    QFile page(content::ScratchFile(u"beside.htm"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<p>secret</p>");
-    QFile image(content::ScratchFile(u"beside.png"));
-    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
-    image.write(testing_shell::jpeg({20, 20}, Qt::red));
+    writeFile(content::ScratchFile(u"beside.htm"), "<p>secret</p>");
+    writeFile(content::ScratchFile(u"beside.png"), png({20, 20}, Qt::red));
 }
 
 TEST_F(PageViewerTest, AHostilePageShowsOnlyItself)
@@ -285,7 +390,7 @@ TEST_F(PageViewerTest, AHostilePageShowsOnlyItself)
     if (qEnvironmentVariableIsSet("HAFEZ_BOUND_PROGRAM"))
         GTEST_SKIP() << "run by the unbound test program";
     QTemporaryDir elsewhere;
-    const QString outside = writeSecret(elsewhere);
+    const Outside outside = writeOutside(elsewhere);
     open({.chapters = {QStringLiteral("one")}, .page = hostilePage(outside)});
     plantBesideThePage();
     checkHostilePage(outside);
@@ -308,13 +413,6 @@ TEST_F(BoundProgram, ShowsThePageCarriedByTheExecutable)
     EXPECT_EQ(seen.text.trimmed(), QStringLiteral("حافظ of Shiraz"));
     EXPECT_FALSE(QFile::exists(content::ScratchFile(u"1.htm")));
     EXPECT_TRUE(takeBoxes().empty());
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // Binds a book carrying `page` to a copy of this test program with bookpack
@@ -375,7 +473,7 @@ TEST_F(BoundProgram, AHostilePageCarriedByTheExecutableShowsOnlyItself)
         GTEST_SKIP() << "only inside the bound program";
     createWindows();
     plantBesideThePage();
-    checkHostilePage(qEnvironmentVariable("HAFEZ_HOSTILE_OUTSIDE"));
+    checkHostilePage(Outside{qEnvironmentVariable("HAFEZ_HOSTILE_OUTSIDE")});
     EXPECT_TRUE(takeBoxes().empty());
 }
 
@@ -384,10 +482,10 @@ TEST_F(BoundProgram, BookpackBindsAHostilePageTheViewerKeepsToItself)
     if (qEnvironmentVariableIsSet("HAFEZ_BOUND_PROGRAM"))
         GTEST_SKIP() << "run by the unbound test program";
     QTemporaryDir elsewhere;
-    const QString outside = writeSecret(elsewhere);
+    const Outside outside = writeOutside(elsewhere);
     bindAndRun(hostilePage(outside),
                QStringLiteral("BoundProgram.AHostilePageCarriedByTheExecutableShowsOnlyItself"),
-               {QStringLiteral("HAFEZ_HOSTILE_OUTSIDE=") + outside});
+               {QStringLiteral("HAFEZ_HOSTILE_OUTSIDE=") + outside.folder});
 }
 
 } // namespace

@@ -23,10 +23,13 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
 
 using namespace testing_shell;
 using windows::mainf;
@@ -93,237 +96,215 @@ bool runUntilTerminated()
 
 } // namespace
 
-class MenuTest : public QObject {
-    Q_OBJECT
+// The program's windows, created once for all the cases as the program
+// creates them, over the real book; each case leaves them hidden.
+class MenuTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // No print spooler for this process: a whole-book print must fail at
+        // its first job, never send 168 jobs to a printer of the machine. Set
+        // before the first printer look-up, as the CUPS library reads it once.
+        qputenv("CUPS_SERVER", "/nonexistent/hafez-test-cups.sock");
+        if (!QFile::exists(QStringLiteral(HAFEZ_BOOK_PACKAGE)))
+            return;
+        m_scratch = std::make_unique<ScratchBase>();
+        m_bin = std::make_unique<QTemporaryDir>();
+        restoreBook();
+        m_boxes = std::make_unique<BoxRecorder>();
+        windows::CreateWindows();
+        m_path = qgetenv("PATH");
+    }
 
-private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
+    static void TearDownTestSuite()
+    {
+        if (!m_boxes)
+            return;
+        windows::DestroyWindows();
+        m_boxes.reset();
+        m_bin.reset();
+        m_scratch.reset();
+    }
 
-    void windowsAfterShow_data();
-    void windowsAfterShow();
-    void workWindowIsNeverShown();
-    void contentsLines_data();
-    void contentsLines();
-    void contentsHoldOneLinePerChapter();
-    void handCursorOverTheMenu();
-    void hotSpotMap();
-    void readerAndSearchOpenModally_data();
-    void readerAndSearchOpenModally();
-    void webSitesOpenThroughTheDesktopOpener();
-    void missingOpenerShowsTheReason();
-    void printTheBook();
-    void hiddenEntryOpensThePageViewer();
-    void minimise();
-    void keysOfTheMenu_data();
-    void keysOfTheMenu();
-    void tabGoesThroughTheMenuButNotItsHiddenEntry();
-    void accessiblePressReturnsBeforeTheWindowOpens();
-    void namesInTheAccessibilityTree_data();
-    void namesInTheAccessibilityTree();
-    void everyFocusableControlHasAName();
-    void closeHotSpots_data();
-    void closeHotSpots();
-    void failingShowHandlerIsReportedAndTheMenuStillShows();
+    void SetUp() override
+    {
+        if (!m_boxes)
+            GTEST_SKIP() << "the book package has not been built (target hafez)";
+        ASSERT_TRUE(splashf && windows::Form1 && windows::bookf && windows::htmlf && mainf
+                    && windows::searchf);
+        m_boxes->boxes.clear();
+    }
 
-    void lifeCycleWithTheTimers();
-    void clickOnTheSplashKeepsItVisible();
-    void closingTheSplashEndsTheRun();
+    void TearDown() override
+    {
+        if (!m_boxes)
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *skinned = qobject_cast<app::SkinnedWindow *>(w))
+                skinned->hide();
+        app::disable(splashf->Timer1);
+        app::disable(splashf->Timer2);
+        app::disable(mainf->Timer1);
+        qputenv("PATH", m_path);
+    }
 
-private:
-    void restoreBook();
+    static void restoreBook()
+    {
+        content::installBookPackage(content::Package::fromPackageFile(QStringLiteral(HAFEZ_BOOK_PACKAGE)));
+    }
 
-    ScratchBase m_scratch;
-    std::unique_ptr<BoxRecorder> m_boxes;
-    QTemporaryDir m_bin;
-    QByteArray m_path;
+    static inline std::unique_ptr<ScratchBase> m_scratch;
+    static inline std::unique_ptr<BoxRecorder> m_boxes;
+    static inline std::unique_ptr<QTemporaryDir> m_bin;
+    static inline QByteArray m_path;
 };
 
-void MenuTest::restoreBook()
+TEST_F(MenuTest, WindowsAfterShow)
 {
-    content::installBookPackage(content::Package::fromPackageFile(QStringLiteral(HAFEZ_BOOK_PACKAGE)));
-}
+    const struct {
+        const char *row;
+        QString name;
+        QSize size;
+        bool stayOnTop;
+        bool keyPreview;
+        QString picture;
+        QString role;
+    } rows[] = {
+        {"splash", "splashf", QSize(552, 316), false, false, "image1", ""},
+        {"main menu", "mainf", QSize(640, 480), true, false, "image2", "منوی اصلی"},
+        {"search", "searchf", QSize(640, 251), true, true, "image3", "جستجو"},
+        {"reader", "bookf", QSize(800, 600), true, true, "image4", "فهرست و متن"},
+        {"page viewer", "htmlf", QSize(800, 600), true, false, "image5", "صفحه"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        const QString &name = row.name;
+        const QSize &size = row.size;
+        const bool &stayOnTop = row.stayOnTop;
+        const bool &keyPreview = row.keyPreview;
+        const QString &picture = row.picture;
+        const QString &role = row.role;
+        app::SkinnedWindow *w = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == name)
+                w = qobject_cast<app::SkinnedWindow *>(top);
+        ASSERT_TRUE(w);
+        if (w->traits().sizeAtShow.isValid())
+            w->setFixedSize(300, 200); // whatever size it had before
+        w->Show();
+        ASSERT_TRUE(w->isVisible());
+        ASSERT_EQ(w->size(), size);
+        // Fixed-size hints, so that no window manager offers a resize.
+        ASSERT_EQ(w->minimumSize(), size);
+        ASSERT_EQ(w->maximumSize(), size);
+        // Task bars and window switchers show the application and the role.
+        const QString title = role.isEmpty() ? app::ApplicationTitle()
+                                             : app::ApplicationTitle() + QStringLiteral(" \u2013 ") + role;
+        ASSERT_EQ(w->windowTitle(), title);
+        ASSERT_EQ(bool(w->windowFlags() & Qt::FramelessWindowHint), true);
+        ASSERT_EQ(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), stayOnTop);
+        ASSERT_EQ(w->traits().keyPreview, keyPreview);
+        ASSERT_EQ(w->traits().picture, picture);
+        ASSERT_EQ(w->palette().color(QPalette::Window), QColor(Qt::black));
+        const QRect area = w->screen()->availableGeometry();
+        ASSERT_TRUE(qAbs(w->geometry().center().x() - area.center().x()) <= 1);
+        ASSERT_TRUE(qAbs(w->geometry().center().y() - area.center().y()) <= 1);
 
-void MenuTest::initTestCase()
-{
-    if (!QFile::exists(QStringLiteral(HAFEZ_BOOK_PACKAGE)))
-        QSKIP("the book package has not been built (target hafez)");
-    restoreBook();
-    m_boxes = std::make_unique<BoxRecorder>();
-    windows::CreateWindows();
-    QVERIFY(splashf && windows::Form1 && windows::bookf && windows::htmlf && mainf && windows::searchf);
-    m_path = qgetenv("PATH");
-}
-
-void MenuTest::cleanupTestCase()
-{
-    windows::DestroyWindows();
-}
-
-void MenuTest::init()
-{
-    m_boxes->boxes.clear();
-}
-
-void MenuTest::cleanup()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *skinned = qobject_cast<app::SkinnedWindow *>(w))
-            skinned->hide();
-    app::disable(splashf->Timer1);
-    app::disable(splashf->Timer2);
-    app::disable(mainf->Timer1);
-    qputenv("PATH", m_path);
-}
-
-void MenuTest::windowsAfterShow_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<bool>("stayOnTop");
-    QTest::addColumn<bool>("keyPreview");
-    QTest::addColumn<QString>("picture");
-    QTest::addColumn<QString>("role");
-    QTest::newRow("splash") << "splashf" << QSize(552, 316) << false << false << "image1"
-                            << "";
-    QTest::newRow("main menu") << "mainf" << QSize(640, 480) << true << false << "image2"
-                               << "منوی اصلی";
-    QTest::newRow("search") << "searchf" << QSize(640, 251) << true << true << "image3"
-                            << "جستجو";
-    QTest::newRow("reader") << "bookf" << QSize(800, 600) << true << true << "image4"
-                            << "فهرست و متن";
-    QTest::newRow("page viewer") << "htmlf" << QSize(800, 600) << true << false << "image5"
-                                 << "صفحه";
-}
-
-void MenuTest::windowsAfterShow()
-{
-    QFETCH(QString, name);
-    QFETCH(QSize, size);
-    QFETCH(bool, stayOnTop);
-    QFETCH(bool, keyPreview);
-    QFETCH(QString, picture);
-    QFETCH(QString, role);
-
-    app::SkinnedWindow *w = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->objectName() == name)
-            w = qobject_cast<app::SkinnedWindow *>(top);
-    QVERIFY(w);
-    if (w->traits().sizeAtShow.isValid())
-        w->setFixedSize(300, 200); // whatever size it had before
-    w->Show();
-    QVERIFY(w->isVisible());
-    QCOMPARE(w->size(), size);
-    // Fixed-size hints, so that no window manager offers a resize.
-    QCOMPARE(w->minimumSize(), size);
-    QCOMPARE(w->maximumSize(), size);
-    // Task bars and window switchers show the application and the role.
-    const QString title = role.isEmpty() ? app::ApplicationTitle()
-                                         : app::ApplicationTitle() + QStringLiteral(" \u2013 ") + role;
-    QCOMPARE(w->windowTitle(), title);
-    QCOMPARE(bool(w->windowFlags() & Qt::FramelessWindowHint), true);
-    QCOMPARE(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), stayOnTop);
-    QCOMPARE(w->traits().keyPreview, keyPreview);
-    QCOMPARE(w->traits().picture, picture);
-    QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::black));
-    const QRect area = w->screen()->availableGeometry();
-    QVERIFY(qAbs(w->geometry().center().x() - area.center().x()) <= 1);
-    QVERIFY(qAbs(w->geometry().center().y() - area.center().y()) <= 1);
-
-    // This build's book has every picture but the page viewer's.
-    if (content::bookPackage().find(picture, u"jpg")) {
-        QVERIFY(!w->Image1->pixmap().isNull());
-        QVERIFY(w->Image1->geometry().contains(QRect({0, 0}, w->Image1->pixmap().size())));
-    } else {
-        QVERIFY(m_boxes->texts().contains(QStringLiteral("Resource %1 not found.").arg(picture)));
+        // This build's book has every picture but the page viewer's.
+        if (content::bookPackage().find(picture, u"jpg")) {
+            ASSERT_TRUE(!w->Image1->pixmap().isNull());
+            ASSERT_TRUE(w->Image1->geometry().contains(QRect({0, 0}, w->Image1->pixmap().size())));
+        } else {
+            ASSERT_TRUE(m_boxes->texts().contains(QStringLiteral("Resource %1 not found.").arg(picture)));
+        }
+        ASSERT_FALSE(QFile::exists(content::ScratchFile(w->traits().scratchName)));
     }
-    QVERIFY(!QFile::exists(content::ScratchFile(w->traits().scratchName)));
 }
 
-void MenuTest::workWindowIsNeverShown()
+TEST_F(MenuTest, WorkWindowIsNeverShown)
 {
-    QCOMPARE(windows::Form1->size(), QSize(820, 620));
-    QCOMPARE(windows::Form1->windowTitle(), QStringLiteral("Form1"));
-    QVERIFY(windows::Form1->isWindow());
-    QVERIFY(!windows::Form1->isVisible());
-    QVERIFY(windows::Form1->PrintDocument->isReadOnly());
+    ASSERT_EQ(windows::Form1->size(), QSize(820, 620));
+    ASSERT_EQ(windows::Form1->windowTitle(), QStringLiteral("Form1"));
+    ASSERT_TRUE(windows::Form1->isWindow());
+    ASSERT_TRUE(!windows::Form1->isVisible());
+    ASSERT_TRUE(windows::Form1->PrintDocument->isReadOnly());
 }
 
-void MenuTest::contentsLines_data()
+TEST_F(MenuTest, ContentsLines)
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("lines");
-    QTest::newRow("empty") << "" << QStringList{};
-    QTest::newRow("no line break") << "1.\tA" << QStringList{"1.\tA"};
-    QTest::newRow("final line break") << "a\r\nb\r\n" << QStringList{"a", "b"};
-    QTest::newRow("final empty line counts once") << "a\r\n\r\n" << QStringList{"a", ""};
-    QTest::newRow("only a line break") << "\r\n" << QStringList{""};
-    QTest::newRow("lone CR and LF stay in the line") << "a\nb\rc\r\nd" << QStringList{"a\nb\rc", "d"};
-    QTest::newRow("never trimmed") << "  a \t\r\n\t" << QStringList{"  a \t", "\t"};
+    const struct {
+        const char *row;
+        QString text;
+        QStringList lines;
+    } rows[] = {
+        {"empty", "", QStringList{}},
+        {"no line break", "1.\tA", QStringList{"1.\tA"}},
+        {"final line break", "a\r\nb\r\n", QStringList{"a", "b"}},
+        {"final empty line counts once", "a\r\n\r\n", QStringList{"a", ""}},
+        {"only a line break", "\r\n", QStringList{""}},
+        {"lone CR and LF stay in the line", "a\nb\rc\r\nd", QStringList{"a\nb\rc", "d"}},
+        {"never trimmed", "  a \t\r\n\t", QStringList{"  a \t", "\t"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        const QString &text = row.text;
+        const QStringList &lines = row.lines;
+        content::ContentsList store;
+        store.setText(QStringLiteral("old\r\nlines\r\n"), 10);
+        store.setText(text, 10);
+        ASSERT_EQ(store.lines(), lines);
+        ASSERT_EQ(store.lineCount(), lines.size());
+        if (!lines.isEmpty())
+            ASSERT_EQ(store.line(lines.size()), lines.last());
+    }
 }
 
-void MenuTest::contentsLines()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, lines);
-    content::ContentsList store;
-    store.setText(QStringLiteral("old\r\nlines\r\n"));
-    store.setText(text);
-    QCOMPARE(store.lines(), lines);
-    QCOMPARE(store.lineCount(), lines.size());
-    if (!lines.isEmpty())
-        QCOMPARE(store.line(lines.size()), lines.last());
-}
-
-void MenuTest::contentsHoldOneLinePerChapter()
+TEST_F(MenuTest, ContentsHoldOneLinePerChapter)
 {
     const int chapters = chaptersInPackage();
-    QVERIFY(chapters > 0);
+    ASSERT_TRUE(chapters > 0);
     windows::Form1->LoadContents(content::ScratchFile(u"1.txt"));
-    QCOMPARE(windows::Form1->ContentsStore.lineCount(), chapters);
+    ASSERT_EQ(windows::Form1->ContentsStore.lineCount(), chapters);
     mainf->Show(); // reloads them
-    QCOMPARE(windows::Form1->ContentsStore.lineCount(), chapters);
-    QVERIFY(!QFile::exists(content::ScratchFile(u"x.txt")));
-    QVERIFY(!QFile::exists(content::ScratchFile(u"1.txt")));
+    ASSERT_EQ(windows::Form1->ContentsStore.lineCount(), chapters);
+    ASSERT_FALSE(QFile::exists(content::ScratchFile(u"x.txt")));
+    ASSERT_FALSE(QFile::exists(content::ScratchFile(u"1.txt")));
 
     // The lines are the contents text's lines, decoded from code page 1256.
     QFile source(QStringLiteral(HAFEZ_SOURCE_DIR "/resources/contents.txt"));
-    QVERIFY(source.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QStringList lines = richtext::decodeCodePage(source.readAll(), 1256).split(QStringLiteral("\r\n"));
-    QCOMPARE(windows::Form1->ContentsStore.line(1), lines.at(0));
-    QCOMPARE(windows::Form1->ContentsStore.line(chapters), lines.at(chapters - 1));
+    ASSERT_EQ(windows::Form1->ContentsStore.line(1), lines.at(0));
+    ASSERT_EQ(windows::Form1->ContentsStore.line(chapters), lines.at(chapters - 1));
 }
 
-void MenuTest::handCursorOverTheMenu()
+TEST_F(MenuTest, HandCursorOverTheMenu)
 {
     mainf->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(mainf));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainf));
     moveTo(mainf, {200, 300});
-    QCOMPARE(mainf->cursor().shape(), Qt::ArrowCursor);
+    ASSERT_EQ(mainf->cursor().shape(), Qt::ArrowCursor);
     for (app::HotSpot *spot : {mainf->Label4, mainf->Label5, mainf->Label7, mainf->Label1, mainf->Label8,
                                mainf->Label9, mainf->Label10, mainf->Label11}) {
         moveTo(mainf, {200, 300});
         moveTo(mainf, spot->geometry().center());
-        QVERIFY2(mainf->cursor().shape() == Qt::PointingHandCursor, qPrintable(spot->objectName()));
+        ASSERT_TRUE(mainf->cursor().shape() == Qt::PointingHandCursor) << qPrintable(spot->objectName());
     }
     // Straight from the minimise button onto the close button beside it.
     moveTo(mainf, {600, 15});
-    QCOMPARE(mainf->cursor().shape(), Qt::PointingHandCursor);
+    ASSERT_EQ(mainf->cursor().shape(), Qt::PointingHandCursor);
     moveTo(mainf, {606, 15});
-    QCOMPARE(mainf->cursor().shape(), Qt::PointingHandCursor);
+    ASSERT_EQ(mainf->cursor().shape(), Qt::PointingHandCursor);
     moveTo(mainf, {300, 200});
-    QCOMPARE(mainf->cursor().shape(), Qt::ArrowCursor);
+    ASSERT_EQ(mainf->cursor().shape(), Qt::ArrowCursor);
     // The hidden page-viewer entry gives no feedback.
     moveTo(mainf, mainf->Label6->geometry().center());
-    QCOMPARE(mainf->cursor().shape(), Qt::ArrowCursor);
+    ASSERT_EQ(mainf->cursor().shape(), Qt::ArrowCursor);
 }
 
 // A picture of the menu with every hot-spot outlined (the hidden one dashed),
 // for a person to see that each sits on its painted button.
-void MenuTest::hotSpotMap()
+TEST_F(MenuTest, HotSpotMap)
 {
     mainf->Show();
     QImage map = mainf->grab().toImage();
@@ -335,57 +316,58 @@ void MenuTest::hotSpotMap()
     }
     painter.end();
     const QString path = QStringLiteral(HAFEZ_BINARY_DIR "/shots/main-hotspots.png");
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QVERIFY(map.save(path));
-    QCOMPARE(mainf->findChildren<app::HotSpot *>().size(), 9);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_TRUE(map.save(path));
+    ASSERT_EQ(mainf->findChildren<app::HotSpot *>().size(), 9);
 }
 
-void MenuTest::readerAndSearchOpenModally_data()
+TEST_F(MenuTest, ReaderAndSearchOpenModally)
 {
-    QTest::addColumn<QString>("hotSpot");
-    QTest::addColumn<QString>("window");
-    QTest::newRow("Label4 opens the reader") << "Label4"
-                                             << "bookf";
-    QTest::newRow("Label5 opens the search") << "Label5"
-                                             << "searchf";
+    const struct {
+        const char *row;
+        QString hotSpot;
+        QString window;
+    } rows[] = {
+        {"Label4 opens the reader", "Label4", "bookf"},
+        {"Label5 opens the search", "Label5", "searchf"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        const QString &hotSpot = row.hotSpot;
+        const QString &window = row.window;
+        mainf->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainf));
+        auto *target = window == QLatin1String("bookf") ? static_cast<app::SkinnedWindow *>(windows::bookf)
+                                                        : static_cast<app::SkinnedWindow *>(windows::searchf);
+        bool modalInside = false, menuStayed = false;
+        QObject context;
+        QTimer::singleShot(50, &context, [&] {
+            modalInside = target->isVisible() && target->modalShown();
+            menuStayed = mainf->isVisible();
+            target->Close();
+        });
+        click(mainf->findChild<app::HotSpot *>(hotSpot));
+        ASSERT_TRUE(modalInside); // the click returned only after the window closed
+        ASSERT_TRUE(menuStayed);
+        ASSERT_TRUE(!target->isVisible());
+        ASSERT_TRUE(mainf->isVisible());
+    }
 }
 
-void MenuTest::readerAndSearchOpenModally()
-{
-    QFETCH(QString, hotSpot);
-    QFETCH(QString, window);
-    mainf->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(mainf));
-    auto *target = window == QLatin1String("bookf") ? static_cast<app::SkinnedWindow *>(windows::bookf)
-                                                    : static_cast<app::SkinnedWindow *>(windows::searchf);
-    bool modalInside = false, menuStayed = false;
-    QObject context;
-    QTimer::singleShot(50, &context, [&] {
-        modalInside = target->isVisible() && target->modalShown();
-        menuStayed = mainf->isVisible();
-        target->Close();
-    });
-    click(mainf->findChild<app::HotSpot *>(hotSpot));
-    QVERIFY(modalInside); // the click returned only after the window closed
-    QVERIFY(menuStayed);
-    QVERIFY(!target->isVisible());
-    QVERIFY(mainf->isVisible());
-}
-
-void MenuTest::webSitesOpenThroughTheDesktopOpener()
+TEST_F(MenuTest, WebSitesOpenThroughTheDesktopOpener)
 {
     // A stand-in opener, first on PATH, that records its arguments.
-    const QString log = m_bin.filePath(QStringLiteral("opened.txt"));
-    const QString opener = m_bin.filePath(QStringLiteral("xdg-open"));
+    const QString log = m_bin->filePath(QStringLiteral("opened.txt"));
+    const QString opener = m_bin->filePath(QStringLiteral("xdg-open"));
     QFile script(opener);
-    QVERIFY(script.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(log)
                  + ".part\"\n"
                    "mv \""
                  + QFile::encodeName(log) + ".part\" \"" + QFile::encodeName(log) + "\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_path);
+    qputenv("PATH", QFile::encodeName(m_bin->path()) + ':' + m_path);
 
     auto opened = [&log] {
         QFile f(log);
@@ -396,7 +378,7 @@ void MenuTest::webSitesOpenThroughTheDesktopOpener()
         return args;
     };
     mainf->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(mainf));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainf));
 
     const struct {
         app::HotSpot *spot;
@@ -408,62 +390,64 @@ void MenuTest::webSitesOpenThroughTheDesktopOpener()
     for (const auto &site : sites) {
         QFile::remove(log);
         click(site.spot);
-        QTRY_COMPARE(opened(), QStringList{site.url});
+        QTest::qWaitFor([&] { return opened() == QStringList{site.url}; });
+        ASSERT_EQ(opened(), QStringList{site.url});
     }
 
     // One argument, no shell: nothing in the address is interpreted.
     QFile::remove(log);
     const QString hostile =
-        QStringLiteral("https://example.org/?a=1&b=$(touch %1/pwned);`id` \"q\"").arg(m_bin.path());
+        QStringLiteral("https://example.org/?a=1&b=$(touch %1/pwned);`id` \"q\"").arg(m_bin->path());
     app::OpenWebSite(hostile);
-    QTRY_COMPARE(opened(), QStringList{hostile});
-    QVERIFY(!QFile::exists(m_bin.filePath(QStringLiteral("pwned"))));
-    QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
+    QTest::qWaitFor([&] { return opened() == QStringList{hostile}; });
+    ASSERT_EQ(opened(), QStringList{hostile});
+    ASSERT_FALSE(QFile::exists(m_bin->filePath(QStringLiteral("pwned"))));
+    ASSERT_TRUE(m_boxes->boxes.isEmpty()) << qPrintable(m_boxes->texts().join(u'|'));
 }
 
-void MenuTest::missingOpenerShowsTheReason()
+TEST_F(MenuTest, MissingOpenerShowsTheReason)
 {
     QTemporaryDir empty;
     qputenv("PATH", QFile::encodeName(empty.path()));
     mainf->Show();
     click(mainf->Label7);
     click(mainf->Label1);
-    QCOMPARE(m_boxes->boxes.size(), 2);
+    ASSERT_EQ(m_boxes->boxes.size(), 2);
     for (const app::Box &box : std::as_const(m_boxes->boxes)) {
-        QCOMPARE(box.kind, app::BoxKind::Error);
-        QVERIFY2(box.text.contains(u"Cannot start xdg-open for https://")
-                     && box.text.contains(u"No such file or directory"),
-                 qPrintable(box.text));
+        ASSERT_EQ(box.kind, app::BoxKind::Error);
+        ASSERT_TRUE(box.text.contains(u"Cannot start xdg-open for https://")
+                    && box.text.contains(u"No such file or directory"))
+            << qPrintable(box.text);
     }
-    QVERIFY(mainf->isVisible());
+    ASSERT_TRUE(mainf->isVisible());
 }
 
-void MenuTest::printTheBook()
+TEST_F(MenuTest, PrintTheBook)
 {
     // This process has no print spooler (CUPS_SERVER leads nowhere, set in
     // main), so the first job fails to start: the chapter staged for it stays.
     mainf->Show();
     content::DeleteScratchFile(content::ScratchFile(u"5.rtf"));
     click(mainf->Label8);
-    QCOMPARE(m_boxes->boxes.size(), 1);
-    QCOMPARE(m_boxes->boxes.first().kind, app::BoxKind::Error);
+    ASSERT_EQ(m_boxes->boxes.size(), 1);
+    ASSERT_EQ(m_boxes->boxes.first().kind, app::BoxKind::Error);
     // In Persian, with the framework's English beneath.
-    QCOMPARE(m_boxes->boxes.first().text, app::ErrorBoxText(print::errors::noDefaultPrinter));
-    QVERIFY(m_boxes->boxes.first().text.endsWith(u"\nThere is no default printer currently selected."));
-    QVERIFY(QFileInfo(content::ScratchFile(u"5.rtf")).size() > 0);
+    ASSERT_EQ(m_boxes->boxes.first().text, app::ErrorBoxText(print::errors::noDefaultPrinter));
+    ASSERT_TRUE(m_boxes->boxes.first().text.endsWith(u"\nThere is no default printer currently selected."));
+    ASSERT_TRUE(QFileInfo(content::ScratchFile(u"5.rtf")).size() > 0);
 
     // With no contents lines there is nothing to print and nothing to say.
     m_boxes->boxes.clear();
-    windows::Form1->ContentsStore.setText(u"");
+    windows::Form1->ContentsStore.setText(u"", 0);
     click(mainf->Label8);
-    QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
+    ASSERT_TRUE(m_boxes->boxes.isEmpty()) << qPrintable(m_boxes->texts().join(u'|'));
     windows::Form1->LoadContents(content::ScratchFile(u"x.txt"));
 }
 
-void MenuTest::hiddenEntryOpensThePageViewer()
+TEST_F(MenuTest, HiddenEntryOpensThePageViewer)
 {
     mainf->Show();
-    QVERIFY(!mainf->Label6->isVisible());
+    ASSERT_TRUE(!mainf->Label6->isVisible());
     bool shown = false;
     QObject context;
     QTimer::singleShot(50, &context, [&] {
@@ -473,101 +457,104 @@ void MenuTest::hiddenEntryOpensThePageViewer()
     app::guarded([] { mainf->Button3Click(); });
     // This build's book carries no page: the viewer says so instead of opening.
     if (content::bookPackage().find(u"first1", u"htm"))
-        QVERIFY(shown);
+        ASSERT_TRUE(shown);
     else
-        QVERIFY(m_boxes->texts().contains(QStringLiteral("Resource first1 not found.")));
+        ASSERT_TRUE(m_boxes->texts().contains(QStringLiteral("Resource first1 not found.")));
 }
 
-void MenuTest::minimise()
+TEST_F(MenuTest, Minimise)
 {
     mainf->Show();
     splashf->Show();
     windows::bookf->hide();
     click(mainf->Label10);
-    QVERIFY(mainf->isMinimized());
-    QVERIFY(splashf->isMinimized());
-    QVERIFY(windows::bookf->isHidden());
+    ASSERT_TRUE(mainf->isMinimized());
+    ASSERT_TRUE(splashf->isMinimized());
+    ASSERT_TRUE(windows::bookf->isHidden());
     mainf->showNormal();
-    QTRY_VERIFY(!splashf->isMinimized());
-    QVERIFY(!mainf->isMinimized());
+    QTest::qWaitFor([&] { return bool(!splashf->isMinimized()); });
+    ASSERT_TRUE(!splashf->isMinimized());
+    ASSERT_TRUE(!mainf->isMinimized());
 }
 
-void MenuTest::keysOfTheMenu_data()
+TEST_F(MenuTest, KeysOfTheMenu)
 {
-    QTest::addColumn<QString>("hotSpot");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<QString>("opens"); // window shown modally, or "" for none
-    QTest::addColumn<bool>("menuStays");
-    QTest::newRow("Space on the reader entry opens the reader")
-        << "Label4" << int(Qt::Key_Space) << int(Qt::NoModifier) << "bookf" << true;
-    QTest::newRow("Enter on the search entry opens the search")
-        << "Label5" << int(Qt::Key_Return) << int(Qt::NoModifier) << "searchf" << true;
-    QTest::newRow("keypad Enter on the reader entry opens the reader")
-        << "Label4" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "bookf" << true;
-    QTest::newRow("Escape does nothing")
-        << "Label4" << int(Qt::Key_Escape) << int(Qt::NoModifier) << "" << true;
-    QTest::newRow("a letter does nothing") << "Label5" << int(Qt::Key_S) << int(Qt::NoModifier) << "" << true;
-    QTest::newRow("Space on the exit closes the menu")
-        << "Label11" << int(Qt::Key_Space) << int(Qt::NoModifier) << "" << false;
+    const struct {
+        const char *row;
+        QString hotSpot;
+        int key;
+        int modifiers;
+        QString opens;
+        bool menuStays;
+    } rows[] = {
+        {"Space on the reader entry opens the reader", "Label4", int(Qt::Key_Space), int(Qt::NoModifier),
+         "bookf", true},
+        {"Enter on the search entry opens the search", "Label5", int(Qt::Key_Return), int(Qt::NoModifier),
+         "searchf", true},
+        {"keypad Enter on the reader entry opens the reader", "Label4", int(Qt::Key_Enter),
+         int(Qt::KeypadModifier), "bookf", true},
+        {"Escape does nothing", "Label4", int(Qt::Key_Escape), int(Qt::NoModifier), "", true},
+        {"a letter does nothing", "Label5", int(Qt::Key_S), int(Qt::NoModifier), "", true},
+        {"Space on the exit closes the menu", "Label11", int(Qt::Key_Space), int(Qt::NoModifier), "", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        const QString &hotSpot = row.hotSpot;
+        const int &key = row.key;
+        const int &modifiers = row.modifiers;
+        const QString &opens = row.opens;
+        const bool &menuStays = row.menuStays;
+        splashf->hide();
+        mainf->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainf));
+        app::SkinnedWindow *target = nullptr;
+        if (opens == QLatin1String("bookf"))
+            target = windows::bookf;
+        else if (opens == QLatin1String("searchf"))
+            target = windows::searchf;
+        bool modalInside = false;
+        QObject context;
+        if (target)
+            when(
+                &context, [target] { return target->isVisible(); },
+                [&] {
+                    modalInside = target->modalShown();
+                    target->Close();
+                });
+        auto *spot = mainf->findChild<app::HotSpot *>(hotSpot);
+        spot->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(spot, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        ASSERT_EQ(modalInside, target != nullptr); // the key returned after it closed
+        ASSERT_EQ(windows::bookf->isVisible() || windows::searchf->isVisible(), false);
+        ASSERT_EQ(mainf->isVisible(), menuStays);
+        ASSERT_EQ(splashf->isVisible(), !menuStays); // the way out starts at the splash
+        ASSERT_TRUE(m_boxes->boxes.isEmpty()) << qPrintable(m_boxes->texts().join(u'|'));
+    }
 }
 
-void MenuTest::keysOfTheMenu()
+TEST_F(MenuTest, TabGoesThroughTheMenuButNotItsHiddenEntry)
 {
-    QFETCH(QString, hotSpot);
-    QFETCH(int, key);
-    QFETCH(int, modifiers);
-    QFETCH(QString, opens);
-    QFETCH(bool, menuStays);
-    splashf->hide();
     mainf->Show();
-    QVERIFY(QTest::qWaitForWindowActive(mainf));
-    app::SkinnedWindow *target = nullptr;
-    if (opens == QLatin1String("bookf"))
-        target = windows::bookf;
-    else if (opens == QLatin1String("searchf"))
-        target = windows::searchf;
-    bool modalInside = false;
-    QObject context;
-    if (target)
-        when(
-            &context, [target] { return target->isVisible(); },
-            [&] {
-                modalInside = target->modalShown();
-                target->Close();
-            });
-    auto *spot = mainf->findChild<app::HotSpot *>(hotSpot);
-    spot->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(spot, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(modalInside, target != nullptr); // the key returned after it closed
-    QCOMPARE(windows::bookf->isVisible() || windows::searchf->isVisible(), false);
-    QCOMPARE(mainf->isVisible(), menuStays);
-    QCOMPARE(splashf->isVisible(), !menuStays); // the way out starts at the splash
-    QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->texts().join(u'|')));
-}
-
-void MenuTest::tabGoesThroughTheMenuButNotItsHiddenEntry()
-{
-    mainf->Show();
-    QVERIFY(QTest::qWaitForWindowActive(mainf));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainf));
     mainf->Label4->setFocus(Qt::TabFocusReason);
     QStringList order;
     for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order,
-             (QStringList{"Label5", "Label7", "Label1", "Label8", "Label11", "Label10", "Label9", "Label4"}));
-    QCOMPARE(mainf->Label6->focusPolicy(), Qt::NoFocus);
+    ASSERT_EQ(
+        order,
+        (QStringList{"Label5", "Label7", "Label1", "Label8", "Label11", "Label10", "Label9", "Label4"}));
+    ASSERT_EQ(mainf->Label6->focusPolicy(), Qt::NoFocus);
 }
 
 // A screen reader waits for its press to return: the reader's modal display
 // must start after the call, not inside it.
-void MenuTest::accessiblePressReturnsBeforeTheWindowOpens()
+TEST_F(MenuTest, AccessiblePressReturnsBeforeTheWindowOpens)
 {
     mainf->Show();
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(mainf->Label4);
-    QVERIFY(face && face->actionInterface());
+    ASSERT_TRUE(face && face->actionInterface());
     bool pressReturned = false, openedAfterThePress = false, modalInside = false;
     QObject context;
     when(
@@ -579,17 +566,16 @@ void MenuTest::accessiblePressReturnsBeforeTheWindowOpens()
         });
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     pressReturned = true;
-    QTRY_VERIFY(modalInside);
-    QVERIFY(openedAfterThePress);
-    QVERIFY(!windows::bookf->isVisible());
-    QVERIFY(mainf->isVisible());
+    QTest::qWaitFor([&] { return bool(modalInside); });
+    ASSERT_TRUE(modalInside);
+    ASSERT_TRUE(openedAfterThePress);
+    ASSERT_TRUE(!windows::bookf->isVisible());
+    ASSERT_TRUE(mainf->isVisible());
 }
 
-void MenuTest::namesInTheAccessibilityTree_data()
+// Read as a screen reader reads them: from the window's interface down.
+TEST_F(MenuTest, NamesInTheAccessibilityTree)
 {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("name");
     const struct {
         const char *window, *control, *name;
     } rows[] = {
@@ -605,38 +591,32 @@ void MenuTest::namesInTheAccessibilityTree_data()
         {"htmlf", "WebBrowser1", "صفحه"},   {"htmlf", "Label1", "بستن"},
         {"htmlf", "Label2", "کوچک کردن"},   {"htmlf", "Label3", "بستن"},
     };
-    for (const auto &row : rows)
-        QTest::addRow("%s %s", row.window, row.control)
-            << QString::fromLatin1(row.window) << QString::fromLatin1(row.control)
-            << QString::fromUtf8(row.name);
-}
-
-// Read as a screen reader reads them: from the window's interface down.
-void MenuTest::namesInTheAccessibilityTree()
-{
-    QFETCH(QString, window);
-    QFETCH(QString, control);
-    QFETCH(QString, name);
-    QWidget *top = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == window)
-            top = w;
-    QVERIFY(top);
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(top);
-    QVERIFY(face);
-    QCOMPARE(face->text(QAccessible::Name), top->windowTitle());
-    QAccessibleInterface *found = nullptr;
-    for (int i = 0; i < face->childCount() && !found; ++i) {
-        QAccessibleInterface *child = face->child(i);
-        if (child && child->object() && child->object()->objectName() == control)
-            found = child;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.window) + ' ' + row.control);
+        const QString window = QString::fromLatin1(row.window);
+        const QString control = QString::fromLatin1(row.control);
+        const QString name = QString::fromUtf8(row.name);
+        QWidget *top = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == window)
+                top = w;
+        ASSERT_TRUE(top);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(top);
+        ASSERT_TRUE(face);
+        ASSERT_EQ(face->text(QAccessible::Name), top->windowTitle());
+        QAccessibleInterface *found = nullptr;
+        for (int i = 0; i < face->childCount() && !found; ++i) {
+            QAccessibleInterface *child = face->child(i);
+            if (child && child->object() && child->object()->objectName() == control)
+                found = child;
+        }
+        ASSERT_TRUE(found);
+        ASSERT_EQ(found->text(QAccessible::Name), name);
     }
-    QVERIFY(found);
-    QCOMPARE(found->text(QAccessible::Name), name);
 }
 
 // Nothing the keyboard reaches is nameless to a screen reader.
-void MenuTest::everyFocusableControlHasAName()
+TEST_F(MenuTest, EveryFocusableControlHasAName)
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (!qobject_cast<app::SkinnedWindow *>(top))
@@ -645,91 +625,100 @@ void MenuTest::everyFocusableControlHasAName()
             if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(top))
                 continue;
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
-            QVERIFY(face);
-            QVERIFY2(!face->text(QAccessible::Name).isEmpty(),
-                     qPrintable(top->objectName() + u' ' + control->objectName()));
+            ASSERT_TRUE(face);
+            ASSERT_TRUE(!face->text(QAccessible::Name).isEmpty())
+                << qPrintable(top->objectName() + u' ' + control->objectName());
         }
     }
 }
 
-void MenuTest::closeHotSpots_data()
+TEST_F(MenuTest, CloseHotSpots)
 {
-    QTest::addColumn<QString>("hotSpot");
-    QTest::newRow("Label9") << "Label9";
-    QTest::newRow("Label11") << "Label11";
+    const struct {
+        const char *row;
+        QString hotSpot;
+    } rows[] = {
+        {"Label9", "Label9"},
+        {"Label11", "Label11"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        const QString &hotSpot = row.hotSpot;
+        splashf->hide();
+        bool closedInside = false;
+        QObject context;
+        QTimer::singleShot(50, &context, [&] {
+            click(mainf->findChild<app::HotSpot *>(hotSpot));
+            closedInside = !mainf->isVisible();
+        });
+        mainf->ShowModal();
+        ASSERT_TRUE(closedInside);
+        ASSERT_TRUE(!mainf->isVisible());
+        // The splash is back, restarted by its show, and on its way out.
+        ASSERT_TRUE(splashf->isVisible());
+        ASSERT_EQ(splashf->Closing, quint8(1));
+        ASSERT_TRUE(splashf->Timer2->isActive());
+        ASSERT_TRUE(splashf->Timer1->isActive());
+    }
 }
 
-void MenuTest::closeHotSpots()
-{
-    QFETCH(QString, hotSpot);
-    splashf->hide();
-    bool closedInside = false;
-    QObject context;
-    QTimer::singleShot(50, &context, [&] {
-        click(mainf->findChild<app::HotSpot *>(hotSpot));
-        closedInside = !mainf->isVisible();
-    });
-    mainf->ShowModal();
-    QVERIFY(closedInside);
-    QVERIFY(!mainf->isVisible());
-    // The splash is back, restarted by its show, and on its way out.
-    QVERIFY(splashf->isVisible());
-    QCOMPARE(splashf->Closing, quint8(1));
-    QVERIFY(splashf->Timer2->isActive());
-    QVERIFY(splashf->Timer1->isActive());
-}
-
-void MenuTest::failingShowHandlerIsReportedAndTheMenuStillShows()
+TEST_F(MenuTest, FailingShowHandlerIsReportedAndTheMenuStillShows)
 {
     installPackage({picture(QStringLiteral("image2"), {640, 480})}); // no contents text
     const int before = windows::Form1->ContentsStore.lineCount();
     mainf->Show();
     restoreBook();
-    QVERIFY(mainf->isVisible());
-    QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Resource text1 not found.")});
-    QCOMPARE(windows::Form1->ContentsStore.lineCount(), before);
-    QVERIFY(!mainf->Image1->pixmap().isNull());
+    ASSERT_TRUE(mainf->isVisible());
+    ASSERT_EQ(m_boxes->texts(), QStringList{QStringLiteral("Resource text1 not found.")});
+    ASSERT_EQ(windows::Form1->ContentsStore.lineCount(), before);
+    ASSERT_TRUE(!mainf->Image1->pixmap().isNull());
 }
 
 // Splash, 3000 ms later the main menu, about 100 ms after that the splash
 // hides; closing the menu brings the splash back and 1500 ms later the run ends.
-void MenuTest::lifeCycleWithTheTimers()
+TEST_F(MenuTest, LifeCycleWithTheTimers)
 {
     // Precise: a coarse timer may be 5 % off its interval.
     for (QTimer *timer : {splashf->Timer1, splashf->Timer2, mainf->Timer1})
-        QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+        ASSERT_EQ(timer->timerType(), Qt::PreciseTimer);
     QStringList events;
     auto record = [&events](const char *what) { events.append(QString::fromLatin1(what)); };
+    QObject recorder;
     const auto connections = {
-        connect(splashf, &app::SkinnedWindow::shown, this, [=] { record("splash shown"); }),
-        connect(splashf, &app::SkinnedWindow::hidden, this, [=] { record("splash hidden"); }),
-        connect(mainf, &app::SkinnedWindow::shown, this, [=] { record("menu shown"); }),
-        connect(mainf, &app::SkinnedWindow::hidden, this, [=] { record("menu hidden"); }),
+        QObject::connect(splashf, &app::SkinnedWindow::shown, &recorder, [=] { record("splash shown"); }),
+        QObject::connect(splashf, &app::SkinnedWindow::hidden, &recorder, [=] { record("splash hidden"); }),
+        QObject::connect(mainf, &app::SkinnedWindow::shown, &recorder, [=] { record("menu shown"); }),
+        QObject::connect(mainf, &app::SkinnedWindow::hidden, &recorder, [=] { record("menu hidden"); }),
     };
     bool menuWasModal = false, splashTimerStopped = false;
+    QString scratch;
     QObject context;
     when(
         &context, [] { return mainf->isVisible() && !splashf->isVisible(); },
         [&] {
+            scratch = content::ScratchFolder();
             menuWasModal = mainf->modalShown();
             splashTimerStopped = !splashf->Timer1->isActive() && !mainf->Timer1->isActive();
             click(mainf->Label9);
         });
-    QVERIFY(runUntilTerminated());
+    ASSERT_TRUE(runUntilTerminated());
     for (const auto &c : connections)
-        disconnect(c);
+        QObject::disconnect(c);
 
-    QCOMPARE(events,
-             (QStringList{"splash shown", "menu shown", "splash hidden", "splash shown", "menu hidden"}));
-    QVERIFY(menuWasModal);
-    QVERIFY(splashTimerStopped);
-    QCOMPARE(splashf->Closing, quint8(1));
-    QVERIFY(!splashf->Timer2->isActive());
+    ASSERT_EQ(events,
+              (QStringList{"splash shown", "menu shown", "splash hidden", "splash shown", "menu hidden"}));
+    ASSERT_TRUE(menuWasModal);
+    ASSERT_TRUE(splashTimerStopped);
+    ASSERT_EQ(splashf->Closing, quint8(1));
+    ASSERT_TRUE(!splashf->Timer2->isActive());
+    // The run's scratch folder went with it.
+    ASSERT_FALSE(scratch.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(scratch)) << scratch.toStdString();
 }
 
 // A click on the splash opens the menu at once and the splash stays; after the
 // menu closes, a click on the splash ends the run before its timer does.
-void MenuTest::clickOnTheSplashKeepsItVisible()
+TEST_F(MenuTest, ClickOnTheSplashKeepsItVisible)
 {
     bool splashStayed = false, timersStopped = false, endedByClick = false;
     QObject context;
@@ -750,34 +739,22 @@ void MenuTest::clickOnTheSplashKeepsItVisible()
                 });
             clickAt(splashf, {275, 150});
         });
-    QVERIFY(runUntilTerminated());
-    QVERIFY(splashStayed);
-    QVERIFY(timersStopped);
-    QVERIFY(endedByClick);
-    QVERIFY(splashf->Timer2->isActive()); // the run ended before it fired
+    ASSERT_TRUE(runUntilTerminated());
+    ASSERT_TRUE(splashStayed);
+    ASSERT_TRUE(timersStopped);
+    ASSERT_TRUE(endedByClick);
+    ASSERT_TRUE(splashf->Timer2->isActive()); // the run ended before it fired
 }
 
 // The splash is the main window: closing it ends the run, before the menu.
-void MenuTest::closingTheSplashEndsTheRun()
+TEST_F(MenuTest, ClosingTheSplashEndsTheRun)
 {
     QObject context;
     bool menuOpened = false;
-    connect(mainf, &app::SkinnedWindow::shown, &context, [&] { menuOpened = true; });
+    QObject::connect(mainf, &app::SkinnedWindow::shown, &context, [&] { menuOpened = true; });
     when(
         &context, [] { return splashf->isVisible(); }, [] { splashf->close(); });
-    QVERIFY(runUntilTerminated());
-    QVERIFY(!menuOpened);
-    QVERIFY(!splashf->isVisible());
+    ASSERT_TRUE(runUntilTerminated());
+    ASSERT_FALSE(menuOpened);
+    ASSERT_TRUE(!splashf->isVisible());
 }
-
-int main(int argc, char **argv)
-{
-    // No print spooler for this process: a whole-book print must fail at its
-    // first job, never send 168 jobs to a printer of the machine.
-    qputenv("CUPS_SERVER", "/nonexistent/hafez-test-cups.sock");
-    app::Application application(argc, argv);
-    MenuTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "menu_test.moc"

@@ -36,12 +36,6 @@ void install(const Book &book);
 
 #include <gtest/gtest.h>
 
-// Readable failure output for the window tests' strings.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace winfixture {
 
 // Installs a book, creates Form1 and the reader, page viewer and search

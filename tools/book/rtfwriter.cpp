@@ -130,9 +130,19 @@ QByteArray toCp1256(const QString &text)
     return out;
 }
 
-RtfWriter::RtfWriter(const QString &title)
+// Revision sessions a long-edited document carries.
+constexpr unsigned revisionIds[] = {6029433, 2425942, 8653131, 13005619, 4542037, 11934271, 730113, 15602458};
+constexpr unsigned revisionCount = sizeof revisionIds / sizeof revisionIds[0];
+
+RtfWriter::RtfWriter(const QString &title, Dialect dialect) : m_dialect(dialect)
 {
     m_out = header;
+    if (m_dialect == Dialect::Word) {
+        QByteArray table = "{\\*\\rsidtbl ";
+        for (const unsigned id : revisionIds)
+            table += "\\rsid" + QByteArray::number(id);
+        m_out += table + "}\r\n";
+    }
     m_lineStart = m_out.size();
     raw("{\\info{\\title ");
     text(title);
@@ -141,6 +151,14 @@ RtfWriter::RtfWriter(const QString &title)
     m_lineStart = m_out.size();
     m_out += layout;
     m_lineStart = m_out.size();
+}
+
+QByteArray RtfWriter::revision(const char *word)
+{
+    if (m_dialect != Dialect::Word)
+        return {};
+    const unsigned id = revisionIds[m_revision++ % revisionCount];
+    return QByteArray(word) + QByteArray::number(id);
 }
 
 void RtfWriter::raw(const QByteArray &bytes)
@@ -185,7 +203,8 @@ void RtfWriter::paragraphStart(const char *alignment, int spaceBefore, int space
     p += keep;
     if (std::exchange(m_outlineNext, false))
         p += "\\outlinelevel1";
-    p += "\\widctlpar\\wrapdefault\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 ";
+    p += "\\widctlpar\\wrapdefault\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0";
+    p += revision("\\pararsid") + " ";
     p += rtl
         ? "\\rtlch\\fcs1 \\af1\\afs28\\alang1065 \\ltrch\\fcs0 \\f1\\fs28\\lang1065\\langfe1033\\langnp1065\\langfenp1033 "
         : "\\rtlch\\fcs1 \\af0\\afs24\\alang1025 \\ltrch\\fcs0 \\f0\\fs24\\lang1033\\langfe1033\\langnp1033\\langfenp1033 ";
@@ -196,20 +215,41 @@ void RtfWriter::run(const QString &s, Dir dir, int halfPoints, bool bold)
 {
     const QByteArray size = QByteArray::number(halfPoints);
     // The run's own direction comes last, as its properties are the ones in force.
+    const QByteArray ids = revision("\\insrsid") + revision("\\charrsid");
     if (dir == Dir::Rtl)
         raw("{\\ltrch\\fcs0 " + QByteArray(bold ? "\\b" : "") + "\\f1\\fs" + size
             + "\\lang1065 \\rtlch\\fcs1 " + QByteArray(bold ? "\\ab" : "") + "\\af1\\afs" + size
-            + "\\alang1065 ");
+            + "\\alang1065" + ids + " ");
     else
         raw("{\\rtlch\\fcs1 " + QByteArray(bold ? "\\ab" : "") + "\\af0\\afs" + size + " \\ltrch\\fcs0 "
-            + QByteArray(bold ? "\\b" : "") + "\\f0\\fs" + size + "\\lang1033 ");
+            + QByteArray(bold ? "\\b" : "") + "\\f0\\fs" + size + "\\lang1033" + ids + " ");
     text(s);
     raw("}");
 }
 
 // Splits mixed text into runs by script; spaces, digits and punctuation stay
-// with the run they stand in.
+// with the run they stand in. In the Word dialect a run is also cut after
+// every one to four words, where a revision session would begin.
 void RtfWriter::runs(const QString &s, Dir base, int halfPoints, bool bold)
+{
+    if (m_dialect == Dialect::Word) {
+        qsizetype start = 0;
+        int words = 0;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i] != u' ' || ++words < int(1 + m_revision % 4))
+                continue;
+            scriptRuns(s.mid(start, i + 1 - start), base, halfPoints, bold);
+            start = i + 1;
+            words = 0;
+        }
+        if (start < s.size())
+            scriptRuns(s.mid(start), base, halfPoints, bold);
+        return;
+    }
+    scriptRuns(s, base, halfPoints, bold);
+}
+
+void RtfWriter::scriptRuns(const QString &s, Dir base, int halfPoints, bool bold)
 {
     Dir current = base;
     qsizetype start = 0;
@@ -232,7 +272,7 @@ void RtfWriter::heading(const QString &s)
     raw("{");
     paragraphStart("\\qc", 480, 480, true, "\\keepn");
     runs(s, Dir::Rtl, 56, true);
-    raw("\\par }\r\n");
+    paragraphEnd();
 }
 
 void RtfWriter::title(const QString &s, bool pageBreakBefore)
@@ -242,7 +282,7 @@ void RtfWriter::title(const QString &s, bool pageBreakBefore)
     if (pageBreakBefore)
         raw("{\\ltrch\\fcs0 \\f1 \\rtlch\\fcs1 \\af1 \\page }");
     runs(s, Dir::Rtl, 36, true);
-    raw("\\par }\r\n");
+    paragraphEnd();
 }
 
 void RtfWriter::couplet(const QString &fa1, const QString &fa2, const QString &note1, const QString &note2)
@@ -284,6 +324,15 @@ void RtfWriter::couplet(const QString &fa1, const QString &fa2, const QString &n
     raw("{\\ltrch\\fcs0 \\f1\\fs16 \\rtlch\\fcs1 \\af1\\afs16 \\par }}\r\n");
 }
 
+void RtfWriter::paragraphEnd()
+{
+    // Word ends a paragraph with its mark in a run of its own.
+    if (m_dialect == Dialect::Word)
+        raw("{\\rtlch\\fcs1 \\af1\\afs28 \\ltrch\\fcs0 \\f1\\fs28" + revision("\\insrsid") + " \\par }}\r\n");
+    else
+        raw("\\par }\r\n");
+}
+
 void RtfWriter::footnote(const QString &note1, const QString &note2)
 {
     raw("{\\ltrch\\fcs0 \\cs17\\super\\f1\\fs28 \\rtlch\\fcs1 \\af1\\afs28 \\chftn {\\footnote \\ltrpar \\pard\\plain "
@@ -302,7 +351,7 @@ void RtfWriter::paragraph(const QString &s, bool rtl)
     raw("{");
     paragraphStart(rtl ? "\\qj" : "\\ql", 0, 120, rtl);
     runs(s, rtl ? Dir::Rtl : Dir::Ltr, rtl ? 28 : 24);
-    raw("\\par }\r\n");
+    paragraphEnd();
 }
 
 void RtfWriter::link(const QString &url, const QString &s, bool rtl)
@@ -313,7 +362,8 @@ void RtfWriter::link(const QString &url, const QString &s, bool rtl)
         + "\" }}"
           "{\\fldrslt {\\ltrch\\fcs0 \\cs18\\ul\\cf2 ");
     runs(s, rtl ? Dir::Rtl : Dir::Ltr, rtl ? 28 : 24);
-    raw("}}}\\par }\r\n");
+    raw("}}}");
+    paragraphEnd();
 }
 
 void RtfWriter::pad(qsizetype bytes)

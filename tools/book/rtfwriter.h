@@ -24,7 +24,14 @@ QByteArray toCp1256(const QString &text);
 
 class RtfWriter {
 public:
-    explicit RtfWriter(const QString &title);
+    // Book: the dialect of the book's own chapters. Word: as Windows word
+    // processors write a document edited over several sessions, for the
+    // benchmarks: each run is cut every few words where a revision session
+    // begins and carries its revision ids (\insrsid, \charrsid), every
+    // paragraph its own (\pararsid), and each run repeats its \rtlch/\ltrch
+    // pair with both fonts and sizes.
+    enum class Dialect { Book, Word };
+    explicit RtfWriter(const QString &title, Dialect dialect = Dialect::Book);
 
     // Large centred heading (a section of the Divan, the credits), kept on
     // the page of the paragraph after it (\keepn).
@@ -58,13 +65,20 @@ private:
                         const char *keep = "");
     void run(const QString &text, Dir dir, int halfPoints, bool bold = false);
     void runs(const QString &text, Dir base, int halfPoints, bool bold = false);
+    void scriptRuns(const QString &text, Dir base, int halfPoints, bool bold);
+    void paragraphEnd();
     void text(const QString &text);
     void footnote(const QString &note1, const QString &note2);
     static qsizetype closingSize() { return 3; } // "}\r\n"
 
+    // The revision ids of the next run and paragraph (Word dialect).
+    QByteArray revision(const char *word);
+
     QByteArray m_out;
     qsizetype m_lineStart = 0;
     bool m_outlineNext = false;
+    Dialect m_dialect;
+    unsigned m_revision = 0;
 };
 
 } // namespace book

@@ -3,10 +3,14 @@
 // and copies of the window pictures, so `bookpack build OUTDIR -o X.pkg`
 // gives a complete book.
 //
-//   testbook OUTDIR [--divan DIVAN.tsv] [--pictures DIR]
+//   testbook OUTDIR [--divan DIVAN.tsv] [--pictures DIR] [--word]
 //
 // The chapters have the size profile of a large commercial edition: 168
 // chapters from 3,810 to 636,591 bytes, 6,128,853 bytes in all, each exact.
+// With --word they are written in the dialect of a Windows word processor
+// (revision ids, a run every few words, each with its \rtlch/\ltrch pair),
+// which takes more bytes for the same text: 168 chapters from 4,184 to
+// 699,049 bytes, 6,730,000 in all.
 // Their text is the Divan's, couplets with their translations as footnotes
 // and commentary paragraphs made of its hemistichs, mixed so that the common
 // two-letter word "در" occurs about 7,900 times in the book.
@@ -27,7 +31,14 @@ namespace {
 using namespace book;
 
 constexpr int chapterCount = 168;
-constexpr qsizetype smallest = 3810, largest = 636591, total = 6128853;
+struct SizeProfile {
+    qsizetype smallest, largest, total;
+};
+constexpr SizeProfile bookProfile{3810, 636591, 6128853};
+constexpr SizeProfile wordProfile{4184, 699049, 6730000};
+// The profile of the book being written.
+qsizetype smallest = bookProfile.smallest, largest = bookProfile.largest, total = bookProfile.total;
+RtfWriter::Dialect dialect = RtfWriter::Dialect::Book;
 constexpr double wordHits = 7900; // of the common word below, over the whole book
 const QString commonWord = QStringLiteral("در");
 // Chapters with a page break, and every n-th chapter with a hyperlink field.
@@ -101,7 +112,7 @@ public:
     QByteArray chapter(int number, qsizetype size, QString &title)
     {
         title.clear();
-        RtfWriter rtf(QStringLiteral("بخش %1").arg(number));
+        RtfWriter rtf(QStringLiteral("بخش %1").arg(number), dialect);
         rtf.title(QStringLiteral("بخش %1").arg(number));
         const bool withLink = number % linkEvery == 1 && size > 4 * linkReserve + smallest;
         bool pageBreakDue = pageBreakChapters.contains(number);
@@ -220,7 +231,10 @@ int main(int argc, char **argv)
     QString outDir, divan = QStringLiteral(BOOK_DIVAN_TSV), pictures = QStringLiteral(BOOK_PICTURES_DIR);
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
-        if ((a == "--divan" || a == "--pictures") && i + 1 < argc)
+        if (a == "--word") {
+            dialect = RtfWriter::Dialect::Word;
+            smallest = wordProfile.smallest, largest = wordProfile.largest, total = wordProfile.total;
+        } else if ((a == "--divan" || a == "--pictures") && i + 1 < argc)
             (a == "--divan" ? divan : pictures) = QString::fromLocal8Bit(argv[++i]);
         else if (outDir.isEmpty() && !a.startsWith("--"))
             outDir = QString::fromLocal8Bit(a);
@@ -228,7 +242,7 @@ int main(int argc, char **argv)
             outDir.clear(), i = argc;
     }
     if (outDir.isEmpty()) {
-        std::fprintf(stderr, "usage: testbook OUTDIR [--divan DIVAN.tsv] [--pictures DIR]\n");
+        std::fprintf(stderr, "usage: testbook OUTDIR [--divan DIVAN.tsv] [--pictures DIR] [--word]\n");
         return 2;
     }
     try {

@@ -1,9 +1,8 @@
-// The window tests run under the program's own application object, so the
-// error boundary and the key preview are the real ones.
+// The shell's and the windows' tests run under the program's own application
+// object, so the error boundary and the key preview are the real ones.
 
 #include "app/application.h"
-
-#include <gtest/gtest.h>
+#include "honest.h"
 
 int main(int argc, char **argv)
 {
@@ -11,5 +10,5 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     app::Application application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return hafeztest::runAllTests();
 }
