@@ -1,5 +1,7 @@
 #include "content/persiantext.h"
 
+#include "content/failure.h"
+
 namespace content {
 
 QString persianDigits(QString text)
@@ -24,9 +26,19 @@ QString shownText(const QString &text, bool persian)
     return out;
 }
 
+bool persianBook()
+{
+    // A program without a book (a test's) is no Persian book.
+    try {
+        return bookInfo().isPersian();
+    } catch (const Failure &) {
+        return false;
+    }
+}
+
 QString shownText(const QString &text)
 {
-    return shownText(text, bookInfo().isPersian());
+    return shownText(text, persianBook());
 }
 
 QString coupletReference(const BookInfo &info, const QString &heading, int first, int last)

@@ -20,6 +20,10 @@ QString shownText(const QString &text, bool persian);
 // The same for the running book (its metadata says whether it is Persian).
 QString shownText(const QString &text);
 
+// Whether the running program's book declares itself Persian (false for a
+// program without a book).
+bool persianBook();
+
 // ASCII digits as Persian digits.
 QString persianDigits(QString text);
 

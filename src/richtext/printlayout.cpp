@@ -1,10 +1,12 @@
 #include "richtext/printlayout.h"
 
+#include "richtext/bookfont.h"
 #include "richtext/couplets.h"
 #include "richtext/rtfdocument.h"
 #include "richtext/textscale.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
@@ -257,8 +259,45 @@ QRect centredOnPaper(const QSize &size, const QRect &paper)
                  paper.top() + (paper.height() - size.height()) / 2, size.width(), size.height());
 }
 
+QString runningHeadOf(const QTextDocument &doc)
+{
+    const QString heading = poemHeading(doc);
+    if (!heading.isEmpty())
+        return heading;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (const QString t = b.text().trimmed(); !t.isEmpty())
+            return t.left(120);
+    return {};
+}
+
+namespace {
+
+// The page's number below the text and its running head above it.
+void drawFurniture(QPainter &painter, const QFont &font, int page, const QRect &rect, qreal line, qreal gap,
+                   const PageFurniture &furniture)
+{
+    QString number = QString::number(page + 1);
+    if (furniture.persianDigits)
+        for (QChar &c : number)
+            c = QChar(char16_t(0x06F0 + (c.unicode() - u'0')));
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    QTextOption centred(Qt::AlignHCenter | Qt::AlignVCenter);
+    centred.setTextDirection(Qt::RightToLeft);
+    if (!furniture.runningHead.isEmpty())
+        painter.drawText(QRectF(rect.left(), rect.top() - gap - line, rect.width(), line),
+                         furniture.runningHead, centred);
+    if (furniture.numbered)
+        painter.drawText(QRectF(rect.left(), rect.bottom() + 1 + gap, rect.width(), line), number, centred);
+    painter.restore();
+}
+
+} // namespace
+
 PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx,
-                          const QString &title, const std::function<void()> &betweenPages)
+                          const QString &title, const std::function<void()> &betweenPages,
+                          const PageFurniture &furniture)
 {
     printer.setDocName(title);
     QPainter painter;
@@ -267,7 +306,16 @@ PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRe
 
     // The painter's origin is where the printer's paintable area starts.
     const QRect paper(0, 0, printer.width(), printer.height());
-    const QRect rect = fitToPaper(pageRectPx, paper);
+    QRect rect = fitToPaper(pageRectPx, paper);
+    // Room for the running head and the page number, taken from the text's
+    // rectangle at both ends alike where the paper has none beside it.
+    const QFont furnitureFont = bookFont(10);
+    const qreal line = QFontMetricsF(furnitureFont, &printer).height();
+    const qreal gap = line / 2;
+    const int room = std::min(rect.top() - paper.top(), paper.bottom() - rect.bottom());
+    const bool furnished = furniture.numbered || !furniture.runningHead.isEmpty();
+    if (const int need = int(std::ceil(line + gap)); furnished && room < need && rect.height() > 4 * need)
+        rect.adjust(0, need - room, 0, -(need - room));
     std::unique_ptr<QTextDocument> copy = layoutForPrinting(doc, printer, rect.size());
 
     // pageCount() is at least 1, so an empty document gives one empty page; it
@@ -277,6 +325,8 @@ PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRe
         if (page > 0 && !printer.newPage())
             break;
         drawPage(painter, *copy, page, rect, paper);
+        if (furnished)
+            drawFurniture(painter, furnitureFont, page, rect, line, gap, furniture);
         if (betweenPages)
             betweenPages();
     }

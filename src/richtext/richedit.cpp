@@ -1,5 +1,6 @@
 #include "richedit.h"
 
+#include "bookfont.h"
 #include "couplets.h"
 #include "positionmap.h"
 #include "rtfdocument.h"
@@ -460,6 +461,68 @@ QString RichEdit::noteText(int note)
     return text.trimmed();
 }
 
+QString RichEdit::noteToolTip(const QString &text) const
+{
+    // As rich text in the book's typeface, the note's own characters escaped.
+    // A note of more than a line's worth is wrapped at about 40 em, so its
+    // two lines (a couplet's translation) show as two lines, not as a
+    // narrow column.
+    const double em = 13 * m_textScale;
+    const QString body = Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    const QString font =
+        QStringLiteral("font-family:'%1'; font-size:%2px").arg(bookFontFamily()).arg(qRound(em));
+    if (text.size() <= 60)
+        return QStringLiteral("<div style=\"%1\">%2</div>").arg(font, body);
+    return QStringLiteral("<table width=\"%1\"><tr><td style=\"%2\">%3</td></tr></table>")
+        .arg(qRound(40 * em))
+        .arg(font, body);
+}
+
+void RichEdit::markLanding(int position)
+{
+    // The paragraph landed on is tinted for a moment, so the eye finds it.
+    const QTextBlock block = document()->findBlock(documentPosition(position));
+    if (!block.isValid())
+        return;
+    QTextEdit::ExtraSelection landing;
+    landing.cursor = QTextCursor(block);
+    landing.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    landing.format.setBackground(QColor(0xF0, 0xD8, 0x8A));
+    setExtraSelections({landing});
+    if (!m_landingTimer) {
+        m_landingTimer = new QTimer(this);
+        m_landingTimer->setSingleShot(true);
+        connect(m_landingTimer, &QTimer::timeout, this, [this] { setExtraSelections({}); });
+    }
+    m_landingTimer->start(kLandingMs);
+}
+
+bool RichEdit::followNoteAtCaret()
+{
+    if (!m_built)
+        return false;
+    // The mark the caret stands before, or right after.
+    const int caret = selStart();
+    for (const int at : {caret, caret - 1}) {
+        if (at < 0 || at >= textLength() || m_text.at(at) != QChar(NoteMarkChar))
+            continue;
+        QTextCursor c(document());
+        c.setPosition(documentPosition(at) + 1);
+        const QTextCharFormat f = c.charFormat();
+        const NoteTarget target{f.intProperty(NoteKeyProperty), f.boolProperty(NoteTextProperty)};
+        if (target.note == 0)
+            continue;
+        const int to = notePosition(target.note, !target.inText);
+        if (to < 0)
+            return false;
+        setSelStart(to);
+        scrollCaret();
+        markLanding(to);
+        return true;
+    }
+    return false;
+}
+
 bool RichEdit::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
@@ -472,10 +535,7 @@ bool RichEdit::viewportEvent(QEvent *event)
             QToolTip::hideText();
             event->ignore();
         } else {
-            // As rich text, so a long note wraps; the note's own characters
-            // are escaped.
-            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal),
-                               viewport());
+            QToolTip::showText(help->globalPos(), noteToolTip(text), viewport());
         }
         return true;
     }
@@ -518,6 +578,7 @@ void RichEdit::mouseReleaseEvent(QMouseEvent *event)
         if (to >= 0) {
             setSelStart(to);
             scrollCaret();
+            markLanding(to);
         }
         return;
     }

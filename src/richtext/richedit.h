@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace richtext {
 
@@ -93,6 +94,12 @@ public:
     int notePosition(int note, bool inText);
     // The note's text, without its number; empty when there is none.
     QString noteText(int note);
+    // Enter on a note's mark: with the caret before or right after a mark
+    // (or a note's own number), goes where a click on it goes. False when the
+    // caret is at no mark.
+    bool followNoteAtCaret();
+    // How long the paragraph a click or Enter lands on stays marked.
+    static constexpr int kLandingMs = 1500;
 
     // The menu shown on a right click, in place of the standard one; not
     // owned. nullptr restores the standard menu.
@@ -122,6 +129,9 @@ private:
     // text is then taken from it (it is the same text, read once).
     void ensureBuilt(bool takeText = false);
     void replaceDocument(QTextDocument *doc);
+    QString noteToolTip(const QString &text) const;
+    // Marks the paragraph at `position` for kLandingMs.
+    void markLanding(int position);
     // Lays the couplets out for the viewport's width, keeping the selection
     // (shown, or still waiting to be).
     void fitToWidth(bool selectionShown = true);
@@ -146,6 +156,7 @@ private:
     QString m_pressedLink;
     QPoint m_pressPos;
     QPointer<QMenu> m_contextMenu;
+    QTimer *m_landingTimer = nullptr;
 };
 
 } // namespace richtext

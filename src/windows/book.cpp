@@ -5,6 +5,7 @@
 #include "app/errorbox.h"
 #include "app/names.h"
 #include "app/opener.h"
+#include "app/readingview.h"
 #include "app/textsize.h"
 #include "content/persiantext.h"
 #include "content/staging.h"
@@ -89,6 +90,8 @@ void Tbookf::createControls()
                                  .escapeCloses = true});
     Label5 = app::addHotSpot(this, QStringLiteral("Label5"), {32, 555, 80, 28}, app::names::printChapter,
                              &Tbookf::Label5Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
+    Label6 = app::addHotSpot(this, QStringLiteral("Label6"), {4, 5, 32, 28}, app::names::readingView,
+                             &Tbookf::Label6Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -104,11 +107,13 @@ void Tbookf::createControls()
 
     // The declared order of the text controls, then find next beside the
     // find box, print, and the close and minimise marks.
-    app::setTabOrder({ListBox1, RichEdit1, Edit1, Label4, Label5, Label3, Label2, Label1});
+    app::setTabOrder({ListBox1, RichEdit1, Edit1, Label4, Label5, Label3, Label6, Label2, Label1});
 
     TextSize = new app::TextSize(this);
     TextSize->addList(ListBox1, 21);
     TextSize->addChapterView(RichEdit1);
+
+    ReadingView = new app::ReadingView({this, RichEdit1, Edit1, ListBox1});
 }
 
 void Tbookf::connectHandlers()
@@ -121,6 +126,8 @@ void Tbookf::connectHandlers()
     connect(ListBox1, &QListWidget::clicked, this, [this](const QModelIndex &index) {
         if (index.row() == m_rowAtPress)
             app::guarded([this] { ListBox1Click(); });
+        // In the reading view the list was asked for to choose: it goes again.
+        ReadingView->hideContents();
     });
     connect(N1, &QAction::triggered, this, [this] { app::guarded([this] { N1Click(); }); });
     connect(N2, &QAction::triggered, this, [this] { app::guarded([this] { N2Click(); }); });
@@ -134,6 +141,11 @@ void Tbookf::connectHandlers()
                 [this] { Edit1->setFocus(Qt::ShortcutFocusReason); });
     app::addKey(this, QKeySequence(Qt::ALT | Qt::Key_PageUp), [this] { stepChapter(-1); });
     app::addKey(this, QKeySequence(Qt::ALT | Qt::Key_PageDown), [this] { stepChapter(1); });
+    app::addKey(this, QKeySequence(Qt::Key_F11), [this] { Label6Click(); });
+    // The contents list on demand in the reading view.
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_L), [this] { ReadingView->toggleContents(); });
+    // Hidden (closed from elsewhere), the window comes back as it was.
+    connect(this, &app::SkinnedWindow::hidden, this, [this] { ReadingView->leave(); });
 }
 
 void Tbookf::stepChapter(int step)
@@ -227,8 +239,13 @@ void Tbookf::Button2Click()
 
 void Tbookf::FormKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        Button2Click();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    // Enter on a note's mark in the chapter follows it, so notes work from
+    // the keyboard; anywhere else Enter finds.
+    if (focusWidget() == RichEdit1 && RichEdit1->followNoteAtCaret())
+        return;
+    Button2Click();
 }
 
 void Tbookf::N1Click()
@@ -248,7 +265,17 @@ void Tbookf::N2Click()
 
 void Tbookf::Label1Click()
 {
+    // Escape in the reading view leaves it (the close marks are hidden there).
+    if (ReadingView->active()) {
+        ReadingView->leave();
+        return;
+    }
     Close();
+}
+
+void Tbookf::Label6Click()
+{
+    ReadingView->toggle();
 }
 
 void Tbookf::Label2Click()

@@ -1,3 +1,4 @@
+#include "richtext/bookfont.h"
 #include "richtext/couplets.h"
 #include "richtext/positionmap.h"
 #include "richtext/richedit.h"
@@ -725,4 +726,35 @@ TEST_F(RichEditTest, GhazalOneCopiesAsFourteenHemistichLines)
     for (const QString &line : lines)
         EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("[0-9۰-۹]")))) << line.toStdString();
     EXPECT_EQ(QApplication::clipboard()->text().count(QStringLiteral("\n\n")), 6);
+}
+
+// The note's tooltip is in the book's typeface and, for a note of more than
+// a line, about 40 em wide; the note a click or Enter lands on is marked for
+// a moment; Enter on a mark follows it as a click does.
+TEST_F(RichEditNotesTest, NotesFromTheKeyboardAndTheLandingMarked)
+{
+    const QString text = view.text();
+    const int mark = 3;
+    const int note = int(text.indexOf(QChar(richtext::NoteMarkChar) + QStringLiteral(" First note")));
+    scrollTo(mark);
+    const QString tip = toolTipAt(mark);
+    EXPECT_TRUE(tip.contains(richtext::bookFontFamily())) << tip.toStdString();
+
+    view.setSelStart(mark);
+    ASSERT_TRUE(view.followNoteAtCaret());
+    EXPECT_EQ(view.selStart(), note);
+    ASSERT_EQ(view.extraSelections().size(), 1);
+    EXPECT_TRUE(view.extraSelections().front().cursor.block().text().contains(QStringLiteral("First note")));
+    // Back from the note's own number, standing just after it.
+    view.setSelStart(note + 1);
+    ASSERT_TRUE(view.followNoteAtCaret());
+    EXPECT_EQ(view.selStart(), mark);
+    // Plain text is no mark.
+    view.setSelStart(mark + 3);
+    EXPECT_FALSE(view.followNoteAtCaret());
+    EXPECT_EQ(view.selStart(), mark + 3);
+    // The mark fades.
+    for (int i = 0; i < 100 && !view.extraSelections().isEmpty(); ++i)
+        QTest::qWait(50);
+    EXPECT_TRUE(view.extraSelections().isEmpty());
 }

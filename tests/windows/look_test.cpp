@@ -323,6 +323,13 @@ TEST_F(ReaderNotesTest, TheFirstCoupletsNoteShowsAndIsReachedByItsMark)
     click(pointAt(note));
     EXPECT_EQ(view->selStart(), mark);
     EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect().center()));
+
+    // From the keyboard: Enter on the mark follows it instead of finding.
+    view->setFocus();
+    view->setSelStart(mark);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->selStart(), note);
+    EXPECT_TRUE(takeBoxes().empty());
 }
 
 TEST_F(ReaderNotesTest, ThePoemsLinkOpensThroughTheDesktopOpener)
