@@ -11,9 +11,11 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config
   libgtest-dev fonts-hosny-amiri xdg-utils qt6-svg-dev libx11-dev libxdamage-dev)
 # The print tests run against a private CUPS with a PDF queue; pdftotext checks the pages.
 # The install test validates the desktop entry and the metainfo and renders the manual pages.
-# LibreOffice's writer reads the book's chapters back.
+# LibreOffice's writer reads the book's chapters back. bookpack make is tried
+# on manuscripts written by LibreOffice, AbiWord and pandoc, and its --deb
+# (dpkg-shlibdeps, strip) is checked with lintian.
 TEST_PACKAGES=(cups cups-client printer-driver-cups-pdf libcups2-dev poppler-utils xvfb x11-utils
-  desktop-file-utils appstream man-db libreoffice-writer-nogui)
+  desktop-file-utils appstream man-db libreoffice-writer-nogui abiword pandoc lintian dpkg-dev binutils)
 # The Debian package: dpkg-shlibdeps computes its dependencies.
 PACKAGE_PACKAGES=(dpkg-dev file)
 

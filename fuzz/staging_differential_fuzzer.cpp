@@ -11,11 +11,8 @@
 // in blocks of chosen codes (deflate_writer.h), most complete, the rest
 // incomplete, single or none; the rest of the time it changes the bytes.
 #include "deflate_writer.h"
-#include "staging_check.h"
+#include "staging_target.h"
 
-#include "content/scratch.h"
-
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -28,8 +25,6 @@
 #include <zlib.h>
 
 namespace {
-
-QTemporaryDir *dir = nullptr;
 
 // What ISA-L alone inflates from raw deflate data, up to `cap` bytes, and
 // the byte after the bit where its last block ended (the data's size when it
@@ -125,21 +120,12 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t max
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    dir = new QTemporaryDir;
-    std::atexit([] { delete dir; });
-    if (!dir->isValid())
-        return 1;
-    content::scratch::setBaseForTesting(dir->filePath(QStringLiteral("scratch")));
-    return 0;
+    return stagingtarget::useOwnScratchFolder();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString problem =
-        checks::checkStaging(streamOf(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size))));
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "staging differential: %s\n", qPrintable(problem));
-        std::abort();
-    }
+    const QByteArrayView input(reinterpret_cast<const char *>(data), qsizetype(size));
+    stagingtarget::checkOrStop(streamOf(input), "staging differential");
     return 0;
 }

@@ -9,11 +9,8 @@
 // a long run appended (a bomb past the check's limit) or cut short; the rest
 // of the time it changes the stream's own bytes.
 #include "deflate_writer.h"
-#include "staging_check.h"
+#include "staging_target.h"
 
-#include "content/scratch.h"
-
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -22,10 +19,6 @@
 #include <random>
 #include <vector>
 #include <zlib.h>
-
-namespace {
-QTemporaryDir *dir = nullptr;
-}
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t *data, size_t size, size_t maxSize);
 
@@ -70,21 +63,12 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t max
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    dir = new QTemporaryDir;
-    std::atexit([] { delete dir; });
-    if (!dir->isValid())
-        return 1;
-    content::scratch::setBaseForTesting(dir->filePath(QStringLiteral("scratch")));
-    return 0;
+    return stagingtarget::useOwnScratchFolder();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString problem =
-        checks::checkStaging(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "staging check: %s\n", qPrintable(problem));
-        std::abort();
-    }
+    const QByteArrayView input(reinterpret_cast<const char *>(data), qsizetype(size));
+    stagingtarget::checkOrStop(input, "staging check");
     return 0;
 }

@@ -127,6 +127,21 @@ QString libraryDepends(const QString &binary)
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
+// A control file's extended description: lines of at most 79 columns, each
+// with its leading space.
+QString wrapped(const QString &text)
+{
+    QString out, line;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > 78) {
+            out += u' ' + line + u'\n';
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return line.isEmpty() ? out : out + u' ' + line + u'\n';
+}
+
 QString commonLicense(const QString &license)
 {
     // The book's licence: Debian ships the text of the common ones.
@@ -234,10 +249,11 @@ QString writeDebianPackage(const MadeBook &book, const QByteArray &program, cons
     else if (!info.license.isEmpty())
         copyright += QStringLiteral(".\n");
     copyright += QStringLiteral(
-        "\nThe reader program the book is bound to is free software under the GNU General Public\n"
+        "\nThe reader program the book is bound to: Copyright 2026 The Divan of Hafez reader\n"
+        "maintainers. It is free software under the GNU General Public\n"
         "License, version 3 or later; its text is in /usr/share/common-licenses/GPL-3.\n"
-        "\nThe Amiri typeface by Khaled Hosny, embedded in the program, is under the SIL Open Font\n"
-        "License, version 1.1.\n");
+        "\nThe Amiri typeface, embedded in the program: Copyright 2010-2022 The Amiri Project\n"
+        "Authors (Khaled Hosny). It is under the SIL Open Font License, version 1.1.\n");
     put(at(docs + QStringLiteral("/copyright")), copyright.toUtf8());
     const QString changelog =
         QStringLiteral(
@@ -259,11 +275,12 @@ QString writeDebianPackage(const MadeBook &book, const QByteArray &program, cons
                           .arg((bytes + 1023) / 1024);
     if (!depends.isEmpty())
         control += QStringLiteral("Depends: %1\n").arg(depends);
-    control += QStringLiteral("Section: text\nPriority: optional\nDescription: %1 by %2\n"
-                              " The book \"%1\" by %2 as a desktop program of its own, with its\n"
-                              " contents list, find in a chapter, a search of the whole book, copy and\n"
-                              " printing.\n")
+    control += QStringLiteral("Section: text\nPriority: optional\nDescription: book \"%1\" by %2\n")
                    .arg(english, info.author);
+    control += wrapped(QStringLiteral("The book \"%1\" by %2 as a desktop program of its own, with its "
+                                      "contents list, find in a chapter, a search of the whole book, copy "
+                                      "and printing.")
+                           .arg(english, info.author));
     put(at(QStringLiteral("DEBIAN/control")), control.toUtf8());
 
     if (!QDir().mkpath(folder))

@@ -112,8 +112,9 @@ QByteArray contentsLine(int chapter, const QString &title)
 
 namespace {
 
-constexpr int kPictures = 5;
-const QSize kPictureSizes[kPictures] = {{550, 315}, {640, 480}, {640, 250}, {800, 600}, {800, 600}};
+constexpr int kPictures = 6;
+const QSize kPictureSizes[kPictures] = {{550, 315}, {640, 480}, {640, 250},
+                                        {800, 600}, {800, 600}, {560, 400}};
 
 // A file name in the manuscript folder itself: what the metadata names must
 // not lead anywhere else.
@@ -155,6 +156,10 @@ Metadata readMetadata(const QDir &dir, Report &report)
         report.refuse(place, QStringLiteral("the manuscript has no book.ini"));
         return m;
     }
+    if (QFileInfo(path).size() > 64 * 1024) {
+        report.refuse(place, QStringLiteral("larger than 64 KiB: not a book's metadata"));
+        return m;
+    }
     // QSettings reads INI files as UTF-8 but passes bad bytes over in silence.
     QStringDecoder utf8(QStringDecoder::Utf8);
     (void)utf8.decode(readFile(path));
@@ -166,12 +171,6 @@ Metadata readMetadata(const QDir &dir, Report &report)
     if (ini.status() != QSettings::NoError)
         report.warn(place, QStringLiteral("lines that are neither [section] nor key=value are passed over"));
 
-    static const QStringList bookKeys = {
-        QStringLiteral("title"),     QStringLiteral("author"),   QStringLiteral("language"),
-        QStringLiteral("id"),        QStringLiteral("version"),  QStringLiteral("license"),
-        QStringLiteral("motto"),     QStringLiteral("cover"),    QStringLiteral("page"),
-        QStringLiteral("fal"),       QStringLiteral("chapters"), QStringLiteral("title-en"),
-        QStringLiteral("maintainer")};
     static const QRegularExpression siteGroup(QStringLiteral("^site([1-9][0-9]?)$"));
     content::BookInfo &info = m.info;
     info.declared = true;
@@ -184,7 +183,7 @@ Metadata readMetadata(const QDir &dir, Report &report)
             report.refuse(place, QStringLiteral("%1 holds a line break").arg(key));
             continue;
         }
-        if (group == u"book" && bookKeys.contains(name)) {
+        if (group == u"book" && content::bookInfoKeys().contains(name)) {
             if (name == u"chapters")
                 m.chapterOrder = ini.value(key).toStringList();
             continue;
@@ -349,6 +348,13 @@ QString jpegProblem(const QByteArray &bytes, const QSize &expected)
     const qsizetype n = bytes.size();
     if (n < 4 || b[0] != 0xFF || b[1] != 0xD8)
         return QStringLiteral("not a JPEG picture");
+    // A picture ends with its end marker (padding after it aside): one that
+    // does not was cut short, and would show grey where its data is missing.
+    qsizetype end = n;
+    while (end > 2 && b[end - 1] == 0)
+        --end;
+    if (b[end - 2] != 0xFF || b[end - 1] != 0xD9)
+        return QStringLiteral("a damaged JPEG picture (cut short)");
     for (qsizetype i = 2; i + 9 < n;) {
         if (b[i] != 0xFF)
             return QStringLiteral("a damaged JPEG picture");
@@ -408,14 +414,19 @@ skins::Skin skinFor(const content::BookInfo &info, const QImage &cover, Report &
         return k < info.sites.size() && !info.sites[k].url.isEmpty() ? info.sites[k].label : QString();
     };
     s.menu = skins::menuEntries(l, site(0), site(1));
+    s.readerEntries = skins::readerEntries(l, !info.falChapters.empty());
+    s.bookmarksHeading = l.bookmarks;
+    s.open = l.open;
+    s.remove = l.remove;
     return s;
 }
 
-void checkChapter(MadeChapter &chapter, int n, const content::BookInfo &info, const MakeOptions &options,
-                  Report &report)
+// `size`: the file's; a chapter too large to stage is not read at all.
+void checkChapter(MadeChapter &chapter, int n, qint64 size, const content::BookInfo &info,
+                  const MakeOptions &options, Report &report)
 {
     const QString place = QStringLiteral("chapter %1 (%2)").arg(n).arg(chapter.file);
-    if (chapter.rtf.size() > content::kChapterLimit) {
+    if (size > content::kChapterLimit) {
         report.refuse(place,
                       QStringLiteral("larger than the %1 MiB a chapter may inflate to")
                           .arg(content::kChapterLimit >> 20));
@@ -472,8 +483,10 @@ MadeBook makeBook(const QString &folder, const MakeOptions &options, Report &rep
     if (files.isEmpty())
         report.refuse(folder, QStringLiteral("no chapters: the manuscript holds no *.rtf files"));
     for (const QString &f : files) {
-        MadeChapter chapter{f, QString(), readFile(dir.filePath(f))};
-        checkChapter(chapter, int(book.chapters.size()) + 1, book.info, options, report);
+        const qint64 size = QFileInfo(dir.filePath(f)).size();
+        MadeChapter chapter{f, QString(),
+                            size > content::kChapterLimit ? QByteArray() : readFile(dir.filePath(f))};
+        checkChapter(chapter, int(book.chapters.size()) + 1, size, book.info, options, report);
         book.chapters.push_back(std::move(chapter));
     }
     QList<QByteArray> lines;
@@ -495,7 +508,8 @@ MadeBook makeBook(const QString &folder, const MakeOptions &options, Report &rep
         }
 
     // The pictures: the publisher's own where the manuscript has them, the
-    // rest painted for the book. The page viewer's only when there is a page.
+    // rest painted for the book. The page viewer's only when there is a page;
+    // the bookmarks window's (image6) always.
     QImage cover;
     if (!book.info.cover.isEmpty() && isPlainName(book.info.cover) && dir.exists(book.info.cover)) {
         cover = QImage(dir.filePath(book.info.cover));

@@ -94,6 +94,7 @@ private:
     void run()
     {
         std::vector<Group> stack{Group{}};
+        size_t overflow = 0;
         bool groupStart = false;
         int pendingSkip = 0;
         int bodyLine = 1, note = 0, noteLine = 0;
@@ -129,11 +130,19 @@ private:
         for (qsizetype i = 0; i < n;) {
             const char ch = s[i];
             if (ch == '{') {
-                stack.push_back(stack.back());
-                if (stack.size() > 4096) // hostile nesting: the reader bounds it, so do we
-                    stack.pop_back();
+                // Hostile nesting: past the bound a group shares its parent's
+                // state, and its closing brace is counted off.
+                if (stack.size() < kMaxDepth)
+                    stack.push_back(stack.back());
+                else
+                    ++overflow;
                 groupStart = true;
                 pendingSkip = 0;
+                ++i;
+                continue;
+            }
+            if (ch == '}' && overflow > 0) {
+                --overflow;
                 ++i;
                 continue;
             }
@@ -326,6 +335,8 @@ private:
             lines.push_back(std::move(current));
     }
 
+    static constexpr size_t kMaxDepth = 4096;
+
     static bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
     int codePageOf(int font) const
@@ -427,7 +438,7 @@ std::vector<Slip> slipsOf(const QString &t)
             slips.push_back({Kind::ArabicKaf, k});
         else if (c == kTatweel)
             slips.push_back({Kind::Tatweel, k});
-        else if (isPrivateUse(c))
+        else if (isPrivateUse(c) && between(t, k)) // elsewhere, a symbol font's character
             slips.push_back({Kind::PrivateUse, k});
         else if ((c == kRlm || c == kLrm) && between(t, k))
             slips.push_back({Kind::DirectionMark, k});

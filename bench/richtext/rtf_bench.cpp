@@ -3,13 +3,17 @@
 // search reads every chapter through loadText() right after inflating it, so
 // inflate is the yardstick); min/median/max of the ratios:
 // - the plain-text path over the whole book;
-// - the plain-text path and the document build of the largest chapter.
+// - the plain-text path and the document build of the largest chapter;
+// - the document build of the longest chapter the reader shows (the largest
+//   chapter's body repeated up to richtext::kShowLimit characters), with the
+//   memory the document takes against its text's.
 //
 //   rtf_bench [BOOK_DIR | --word]
 //
 // Without BOOK_DIR: the large test book made by testbook; --word: the same
 // text written as a Windows word processor writes it (testbook --word).
 #include "floor.h"
+#include "richtext/richedit.h"
 #include "richtext/rtfload.h"
 #include "timing.h"
 
@@ -20,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -27,6 +32,13 @@
 #include <vector>
 
 namespace {
+
+// The heap in use, in bytes.
+double heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
 
 struct Chapter {
     QByteArray rtf;
@@ -125,5 +137,34 @@ int main(int argc, char **argv)
     bench::pairWith(rounds, "document build", inflateBig, [&] {
         (void)richtext::loadDocument(big.rtf);
     }).print("floor");
+
+    // The body between the chapter's \sectd line and its closing brace,
+    // repeated: the same dialect, as long as the reader shows.
+    const qsizetype bodyStart = big.rtf.indexOf("\\sectd");
+    const qsizetype bodyFrom = bodyStart < 0 ? -1 : big.rtf.indexOf('\n', bodyStart) + 1;
+    const qsizetype bodyTo = big.rtf.lastIndexOf('}');
+    if (bodyFrom > 0 && bodyTo > bodyFrom) {
+        const QByteArray body = big.rtf.mid(bodyFrom, bodyTo - bodyFrom);
+        const qsizetype bodyCharacters = richtext::loadText(big.rtf).size();
+        Chapter longest{big.rtf.left(bodyFrom), {}};
+        for (qsizetype c = 0; c + bodyCharacters <= richtext::kShowLimit; c += bodyCharacters)
+            longest.rtf += body;
+        longest.rtf += "}";
+        longest.stored = deflated(longest.rtf);
+        const qsizetype characters = richtext::loadText(longest.rtf).size();
+        std::printf("the longest chapter shown (%lld bytes, %lld characters):\n",
+                    (long long)longest.rtf.size(), (long long)characters);
+        const double before = heapBytes();
+        {
+            const auto doc = richtext::loadDocument(longest.rtf);
+            const double held = heapBytes() - before;
+            std::printf("  its document holds %.1f MB of memory, %.2f x its text's %.1f MB\n", held / 1e6,
+                        held / (characters * 2.0), characters * 2 / 1e6);
+        }
+        bench::pairWith(
+            5, "document build", [&] { bench::inflateInSteps(longest.stored); },
+            [&] { (void)richtext::loadDocument(longest.rtf); })
+            .print("floor");
+    }
     return 0;
 }

@@ -32,8 +32,10 @@
 #include "windows/work.h"
 #include "xserver.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -118,6 +120,11 @@ int main(int argc, char **argv)
         return 2;
     }
     content::installBookPackage(content::Package::fromAnyFile(package));
+    // The reader remembers where it is left; a benchmark's reading is not
+    // the user's.
+    const QTemporaryDir memory;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(memory.filePath(QStringLiteral("state"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(memory.filePath(QStringLiteral("data"))));
 
     // The windows the search and the reader need, in their start-up order.
     windows::Form1 = new windows::TForm1;

@@ -2,6 +2,7 @@
 
 #include "app/errorbox.h"
 #include "app/skin.h"
+#include "content/bookinfo.h"
 #include "content/failure.h"
 #include "content/readermark.h"
 #include "content/scratch.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <cerrno>
@@ -57,6 +59,23 @@ void endRunOnSignals(QObject *owner)
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &action, nullptr);
 }
+
+// The desktop entry the windows belong to: the book's own identity where its
+// metadata declares one (bookpack make --deb installs the book's entry under
+// it), else this build's.
+QString desktopEntryName()
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_-]*(\\.[A-Za-z0-9_-]+)+$"));
+    try {
+        const content::BookInfo info = content::bookInfo();
+        if (info.declared && plain.match(info.id).hasMatch())
+            return info.id;
+    } catch (const std::exception &) {
+        // No book to ask: the first staging will say so.
+    }
+    return QStringLiteral(HAFEZ_APP_ID);
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
@@ -67,7 +86,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setWindowIcon(programIcon());
     // Lets the desktop match the windows to the installed desktop entry and
     // its icon (the Wayland app id; a window property under X11).
-    setDesktopFileName(QStringLiteral(HAFEZ_APP_ID));
+    setDesktopFileName(desktopEntryName());
     endRunOnSignals(this);
 }
 

@@ -27,5 +27,17 @@ inline const QString mainMenu = QStringLiteral("منوی اصلی");
 inline const QString reader = QStringLiteral("فهرست و متن");
 inline const QString searchWindow = search;
 inline const QString pageViewer = page;
+inline const QString bookmarks = QStringLiteral("نشانه‌ها");
+
+// A number in Persian digits, as the interface writes numbers.
+inline QString persianNumber(qint64 n)
+{
+    QString out = QString::number(n);
+    for (QChar &c : out) {
+        if (c >= u'0' && c <= u'9')
+            c = QChar(0x06F0 + (c.unicode() - u'0'));
+    }
+    return out;
+}
 
 } // namespace app::names

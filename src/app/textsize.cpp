@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace app {
 
@@ -47,6 +48,16 @@ void TextSize::setStep(int step)
 double TextSize::factor() const
 {
     return std::pow(kStep, m_step - kBookStep);
+}
+
+void TextSize::setPixelSize(int pixels)
+{
+    int best = 0;
+    for (int step = 1; step < kSteps; ++step) {
+        if (std::abs(kSizes[step] - pixels) < std::abs(kSizes[best] - pixels))
+            best = step;
+    }
+    setStep(best);
 }
 
 void TextSize::apply()

@@ -1,8 +1,8 @@
 #pragma once
 // The reader's text size for the run: Ctrl+wheel over a sized control,
 // Ctrl+plus (or Ctrl+=), Ctrl+minus and Ctrl+0 anywhere in its window enlarge,
-// shrink and reset the chapter view and the contents list together. Nothing is
-// stored; the next run starts at the book's size.
+// shrink and reset the chapter view and the contents list together. The reader
+// remembers the size with the place it stopped at (content/bookstate.h).
 
 #include <QFont>
 #include <QObject>
@@ -43,6 +43,9 @@ public:
     void enlarge() { setStep(m_step + 1); }
     void shrink() { setStep(m_step - 1); }
     void reset() { setStep(kBookStep); }
+    // The step whose size is nearest to `pixels` (a size remembered from an
+    // earlier run).
+    void setPixelSize(int pixels);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -17,7 +17,9 @@ constexpr qsizetype kMaxInfoBytes = 64 * 1024;
 // range such as "1-2000000000" can make us allocate.
 constexpr int kMaxChapterNumber = 100000;
 
-const QStringList &bookKeys()
+} // namespace
+
+const QStringList &bookInfoKeys()
 {
     static const QStringList keys = {
         QStringLiteral("title"),     QStringLiteral("author"),   QStringLiteral("language"),
@@ -27,8 +29,6 @@ const QStringList &bookKeys()
         QStringLiteral("maintainer")};
     return keys;
 }
-
-} // namespace
 
 std::vector<int> parseChapterRanges(QStringView text)
 {
@@ -82,7 +82,7 @@ BookInfo parseBookInfo(QByteArrayView text, QStringList *unknown)
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
             value = value.sliced(1, value.size() - 2);
 
-        if (section == u"book" && bookKeys().contains(key)) {
+        if (section == u"book" && bookInfoKeys().contains(key)) {
             if (key == u"title")
                 info.title = value;
             else if (key == u"title-en")

@@ -47,6 +47,8 @@ BookInfo parseBookInfo(QByteArrayView text, QStringList *unknown = nullptr);
 // The text form parseBookInfo reads back; keys in a fixed order, so the same
 // metadata always gives the same bytes.
 QByteArray serializeBookInfo(const BookInfo &info);
+// The keys of the [book] section.
+const QStringList &bookInfoKeys();
 // A chapter-range list such as "1-495" or "1-10,12,20-30". Throws Failure.
 std::vector<int> parseChapterRanges(QStringView text);
 

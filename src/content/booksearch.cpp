@@ -33,8 +33,8 @@ StagedChapters::StagedChapters(Loader load) : m_load(std::move(load))
 
 const QString &StagedChapters::chapterText(int n)
 {
-    StageChapterTo(n, m_file).keep();
-    return m_load(m_file);
+    StageChapterTo(n, m_file, &m_bytes).keep();
+    return m_load(m_bytes);
 }
 
 namespace {

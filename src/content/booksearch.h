@@ -4,6 +4,7 @@
 // No window code: the search window hands it chapters loaded into its hidden
 // rich-text control, the benchmarks and tests may hand it any other source.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -60,10 +61,13 @@ public:
 
 // Chapters taken the staging road: each is staged into the chapter scratch
 // file, which is left on disk (after a search it holds the last chapter
-// searched), and `load` reads that file and returns the text it holds.
+// searched), and `load` is handed the bytes just written there, as the file
+// holds them, and returns the text they hold. The bytes come from staging,
+// not read back from the file: they are the same bytes. `load` may swap the
+// buffer for one of its own, which the next staging then fills.
 class StagedChapters : public ChapterSource {
 public:
-    using Loader = std::function<const QString &(const QString &path)>;
+    using Loader = std::function<const QString &(QByteArray &bytes)>;
     // Ensures the scratch folder once for the whole search.
     explicit StagedChapters(Loader load);
     const QString &chapterText(int n) override;
@@ -71,6 +75,7 @@ public:
 private:
     Loader m_load;
     QString m_file;
+    QByteArray m_bytes;
 };
 
 // The line of a chapter that holds a hit (for a poem, the line of verse):

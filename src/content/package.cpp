@@ -333,9 +333,19 @@ const Package &bookPackage()
     return *p;
 }
 
+namespace {
+int g_bookPackageGeneration = 0;
+}
+
 void installBookPackage(Package package)
 {
     installedPackage() = std::move(package);
+    ++g_bookPackageGeneration;
+}
+
+int bookPackageGeneration()
+{
+    return g_bookPackageGeneration;
 }
 
 } // namespace content

@@ -84,5 +84,8 @@ QByteArray bindProgram(QByteArrayView reader, QByteArrayView package);
 // the running executable; tests install another.
 const Package &bookPackage();
 void installBookPackage(Package package);
+// Counts the installations: what is worked out once from the book (its
+// identity, a hash of the whole package) knows when to work it out again.
+int bookPackageGeneration();
 
 } // namespace content

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -37,7 +38,14 @@ qint64 chapterLimit = kChapterLimit;
 class ScratchWriter {
 public:
     // Opens the file, creating it when missing. Throws CannotCreateFile.
-    explicit ScratchWriter(const QString &path) : m_path(path), m_fd(scratch::openForWriting(path)) { }
+    // With `kept`, the bytes are gathered there whole (its storage reused)
+    // and written from it, for a caller that reads them straight away.
+    explicit ScratchWriter(const QString &path, QByteArray *kept = nullptr)
+        : m_path(path), m_fd(scratch::openForWriting(path)), m_kept(kept)
+    {
+        if (m_kept)
+            m_kept->resize(0);
+    }
     ~ScratchWriter()
     {
         if (m_fd >= 0) {
@@ -54,6 +62,13 @@ public:
     // system call.
     char *room(qsizetype size)
     {
+        if (m_kept) {
+            // Grows by doubling: a chapter is copied a few times at most.
+            if (m_kept->capacity() < m_used + size)
+                m_kept->reserve(std::max(2 * m_kept->capacity(), m_used + size));
+            m_kept->resize(m_used + size);
+            return m_kept->data() + m_used;
+        }
         if (m_used + size > kWrite)
             flush();
         return m_buffer + m_used;
@@ -64,6 +79,8 @@ public:
     void rewind()
     {
         m_used = 0;
+        if (m_kept)
+            m_kept->resize(0);
         m_written = 0;
         if (::lseek(m_fd, 0, SEEK_SET) != 0)
             throw writeFailure(errno);
@@ -74,6 +91,8 @@ public:
     // reach the disk, so it fails the staging too.
     void finish()
     {
+        if (m_kept)
+            m_kept->resize(m_used);
         flush();
         if (::ftruncate(m_fd, off_t(m_written)) != 0)
             throw writeFailure(errno);
@@ -90,7 +109,7 @@ private:
 
     void flush()
     {
-        const char *data = m_buffer;
+        const char *data = m_kept ? m_kept->constData() : m_buffer;
         qsizetype size = std::exchange(m_used, 0);
         while (size > 0) {
             const ssize_t n = ::write(m_fd, data, size_t(size));
@@ -112,6 +131,7 @@ private:
 
     QString m_path;
     int m_fd;
+    QByteArray *m_kept;
     qint64 m_written = 0;
     qsizetype m_used = 0;
     char m_buffer[kWrite];
@@ -164,9 +184,9 @@ StagedFile StageResource(QStringView name, QStringView type, const QString &file
     return StagedFile(file);
 }
 
-StagedFile StageChapterTo(int n, const QString &file)
+StagedFile StageChapterTo(int n, const QString &file, QByteArray *inflated)
 {
-    ScratchWriter out(file);
+    ScratchWriter out(file, inflated);
     const QString name = QStringLiteral("trial%1").arg(n);
     const Entry *entry = bookPackage().find(name, u"rtf");
     if (!entry) {

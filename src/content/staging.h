@@ -3,6 +3,7 @@
 // folder. The folder is private to the user and to this running copy of the
 // program (see scratch.cpp for how it is chosen and checked).
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -24,6 +25,7 @@ inline constexpr QStringView kMenuPictureFile = u"2.jpg";
 inline constexpr QStringView kSearchPictureFile = u"3.jpg";
 inline constexpr QStringView kReaderPictureFile = u"4.jpg";
 inline constexpr QStringView kViewerPictureFile = u"5.jpg";
+inline constexpr QStringView kBookmarksPictureFile = u"6.jpg";
 inline constexpr QStringView kReaderContentsFile = u"1.txt"; // the reader's creation
 inline constexpr QStringView kMenuContentsFile = u"x.txt";   // every show of the main menu
 inline constexpr QStringView kViewerPageFile = u"1.htm";
@@ -71,8 +73,10 @@ StagedFile StageResource(QStringView name, QStringView type, const QString &file
 // or a write failure; on every failure but the missing chapter the file is
 // deleted. A stream cut short stages what inflated, without error.
 StagedFile StageChapter(int n);
-// Same, into any path (tests, benchmarks, tools).
-StagedFile StageChapterTo(int n, const QString &file);
+// Same, into any path (tests, benchmarks, tools). With `inflated`, the bytes
+// written are also left there (its storage reused), for a caller that would
+// otherwise read the file straight back; on failure it holds nothing sure.
+StagedFile StageChapterTo(int n, const QString &file, QByteArray *inflated = nullptr);
 // Deletes a scratch file; failures are ignored.
 void DeleteScratchFile(const QString &file);
 

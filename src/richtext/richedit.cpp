@@ -35,6 +35,20 @@ namespace richtext {
 
 namespace {
 
+// The most characters of `text` in a row where a line cannot break.
+qsizetype longestStretch(QStringView text)
+{
+    qsizetype longest = 0, run = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool breaks =
+            u == u' ' || u == u'\t' || u == 0x2029 || u == 0x2028 || isFrameMarker(u) || c.isSpace();
+        run = breaks ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 // Reads the file at `path` into `bytes`, reusing its storage: a hidden control
 // that reads chapter after chapter allocates only to grow. Sized by the file,
 // and read on to its end should it have grown since. False when it cannot be
@@ -73,6 +87,20 @@ bool readWholeFile(const QString &path, QByteArray &bytes)
 
 } // namespace
 
+TooLongToShow::TooLongToShow(What what, qsizetype characters)
+    : m_message((what == Characters
+                     ? QStringLiteral("This chapter is too long to show: it holds %1 characters, "
+                                      "and the reader shows at most %2")
+                           .arg(characters)
+                           .arg(kShowLimit)
+                     : QStringLiteral("This chapter cannot be shown: it holds %1 characters "
+                                      "without a space or a line end, and the reader shows at "
+                                      "most %2")
+                           .arg(characters)
+                           .arg(kLongestStretch))
+                    .toUtf8())
+{ }
+
 RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 {
     setReadOnly(true);
@@ -98,19 +126,46 @@ RichEdit::~RichEdit() = default;
 
 void RichEdit::loadFromFile(const QString &path)
 {
-    if (!readWholeFile(path, m_bytes))
-        m_bytes.resize(0);
+    if (!readWholeFile(path, m_incoming))
+        m_incoming.resize(0);
     loaded();
 }
 
 void RichEdit::loadFromBytes(QByteArrayView bytes)
 {
-    m_bytes = bytes.toByteArray();
+    m_incoming = bytes.toByteArray();
     loaded();
+}
+
+void RichEdit::loadFromBuffer(QByteArray &bytes)
+{
+    m_incoming.swap(bytes);
+    loaded();
+    bytes.swap(m_incoming);
 }
 
 void RichEdit::loaded()
 {
+    // A file this small cannot hold more characters than the limit (a
+    // character takes at least a byte of RTF or text, generated list
+    // numbers a few per paragraph), nor a stretch that lays out slowly
+    // (this many characters in one take a tenth of a second); a larger one
+    // is counted by reading its text, which the control then keeps, before
+    // anything is replaced.
+    constexpr qsizetype kNeverTooLong = kShowLimit / 16;
+    const bool counted = !m_textOnly && m_incoming.size() > kNeverTooLong;
+    if (counted) {
+        loadTextInto(m_incoming, m_counted);
+        if (m_counted.size() > kShowLimit) {
+            const qsizetype characters = m_counted.size();
+            m_counted = QString();
+            throw TooLongToShow(TooLongToShow::Characters, characters);
+        }
+        if (const qsizetype stretch = longestStretch(m_counted); stretch > kLongestStretch)
+            throw TooLongToShow(TooLongToShow::Stretch, stretch);
+    }
+    m_bytes.swap(m_incoming);
+    m_incoming.resize(0);
     m_selStart = 0;
     m_selLength = 0;
     m_scrollPending = false;
@@ -123,15 +178,20 @@ void RichEdit::loaded()
     }
     // A shown control needs the document at once, and its text is the
     // document's; a hidden one (the search's) reads only the text.
-    if (isVisible())
+    if (counted) {
+        m_text.swap(m_counted);
+        if (isVisible())
+            ensureBuilt();
+    } else if (isVisible()) {
         ensureBuilt(true);
-    else
+    } else {
         loadTextInto(m_bytes, m_text);
+    }
 }
 
 void RichEdit::clearContent()
 {
-    m_bytes.resize(0);
+    m_incoming.resize(0);
     loaded();
 }
 
@@ -261,9 +321,11 @@ QMimeData *RichEdit::createMimeDataFromSelection() const
     auto *mime = new QMimeData;
     mime->setHtml(fragment.toHtml());
     // The plain text from the text's own order (a couplet's first hemistich
-    // first), without the note marks, a hemistich to a line.
+    // first), without the note marks, a hemistich to a line; a picture's
+    // object character is no text.
     const auto [start, end] = selection();
-    mime->setText(copyText(QStringView(m_text).sliced(start, end - start)));
+    mime->setText(
+        copyText(QStringView(m_text).sliced(start, end - start)).remove(QChar::ObjectReplacementCharacter));
     return mime;
 }
 
@@ -358,14 +420,28 @@ void RichEdit::setTextScale(double factor)
     m_textScale = factor;
     if (!m_built)
         return;
-    const int top = textPosition(cursorForPosition(QPoint(viewport()->width() / 2, 0)).position());
+    const int top = topPosition();
     scaleText(*document(), factor);
     // The couplets are measured again at the new size.
     m_fitWidth = -1;
     fitToWidth();
     // The line that was at the top stays at the top.
+    scrollToTop(top);
+}
+
+int RichEdit::topPosition()
+{
+    ensureBuilt();
+    // Just inside the view: at its very edge the line above the top one,
+    // whose spacing ends there, may be taken.
+    return textPosition(cursorForPosition(QPoint(viewport()->width() / 2, 2)).position());
+}
+
+void RichEdit::scrollToTop(int position)
+{
+    ensureBuilt();
     QTextCursor c(document());
-    c.setPosition(documentPosition(top));
+    c.setPosition(documentPosition(clampPosition(position)));
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(bar->value() + cursorRect(c).top());
 }
@@ -385,6 +461,9 @@ void RichEdit::replaceDocument(QTextDocument *doc)
 {
     // The control deletes the document it made itself; ours it leaves alone.
     QPointer<QTextDocument> old = document();
+    // Tints on the old text (a search's hits) go with it: the control would
+    // otherwise repaint them through cursors of a deleted document.
+    setExtraSelections({});
     setDocument(doc);
     setUndoRedoEnabled(false);
     if (old && old->parent() == this)
@@ -576,6 +655,7 @@ void RichEdit::mouseReleaseEvent(QMouseEvent *event)
     if (pressed.note != 0 && noteAt(pos) == pressed) {
         const int to = notePosition(pressed.note, !pressed.inText);
         if (to >= 0) {
+            emit noteJump(to);
             setSelStart(to);
             scrollCaret();
             markLanding(to);

@@ -17,7 +17,38 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <exception>
+
 namespace richtext {
+
+// The most characters a control shows. Qt lays a document out lazily, a
+// screen first and the rest from a timer between events, but anything that
+// needs a position far down (Ctrl+End, the scroll bar dragged to the end, a
+// found word near the end) lays out everything before it at once: about 3
+// million characters a second here, so a 40 MB chapter held the window for
+// seconds. At this limit that stays near a third of a second, and the
+// document and its layout near 100 MB; the largest chapter of the large
+// test book has 124,000 characters.
+inline constexpr qsizetype kShowLimit = 1'000'000;
+// The most characters a control shows without a space or a line end between
+// them. Where a line has nowhere to break, Qt's line breaking takes time that
+// grows with the square root of the stretch for every character: 1,000,000
+// characters in stretches of this length lay out in about 0.3 s, in one
+// stretch in tens of seconds. No word of a real book comes near it.
+inline constexpr qsizetype kLongestStretch = 1000;
+
+// A chapter refused by a control that shows its text, for holding more
+// characters than kShowLimit, or a stretch longer than kLongestStretch. The
+// message says which and by how much.
+class TooLongToShow : public std::exception {
+public:
+    enum What { Characters, Stretch };
+    TooLongToShow(What what, qsizetype characters);
+    const char *what() const noexcept override { return m_message.constData(); }
+
+private:
+    QByteArray m_message;
+};
 
 class RichEdit : public QTextEdit {
     Q_OBJECT
@@ -27,9 +58,19 @@ public:
 
     // Replaces the whole content with the file: RTF, or plain text when the
     // file is not RTF. A file that cannot be read leaves the control empty.
+    // A control that shows its text (all but setTextOnly ones) throws
+    // TooLongToShow for more than kShowLimit characters, or a longer stretch
+    // than kLongestStretch, and keeps what it held.
     void loadFromFile(const QString &path);
     void loadFromBytes(QByteArrayView bytes);
+    // The same from `bytes`, which it takes without a copy; `bytes` gets
+    // back the buffer the control held, to be filled again.
+    void loadFromBuffer(QByteArray &bytes);
     void clearContent();
+
+    // A control that is never shown and is read only for its text (the
+    // search's): it takes chapters of any length.
+    void setTextOnly(bool textOnly) { m_textOnly = textOnly; }
 
     // The character sequence positions refer to.
     const QString &text() const;
@@ -55,7 +96,12 @@ public:
     void setSelStart(int start);   // collapses the selection at start
     void setSelLength(int length); // keeps the start
     void scrollCaret();            // brings the caret into view (on show if hidden)
-    void copySelection();          // rich and plain text to the clipboard
+    // The position at the start of the line at the top of the view, and a
+    // scroll that puts the line of `position` there (as near as the end of
+    // the text allows). Both build the document; a shown view only.
+    int topPosition();
+    void scrollToTop(int position);
+    void copySelection(); // rich and plain text to the clipboard
     // The couplets the selection touches, or the one at the caret, as copy
     // gives them (copyText), with their numbers in the chapter (from 1) and
     // the poem's heading; an empty text where there is no couplet.
@@ -108,6 +154,9 @@ public:
 
 signals:
     void linkActivated(const QString &url);
+    // A click on a note mark (or on a note's number) is about to move the
+    // caret to `to`; the way back hears of it first.
+    void noteJump(int to);
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -123,7 +172,8 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
-    // Takes m_bytes as the new content.
+    // Takes m_incoming as the new content; throws TooLongToShow first if it
+    // is refused.
     void loaded();
     // Builds the document if it is not built; with `takeText`, the control's
     // text is then taken from it (it is the same text, read once).
@@ -142,7 +192,10 @@ private:
     std::pair<int, int> selection() const;
 
     QString m_text;
-    QByteArray m_bytes; // the loaded file, kept until the document is built
+    QByteArray m_bytes;    // the loaded file, kept until the document is built
+    QByteArray m_incoming; // a file being loaded, until it is taken
+    QString m_counted;     // its text, when it had to be counted
+    bool m_textOnly = false;
     bool m_built = false;
     PositionMap m_map;   // of the built document
     int m_fitWidth = -1; // the width the couplets were laid out for

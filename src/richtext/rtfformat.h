@@ -94,9 +94,10 @@ struct BlockFormat {
     int32_t spaceAfter = 0;
     int32_t lineSpacing = 0;   // \sl: 0 is single
     bool lineMultiple = false; // \slmult1: lineSpacing is in 240ths of a line
-    // A list item: the \ls it names (0: none) and its level (\ilvl); the
-    // item's label, where there is one, begins its text.
-    int32_t list = 0;
+    // A list item: the \ls it names (-1: none; 0 is a list where the
+    // document defines one) and its level (\ilvl); the item's label, where
+    // there is one, begins its text.
+    int32_t list = -1;
     uint8_t listLevel = 0;
     // The paragraph's level in the document's outline (\outlinelevelN, or a
     // heading style's), -1 for body text: a chapter's title is its first

@@ -35,6 +35,17 @@ enum class Kw : uint16_t {
     Uc,
     U,
     Bin,
+    // Pictures.
+    Pict,
+    ShpPict,
+    NonShpPict,
+    PngBlip,
+    JpegBlip,
+    OtherBlip,
+    PicWGoal,
+    PicHGoal,
+    PicScaleX,
+    PicScaleY,
     // Font table.
     F,
     FCharset,
@@ -154,6 +165,7 @@ enum class Kw : uint16_t {
     Ls,
     Ilvl,
     ListText,
+    LevelMarker,
     Lang,
     // Notes.
     ChFtn,

@@ -89,6 +89,9 @@ bool ListTable::keyword(Kw kw, bool has, int32_t param, State &st)
         st.dest = Dest::LevelNumbers;
         beginLevelNumbers();
         break;
+    case Kw::LevelMarker:
+        st.dest = Dest::LevelMarker;
+        break;
     case Kw::ListId:
         setListId(param);
         break;
@@ -132,6 +135,12 @@ void ListTable::text(Dest dest, const unsigned char *s, size_t n)
     if (dest == Dest::LevelText) {
         for (size_t i = 0; i < n; ++i)
             levelText(s[i] < 0x20 ? char16_t(s[i]) : char16_t(0xF000 + s[i]));
+    } else if (dest == Dest::LevelMarker) {
+        // Marker names and the text around them are ASCII.
+        for (size_t i = 0; i < n; ++i) {
+            if (s[i] >= 0x20 && s[i] < 0x80)
+                levelMarker(s[i]);
+        }
     } else {
         for (size_t i = 0; i < n; ++i) {
             if (s[i] < 0x20)

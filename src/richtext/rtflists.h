@@ -36,12 +36,12 @@ public:
 
     // ---- the reader's hand-off ----
     // A control word in the list tables (\listtable's group and the groups
-    // in it), which may begin a \leveltext or \levelnumbers destination;
-    // false for those that mean there what they mean elsewhere (\uN,
-    // \bin...).
+    // in it), which may begin a \leveltext, \levelnumbers or \levelmarker
+    // destination; false for those that mean there what they mean elsewhere
+    // (\uN, \bin...).
     bool keyword(Kw kw, bool has, int32_t param, State &st);
-    // The bytes of a \leveltext or \levelnumbers group (`dest`), plain or
-    // from \'hh escapes.
+    // The bytes of a \leveltext, \levelnumbers or \levelmarker group
+    // (`dest`), plain or from \'hh escapes.
     void text(Dest dest, const unsigned char *s, size_t n);
 
     // ---- reading the tables, in document order ----

@@ -54,6 +54,34 @@ void PictureReader::begin()
     m_scaleX = m_scaleY = 100;
 }
 
+bool PictureReader::keyword(Kw kw, int32_t param)
+{
+    switch (kw) {
+    case Kw::PngBlip:
+    case Kw::JpegBlip:
+        setKind(Kind::Shown);
+        break;
+    case Kw::OtherBlip:
+        setKind(Kind::Other);
+        break;
+    case Kw::PicWGoal: // twips
+        m_goalWidth = param;
+        break;
+    case Kw::PicHGoal:
+        m_goalHeight = param;
+        break;
+    case Kw::PicScaleX: // percent
+        m_scaleX = param;
+        break;
+    case Kw::PicScaleY:
+        m_scaleY = param;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
 void PictureReader::setKind(Kind kind)
 {
     m_kind = kind;

@@ -14,6 +14,7 @@
 // and the document count the same object characters.
 
 #include "rtfformat.h"
+#include "rtfkeywords.h"
 
 #include <QByteArray>
 
@@ -39,16 +40,11 @@ public:
     // layout of it; a book's chapter holds a few.
     static constexpr size_t MaxPictures = 256;
 
-    enum class Kind : uint8_t { Unknown, Shown, Other }; // \pngblip or \jpegblip; a metafile or bitmap
-
     // A \pict group begins.
     void begin();
-    void setKind(Kind kind);
-    // \picwgoal, \pichgoal (twips) and \picscalex, \picscaley (percent).
-    void setGoalWidth(int32_t twips) { m_goalWidth = twips; }
-    void setGoalHeight(int32_t twips) { m_goalHeight = twips; }
-    void setScaleX(int32_t percent) { m_scaleX = percent; }
-    void setScaleY(int32_t percent) { m_scaleY = percent; }
+    // A control word of the picture group (its kind, its shown size); false
+    // for the others.
+    bool keyword(Kw kw, int32_t param);
     // The picture's data: hex digits (white space between them, as writers
     // break their lines, is passed over), or the raw bytes of \bin.
     void hex(const unsigned char *s, size_t n);
@@ -60,6 +56,9 @@ public:
     int finish(RtfTables &tables, bool keepData);
 
 private:
+    enum class Kind : uint8_t { Unknown, Shown, Other }; // \pngblip or \jpegblip; a metafile or bitmap
+    void setKind(Kind kind);
+
     QByteArray m_data;
     Kind m_kind = Kind::Unknown;
     bool m_tooLarge = false;

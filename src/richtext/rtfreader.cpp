@@ -2,8 +2,8 @@
 // document's structure (paragraphs, tables, list labels). What a destination
 // does with its words and text is in its own unit: the font and colour
 // tables (rtftables), fields and links (rtffields), notes (rtfnotes), the
-// \upr pair (rtfupr), the list tables (rtflists); words that only set a
-// value are in the setter table (rtfsetters).
+// \upr pair (rtfupr), the list tables (rtflists), pictures (rtfpicture);
+// words that only set a value are in the setter table (rtfsetters).
 #include "rtfreader.h"
 
 #include "codepage.h"
@@ -11,6 +11,7 @@
 #include "rtfkeywords.h"
 #include "rtflists.h"
 #include "rtfnotes.h"
+#include "rtfpicture.h"
 #include "rtfsetters.h"
 #include "rtfstate.h"
 #include "rtfstory.h"
@@ -40,7 +41,8 @@ constexpr size_t MaxWord = 32;        // control word letters, as RTF defines th
 constexpr qsizetype MaxListText = 64; // a stored label (\listtext); word processors write a few characters
 // The destinations keep their own limits: the font and colour tables
 // (rtftables.h), fields (rtffields.h), notes (rtfnotes.h), the list tables
-// (rtflists.h); the values words set, theirs (rtfsetters.h).
+// (rtflists.h), pictures (rtfpicture.h); the values words set, theirs
+// (rtfsetters.h).
 
 constexpr std::array<bool, 256> specialBytes()
 {
@@ -228,7 +230,8 @@ private:
     {
         const unsigned char *p = m_p;
         int skip = m_skip;
-        int32_t font = textFont(); // the font of `cp`
+        int32_t font = textFont(); // the font of `cp`, and whether the text chose it
+        bool chosen = m_st.fontChosen;
         const bool formatless = m_formatless;
         char16_t buffer[1024];
         char16_t *o = buffer;
@@ -329,8 +332,9 @@ private:
                     // names the same font for both directions on every run.
                     skip = 0;
                     p = q;
-                    if (textFont() != font) {
+                    if (textFont() != font || m_st.fontChosen != chosen) {
                         font = textFont();
+                        chosen = m_st.fontChosen;
                         cp = codePage();
                         if (cp.isDoubleByte()) {
                             commit();
@@ -402,15 +406,23 @@ private:
             break;
         case Dest::LevelText:
         case Dest::LevelNumbers:
+        case Dest::LevelMarker:
             m_lists.text(m_st.dest, s, n);
             break;
         case Dest::ListText:
-            if (m_listText.size() < MaxListText)
-                codePage().decode(QByteArrayView(s, qsizetype(std::min<size_t>(n, size_t(MaxListText)))),
-                                  m_listText);
+            if (m_listText.size() + qsizetype(std::min<size_t>(n, size_t(MaxListText))) > MaxListText) {
+                listTextHoldsItem();
+                textSpan(s, n);
+                break;
+            }
+            codePage().decode(QByteArrayView(s, qsizetype(n)), m_listText);
+            break;
+        case Dest::Picture:
+            m_pictures.hex(s, n);
             break;
         case Dest::Skip:
         case Dest::Upr:
+        case Dest::ShapePicture:
         case Dest::ListTable:
             break;
         }
@@ -442,7 +454,19 @@ private:
     {
         return m_st.cf.has(CharFormat::RightToLeft) ? m_st.cf.assocFont : m_st.cf.font;
     }
-    const CodePage &codePage() { return m_fonts.codePage(textFont()); }
+    // The code page of the text's font. Before the text chooses a font, the
+    // document's: a writer encodes the text with the code page it names
+    // (\ansicpg), and LibreOffice reads it so even where the default font's
+    // charset says otherwise.
+    const CodePage &codePage()
+    {
+        if (!m_st.fontChosen) {
+            if (m_documentCodePage.number() != m_tables.codePage)
+                m_documentCodePage = CodePage(m_tables.codePage);
+            return m_documentCodePage;
+        }
+        return m_fonts.codePage(textFont());
+    }
 
     void prepareRun()
     {
@@ -504,9 +528,19 @@ private:
     void appendChar(char16_t c)
     {
         if (!textShown()) {
-            if (m_st.dest == Dest::ListText && m_listText.size() < MaxListText)
+            if (m_st.dest != Dest::ListText)
+                return;
+            if (c == '\r' || c == '\n' || c == 0x2029) {
+                paragraph();
+                return;
+            }
+            if (m_listText.size() < MaxListText) {
                 m_listText += QChar(c);
-            return;
+                return;
+            }
+            listTextHoldsItem();
+            if (!textShown())
+                return;
         }
         flushBytes();
         if (QChar::isHighSurrogate(c)) {
@@ -552,6 +586,8 @@ private:
 
     void paragraph()
     {
+        if (m_st.dest == Dest::ListText)
+            listTextHoldsItem(); // a paragraph ends inside the stored label
         if (!textShown())
             return;
         flushText();
@@ -579,10 +615,10 @@ private:
     {
         m_labelDue = false;
         const BlockFormat &bf = m_st.bf;
-        if (bf.list <= 0 && m_listText.isEmpty())
+        if (bf.list < 0 && m_listText.isEmpty())
             return; // the common paragraph, no list item
         QString text;
-        if (bf.list <= 0
+        if (bf.list < 0
             || !m_lists.nextLabel(bf.list, bf.listLevel, text, [this](unsigned char b, int32_t font) {
                    return m_fonts.levelChar(b, font);
                }))
@@ -667,9 +703,14 @@ private:
         if (m_stack.size() >= MaxDepth) {
             if (m_overflow++ == 0)
                 m_overflowDest = m_st.dest;
+            m_uprNext = false;
             return;
         }
         m_stack.push_back(m_st);
+        if (m_uprNext) {
+            m_uprNext = false;
+            m_st.dest = Dest::Skip; // the ANSI form of a bare \upr
+        }
     }
 
     void closeGroup()
@@ -701,6 +742,9 @@ private:
             m_listText.swap(m_bodyListText);
         }
         m_fields.endGroup(parent);
+        const int picture = m_st.dest == Dest::Picture && parent.dest != Dest::Picture
+            ? m_pictures.finish(m_tables, !m_formatless)
+            : -1;
         if (m_stack.size() == 1) {
             // The document's group is closed: what follows is not part of it.
             m_finalFormat = m_st.bf;
@@ -708,6 +752,8 @@ private:
         }
         m_st = parent;
         m_stack.pop_back();
+        if (picture >= 0)
+            insertPicture(picture);
     }
 
     // The rest of a group that is left out, read for its braces and \bin only.
@@ -818,7 +864,7 @@ private:
             endFallback();
             return;
         }
-        keyword(kw, has, param);
+        keyword(kw, has, param, groupStart);
     }
 
     void symbol(unsigned char c)
@@ -873,10 +919,13 @@ private:
         switch (kw) {
         case Kw::F:
             cf.font = param;
+            m_st.fontChosen = true;
             return true;
         case Kw::Af:
-            if (m_st.assocComplex)
+            if (m_st.assocComplex) {
                 cf.assocFont = param;
+                m_st.fontChosen = true;
+            }
             return true;
         case Kw::RtlCh:
         case Kw::LtrCh:
@@ -890,6 +939,7 @@ private:
             cf.assocFont = m_defaultAssocFont;
             cf.link = link;
             m_st.assocComplex = true;
+            m_st.fontChosen = true;
             return true;
         }
         default:
@@ -938,7 +988,8 @@ private:
         }
     }
 
-    void keyword(Kw kw, bool has, int32_t param)
+    // `groupStart`: the word is the first thing in its group.
+    void keyword(Kw kw, bool has, int32_t param, bool groupStart = false)
     {
         flushBytes();
         if (m_star) {
@@ -972,12 +1023,9 @@ private:
             m_st.dest = Dest::ListTable;
             break;
         case Kw::StyleSheet:
-            // Only the look and the outline come from styles; a reader of
-            // the characters alone passes the sheet over.
-            if (m_formatless)
-                m_st.dest = Dest::Skip;
-            else
-                m_styles.begin(m_st);
+            // Both consumers read the sheet: words in it that are not the
+            // styles' own (\ansi, \uc...) still act, and must act alike.
+            m_styles.begin(m_st);
             break;
         case Kw::S:
             if (const int8_t level = m_styles.level(param); level >= 0 && m_st.dest == Dest::Text)
@@ -1006,7 +1054,12 @@ private:
             noteMark();
             break;
         case Kw::Upr:
-            rtf::beginUpr(m_st);
+            // Written bare, without a group of its own, \upr is followed by
+            // the two forms as groups: only the next one is passed over.
+            if (groupStart)
+                rtf::beginUpr(m_st);
+            else
+                m_uprNext = nextIsGroup();
             break;
         case Kw::Ud:
             rtf::beginUd(m_st);
@@ -1025,6 +1078,19 @@ private:
             break;
         case Kw::Bin:
             binary(has, param);
+            break;
+        case Kw::Pict:
+            beginPicture();
+            break;
+        case Kw::ShpPict:
+            m_shppictGave = false;
+            m_st.dest = m_st.dest == Dest::Text ? Dest::ShapePicture : Dest::Skip;
+            break;
+        case Kw::NonShpPict:
+            // Word's alternative for readers that cannot show \shppict's
+            // picture: read only where that gave none.
+            m_st.dest = m_st.dest == Dest::Text && !m_shppictGave ? Dest::ShapePicture : Dest::Skip;
+            m_shppictGave = false;
             break;
         case Kw::F:
         case Kw::Plain:
@@ -1074,6 +1140,8 @@ private:
             return m_colors.keyword(kw, param);
         case Dest::StyleSheet:
             return m_styles.keyword(kw, has, param);
+        case Dest::Picture:
+            return m_pictures.keyword(kw, param);
         default:
             return false;
         }
@@ -1089,8 +1157,56 @@ private:
 
     void binary(bool has, int32_t param)
     {
-        if (has && param > 0)
-            m_p += std::min<ptrdiff_t>(param, m_end - m_p);
+        if (!has || param <= 0)
+            return;
+        const ptrdiff_t n = std::min<ptrdiff_t>(param, m_end - m_p);
+        if (m_st.dest == Dest::Picture)
+            m_pictures.binary(m_p, size_t(n));
+        m_p += n;
+    }
+
+    // True when the next byte, past line ends, opens a group.
+    bool nextIsGroup() const
+    {
+        const unsigned char *p = m_p;
+        while (p < m_end && (*p == '\r' || *p == '\n'))
+            ++p;
+        return p < m_end && *p == '{';
+    }
+
+    // ---- pictures ---------------------------------------------------------
+
+    // Where a picture stands in the text: in the text itself, or in a
+    // \shppict group there.
+    bool pictureShown() const
+    {
+        return (m_st.dest == Dest::Text || m_st.dest == Dest::ShapePicture)
+            && (!m_st.cf.has(CharFormat::Hidden) || m_options.showHidden);
+    }
+
+    void beginPicture()
+    {
+        if (!pictureShown()) {
+            m_st.dest = Dest::Skip;
+            return;
+        }
+        m_st.dest = Dest::Picture;
+        m_pictures.begin();
+    }
+
+    // The picture's object character, a run of its own.
+    void insertPicture(int picture)
+    {
+        if (!pictureShown())
+            return;
+        if (m_st.dest == Dest::ShapePicture)
+            m_shppictGave = true;
+        flushText();
+        const CharFormat saved = m_st.cf;
+        m_st.cf.picture = picture;
+        put(ObjectCharacter);
+        flushText();
+        m_st.cf = saved;
     }
 
     void unicode(int32_t param)
@@ -1132,9 +1248,28 @@ private:
         if (m_st.dest == Dest::Text) {
             m_st.dest = Dest::ListText;
             m_listText.clear();
+            m_listTextDepth = m_stack.size();
         } else {
             m_st.dest = Dest::Skip;
         }
+    }
+
+    // The writer put the list item itself in its \listtext group, as AbiWord
+    // does: a paragraph ends there, or more comes than any label holds. What
+    // came before the first tab, with the tab, is the stored label; the rest,
+    // and all that follows in the group, is the item's text.
+    void listTextHoldsItem()
+    {
+        for (size_t k = m_listTextDepth; k < m_stack.size(); ++k) {
+            if (m_stack[k].dest == Dest::ListText)
+                m_stack[k].dest = Dest::Text;
+        }
+        m_st.dest = Dest::Text;
+        QString gathered;
+        gathered.swap(m_listText);
+        const qsizetype tab = gathered.indexOf(u'\t');
+        m_listText = gathered.left(tab + 1);
+        appendString(gathered.sliced(tab + 1));
     }
 
     // The bytes not yet read.
@@ -1207,6 +1342,7 @@ private:
             m_sink.text(LeftOutMark, CharFormat{});
             BlockFormat mark;
             mark.rightToLeft = true; // the mark is Persian
+            mark.alignment = BlockFormat::Center;
             m_sink.blockFormat(mark);
         }
     }
@@ -1250,10 +1386,15 @@ private:
     rtf::ListTable m_lists;
     bool m_labelDue = true;     // the open paragraph's label is still to be made
     QString m_listText;         // the open paragraph's stored label (\listtext)
+    size_t m_listTextDepth = 0; // the stack depth of the open \listtext group
     bool m_bodyLabelDue = true; // the same for the body while a note is read
     QString m_bodyListText;
 
     rtf::Fields m_fields{m_tables};
+    rtf::PictureReader m_pictures;
+    bool m_shppictGave = false; // the last \shppict showed its picture
+    bool m_uprNext = false;     // the next group is a bare \upr's ANSI form
+    CodePage m_documentCodePage{1252};
     rtf::Notes m_notes;
     // What the one-line setters change (declared last: it refers to the others).
     rtf::Settings m_settings{m_st,

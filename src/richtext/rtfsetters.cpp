@@ -102,7 +102,7 @@ constexpr std::array<Setter, size_t(Kw::Count)> Setters = [] {
     set(Kw::KeepN, [](S s, bool has, int32_t p) { s.st.bf.keepWithNext = on(has, p); });
     set(Kw::InTbl, [](S s, bool has, int32_t p) { if (on(has, p)) s.st.itap = std::max<uint8_t>(s.st.itap, 1); });
     set(Kw::Itap, [](S s, bool, int32_t p) { s.st.itap = uint8_t(std::clamp(p, 0, 64)); });
-    set(Kw::Ls, [](S s, bool, int32_t p) { s.st.bf.list = std::max(p, 0); });
+    set(Kw::Ls, [](S s, bool has, int32_t p) { s.st.bf.list = has && p >= 0 ? p : -1; });
     set(Kw::Ilvl, [](S s, bool, int32_t p) { s.st.bf.listLevel = uint8_t(std::clamp(p, 0, ListTable::Levels - 1)); });
 
     // The row being defined.

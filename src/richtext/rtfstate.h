@@ -25,7 +25,10 @@ enum class Dest : uint8_t {
     ListTable,
     LevelText,
     LevelNumbers,
-    ListText
+    LevelMarker,
+    ListText,
+    ShapePicture, // \shppict, \nonshppict: their pictures only
+    Picture
 };
 
 struct State {
@@ -39,6 +42,9 @@ struct State {
     uint8_t itap = 0;         // table nesting of the paragraph
     uint8_t fields = 0;       // fields open around this group
     bool assocComplex = true; // \af names the right-to-left font (not so after \loch, \hich, \dbch)
+    // A font was chosen (\f, \af, \plain): until then text is in the
+    // document's code page, whatever the default font's charset says.
+    bool fontChosen = false;
 };
 
 } // namespace richtext::rtf

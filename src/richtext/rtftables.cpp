@@ -86,11 +86,31 @@ void FontTable::beginEntry(int number)
     changed();
 }
 
+namespace {
+
+// Fonts that draw their own signs at the code points of letters. Writers
+// that know them give them \fcharset2; some name them only, and a word
+// processor reads them as symbol fonts all the same.
+bool isSymbolFont(const QString &name)
+{
+    static const char *const Names[] = {"Symbol",   "Wingdings", "Wingdings 2",   "Wingdings 3",
+                                        "Webdings", "Marlett",   "Zapf Dingbats", "ZapfDingbats"};
+    for (const char *n : Names) {
+        if (name.compare(QLatin1StringView(n), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void FontTable::endEntry()
 {
     if (FontEntry *fe = entry(); fe && !m_name.isEmpty()) {
         const int cp = fe->codePage ? fe->codePage : m_tables.codePage;
         fe->name = decodeCodePage(m_name, cp).trimmed();
+        if (!m_cpgSet && isSymbolFont(fe->name))
+            fe->codePage = codePageOfCharset(2);
     }
     m_name.clear();
 }

@@ -5,24 +5,37 @@
 #include "app/errorbox.h"
 #include "app/names.h"
 #include "app/opener.h"
+#include "app/places.h"
 #include "app/readingview.h"
 #include "app/textsize.h"
+#include "content/bookinfo.h"
+#include "content/failure.h"
 #include "content/persiantext.h"
+#include "content/pick.h"
 #include "content/staging.h"
+#include "content/statefiles.h"
 #include "print/print.h"
 #include "richtext/richedit.h"
+#include "windows/bookmarks.h"
 #include "windows/search.h"
 #include "windows/work.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QRandomGenerator>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 
 namespace windows {
 
@@ -42,6 +55,7 @@ Tbookf::Tbookf(QWidget *parent)
     setObjectName(QStringLiteral("bookf"));
     createControls();
     connectHandlers();
+    connectMemory();
     // A failing creation step is reported and the window is still created;
     // the contents list then stays empty for this run.
     app::guarded([this] { FormCreate(); });
@@ -97,12 +111,12 @@ void Tbookf::createControls()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N1 = PopupMenu1->addAction(QStringLiteral("نسخ"));
     N1->setObjectName(QStringLiteral("N1"));
-    N2 = PopupMenu1->addAction(QStringLiteral("نسخ بیت با نشانی"));
-    N2->setObjectName(QStringLiteral("N2"));
+    N3 = PopupMenu1->addAction(QStringLiteral("نسخ بیت با نشانی"));
+    N3->setObjectName(QStringLiteral("N3"));
     // The key is the window's (below); the menu only names it.
-    N2->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    N2->setShortcutContext(Qt::WidgetShortcut);
-    N2->setShortcutVisibleInContextMenu(true);
+    N3->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    N3->setShortcutContext(Qt::WidgetShortcut);
+    N3->setShortcutVisibleInContextMenu(true);
     RichEdit1->setContextMenu(PopupMenu1);
 
     // The declared order of the text controls, then find next beside the
@@ -130,9 +144,9 @@ void Tbookf::connectHandlers()
         ReadingView->hideContents();
     });
     connect(N1, &QAction::triggered, this, [this] { app::guarded([this] { N1Click(); }); });
-    connect(N2, &QAction::triggered, this, [this] { app::guarded([this] { N2Click(); }); });
+    connect(N3, &QAction::triggered, this, [this] { app::guarded([this] { N3Click(); }); });
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-                [this] { app::guarded([this] { N2Click(); }); });
+                [this] { app::guarded([this] { N3Click(); }); });
     // A link in the chapter opens as the main menu's web sites do.
     connect(RichEdit1, &richtext::RichEdit::linkActivated, this,
             [](const QString &url) { app::guarded([&url] { app::OpenWebSite(url); }); });
@@ -160,8 +174,16 @@ void Tbookf::stepChapter(int step)
 
 bool Tbookf::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
-        m_rowAtPress = ListBox1->currentRow();
+    if (event->type() == QEvent::MouseButtonPress) {
+        // The mouse's back and forward buttons, wherever in the window.
+        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+            app::guarded([this, button] { button == Qt::BackButton ? goBack() : goForward(); });
+            return true;
+        }
+        if (watched == ListBox1->viewport())
+            m_rowAtPress = ListBox1->currentRow();
+    }
     return app::SkinnedWindow::eventFilter(watched, event);
 }
 
@@ -207,6 +229,7 @@ void Tbookf::FormShow()
     RichEdit1->scrollCaret();
     // The windows carry the stay-on-top hint themselves; nothing to raise here.
     LoadBackground();
+    applyPendingTop();
 }
 
 void Tbookf::ListBox1Click()
@@ -214,11 +237,292 @@ void Tbookf::ListBox1Click()
     const int row = ListBox1->currentRow();
     if (row < 0)
         return;
+    const content::Place from = place();
+    loadChapter(row + 1);
+    m_history.go(from, {row + 1, 0});
+}
+
+void Tbookf::loadChapter(int chapter)
+{
     content::EnsureScratchFolder();
     // Staging first: a chapter that cannot be staged leaves the view as it was.
-    const content::StagedFile chapter = content::StageChapter(row + 1);
-    RichEdit1->loadFromFile(chapter.path());
+    const content::StagedFile staged = content::StageChapter(chapter);
+    RichEdit1->loadFromFile(staged.path());
     RichEdit1->scrollCaret();
+    m_chapter = chapter;
+}
+
+// The reader that remembers: where it stopped, bookmarks, the way back, the
+// fal and a chapter by its number.
+
+void Tbookf::connectMemory()
+{
+    N2 = PopupMenu1->addAction(QString());
+    N2->setObjectName(QStringLiteral("N2"));
+    connect(N2, &QAction::triggered, this, [this] { app::guarded([this] { toggleBookmark(); }); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this,
+            [this] { app::guarded([this] { updateBookmarkAction(); }); });
+    updateBookmarkAction();
+
+    app::addKey(this, QKeySequence(Qt::ALT | Qt::Key_Left), [this] { goBack(); });
+    app::addKey(this, QKeySequence(Qt::ALT | Qt::Key_Right), [this] { goForward(); });
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToChapter(); });
+    app::addKey(this, Qt::Key_F3, [this] { walkHits(1); });
+    app::addKey(this, QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { walkHits(-1); });
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_B), [this] {
+        if (!bookmarksf)
+            return;
+        if (const std::optional<content::PassageKey> key = bookmarksf->choose())
+            openPassage(*key);
+    });
+    for (QWidget *control : {static_cast<QWidget *>(RichEdit1->viewport()), static_cast<QWidget *>(Image1),
+                             static_cast<QWidget *>(Edit1)})
+        control->installEventFilter(this);
+    // A note followed is a move, and so is the way back from it.
+    connect(RichEdit1, &richtext::RichEdit::noteJump, this, [this](int to) {
+        m_history.go(place(), {m_chapter, to});
+    });
+    // Wherever the reader is left, it is remembered; also when the run ends
+    // with the window open.
+    connect(this, &SkinnedWindow::hidden, this, [this] { rememberPlace(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            rememberPlace();
+    });
+}
+
+content::Place Tbookf::place()
+{
+    if (m_chapter == 0)
+        return {};
+    return {m_chapter, RichEdit1->topPosition()};
+}
+
+void Tbookf::showPlace(const content::Place &to)
+{
+    if (to.chapter != m_chapter)
+        loadChapter(to.chapter);
+    {
+        const QSignalBlocker quiet(ListBox1);
+        ListBox1->setCurrentRow(to.chapter - 1);
+    }
+    m_pendingTop = to.position;
+    if (isVisible())
+        applyPendingTop();
+}
+
+void Tbookf::applyPendingTop()
+{
+    const int top = std::exchange(m_pendingTop, -1);
+    if (top < 0)
+        return;
+    {
+        // The show handler set the list from the last search hit; the
+        // view holds this chapter.
+        const QSignalBlocker quiet(ListBox1);
+        ListBox1->setCurrentRow(m_chapter - 1);
+    }
+    RichEdit1->setSelStart(top);
+    RichEdit1->scrollToTop(top);
+    // Once more when the show's layout has settled.
+    QTimer::singleShot(0, RichEdit1, [this, top] { RichEdit1->scrollToTop(top); });
+}
+
+void Tbookf::openChapter(int chapter)
+{
+    if (chapter < 1 || chapter > ListBox1->count())
+        return;
+    const content::Place from = place();
+    showPlace({chapter, 0});
+    m_history.go(from, {chapter, 0});
+}
+
+bool Tbookf::openPassage(const content::PassageKey &key)
+{
+    if (key.chapter < 1 || key.chapter > ListBox1->count())
+        return false;
+    const content::Place from = place();
+    if (key.chapter != m_chapter)
+        loadChapter(key.chapter);
+    int position = app::passagePosition(*RichEdit1, key);
+    if (position < 0)
+        position = std::max(0, app::passagePosition(*RichEdit1, {key.chapter, key.passage, {}}));
+    showPlace({key.chapter, position});
+    m_history.go(from, {key.chapter, position});
+    return true;
+}
+
+std::optional<content::ResumePoint> Tbookf::remembered() const
+{
+    // This run's own, even if it could not be saved; else the last run's.
+    if (m_remembered)
+        return m_remembered;
+    std::optional<content::ResumePoint> point = content::loadResume(content::state::stateFolder());
+    if (point && point->at.chapter > ListBox1->count())
+        return std::nullopt;
+    return point;
+}
+
+bool Tbookf::continueReading()
+{
+    const std::optional<content::ResumePoint> point = remembered();
+    if (!point)
+        return false;
+    if (point->textSize > 0)
+        TextSize->setPixelSize(point->textSize);
+    return openPassage(point->at);
+}
+
+bool Tbookf::openFal()
+{
+    const int chapter = content::drawFal(content::falPool(content::bookInfo(), ListBox1->count()),
+                                         *QRandomGenerator::global());
+    if (chapter == 0)
+        return false;
+    openChapter(chapter);
+    return true;
+}
+
+void Tbookf::hitOpened(const content::Place &from, int record)
+{
+    const content::Tser_table &hit = SearchResults[record];
+    m_chapter = hit.Chapter;
+    m_hitRecord = record;
+    m_hitRun = searchf->SearchRun;
+    m_history.go(from, {hit.Chapter, hit.Start});
+    tintHits();
+}
+
+void Tbookf::tintHits()
+{
+    QList<QTextEdit::ExtraSelection> tints;
+    QTextDocument *document = RichEdit1->formattedDocument();
+    QTextCharFormat tint;
+    tint.setBackground(QColor(0xf3, 0xd9, 0x8b)); // the skin's pale gold, under the selection's blue
+    for (int record = 1; record <= searchf->HitCount; ++record) {
+        const content::Tser_table &hit = SearchResults[record];
+        if (hit.Chapter != m_chapter)
+            continue;
+        QTextCursor cursor(document);
+        cursor.setPosition(hit.Start);
+        cursor.setPosition(hit.Start + hit.Length, QTextCursor::KeepAnchor);
+        tints.append({cursor, tint});
+    }
+    RichEdit1->setExtraSelections(tints);
+}
+
+void Tbookf::walkHits(int step)
+{
+    if (!searchf || m_hitRecord == 0 || m_hitRun != searchf->SearchRun)
+        return;
+    const int record = m_hitRecord + step;
+    if (record < 1 || record > searchf->HitCount) {
+        app::ShowMessage(QStringLiteral("نتيجه اي يافت نشد"));
+        return;
+    }
+    const content::Tser_table &hit = SearchResults[record];
+    const content::Place from = place();
+    if (hit.Chapter != m_chapter) {
+        loadChapter(hit.Chapter);
+        const QSignalBlocker quiet(ListBox1);
+        ListBox1->setCurrentRow(hit.Chapter - 1);
+        m_history.go(from, {hit.Chapter, hit.Start});
+    }
+    m_hitRecord = record;
+    tintHits();
+    RichEdit1->setSelStart(hit.Start);
+    RichEdit1->setSelLength(hit.Length);
+    RichEdit1->scrollCaret();
+}
+
+void Tbookf::goBack()
+{
+    if (const std::optional<content::Place> to = m_history.back(place()))
+        showPlace(*to);
+}
+
+void Tbookf::goForward()
+{
+    if (const std::optional<content::Place> to = m_history.forward(place()))
+        showPlace(*to);
+}
+
+void Tbookf::rememberPlace()
+{
+    if (m_chapter == 0)
+        return;
+    m_remembered = content::ResumePoint{
+        app::passageKey(*RichEdit1, m_chapter, app::topPassagePosition(*RichEdit1)), TextSize->pixelSize()};
+    try {
+        content::saveResume(content::state::stateFolder(), *m_remembered);
+    } catch (const content::Failure &) {
+        // A read-only or full disk: this run still continues from it.
+    }
+}
+
+std::optional<content::PassageKey> Tbookf::markOf(const content::PassageKey &key) const
+{
+    // By the couplet's text where both know it: a bookmark made before the
+    // book was rebuilt may keep another index for the same couplet.
+    const auto same = [&key](const content::Bookmark &b) {
+        if (b.at.chapter != key.chapter)
+            return false;
+        if (b.at.fingerprint.isEmpty() || key.fingerprint.isEmpty())
+            return b.at.passage == key.passage;
+        return b.at.fingerprint == key.fingerprint;
+    };
+    const std::vector<content::Bookmark> list = content::BookmarkStore(content::state::dataFolder()).load();
+    const auto found = std::find_if(list.cbegin(), list.cend(), same);
+    if (found == list.cend())
+        return std::nullopt;
+    return found->at;
+}
+
+void Tbookf::updateBookmarkAction()
+{
+    const bool on =
+        m_chapter != 0 && markOf(app::passageKey(*RichEdit1, m_chapter, RichEdit1->selStart())).has_value();
+    N2->setText(on ? QStringLiteral("برداشتن نشانه") : QStringLiteral("نشانه گذاشتن"));
+    N2->setEnabled(m_chapter != 0);
+}
+
+void Tbookf::toggleBookmark()
+{
+    if (m_chapter == 0)
+        return;
+    const int caret = RichEdit1->selStart();
+    const content::PassageKey key = app::passageKey(*RichEdit1, m_chapter, caret);
+    content::BookmarkStore store(content::state::dataFolder());
+    try {
+        if (const std::optional<content::PassageKey> mark = markOf(key))
+            store.remove(*mark);
+        else
+            store.add({key, app::passageWords(*RichEdit1, caret)});
+    } catch (const content::Failure &failure) {
+        throw content::Failure(QStringLiteral("نشانه ذخیره نشد. ") + failure.message());
+    }
+}
+
+void Tbookf::goToChapter()
+{
+    const int count = ListBox1->count();
+    if (count == 0)
+        return;
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("GoToChapter"));
+    dialog.setWindowTitle(app::WindowTitle(app::names::reader));
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(QStringLiteral("شماره در فهرست (۱ تا %1):").arg(app::names::persianNumber(count)));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int chapter = content::parseChapterNumber(dialog.textValue(), count);
+    if (chapter == 0) {
+        app::ShowMessage(QStringLiteral("شماره‌ای از ۱ تا %1 بنویسید")
+                             .arg(app::names::persianNumber(count)));
+        return;
+    }
+    openChapter(chapter);
 }
 
 void Tbookf::Button2Click()
@@ -237,15 +541,17 @@ void Tbookf::Button2Click()
     RichEdit1->setSelLength(found.length);
 }
 
-void Tbookf::FormKeyDown(int key, Qt::KeyboardModifiers)
+void Tbookf::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
     // Enter on a note's mark in the chapter follows it, so notes work from
     // the keyboard; anywhere else Enter finds.
-    if (focusWidget() == RichEdit1 && RichEdit1->followNoteAtCaret())
-        return;
-    Button2Click();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+        && !(focusWidget() == RichEdit1 && RichEdit1->followNoteAtCaret()))
+        Button2Click();
+    // Seen here, not as a shortcut: the chapter view takes Ctrl+D for its
+    // own (delete, which a read-only view does not do).
+    if (key == Qt::Key_D && (shift & Qt::ControlModifier))
+        toggleBookmark();
 }
 
 void Tbookf::N1Click()
@@ -253,7 +559,7 @@ void Tbookf::N1Click()
     RichEdit1->copySelection();
 }
 
-void Tbookf::N2Click()
+void Tbookf::N3Click()
 {
     const richtext::RichEdit::Couplets couplets = RichEdit1->selectedCouplets();
     if (couplets.text.isEmpty())

@@ -6,6 +6,7 @@
 #include "content/staging.h"
 #include "print/print.h"
 #include "windows/book.h"
+#include "windows/bookmarks.h"
 #include "windows/html.h"
 #include "windows/search.h"
 #include "windows/splash.h"
@@ -78,9 +79,67 @@ Tmainf::Tmainf(QWidget *parent)
          .minimiseClick = &Tmainf::Label10Click,
          .mouseMove = &Tmainf::Label4MouseMove,
          .mouseLeave = &Tmainf::Label4MouseLeave});
-    // The menu's entries from top to bottom, its exit below them, then the
-    // title-bar marks.
-    app::setTabOrder({Label4, Label5, Label7, Label1, Label8, Label11, Label10, Label9});
+    createReaderEntries();
+    // The menu's entries from top to bottom, the page's row from the right,
+    // its exit, then the title-bar marks.
+    app::setTabOrder(
+        {Label4, Label5, Label7, Label1, Label8, Label12, Label13, Label14, Label11, Label10, Label9});
+}
+
+namespace {
+const QString kContinue = QStringLiteral("ادامهٔ خواندن");
+const QString kNothingToContinue = QStringLiteral("ادامهٔ خواندن (جایی به یاد نمانده است)");
+} // namespace
+
+// Continue reading, the bookmarks and the fal: the row the picture paints
+// across the page, with their keys.
+void Tmainf::createReaderEntries()
+{
+    Label12 = hotSpot("Label12", {306, 274, 112, 36}, kContinue, &Tmainf::Label12Click);
+    Label13 = hotSpot("Label13", {186, 274, 112, 36}, app::names::bookmarks, &Tmainf::Label13Click);
+    // The fal is there only for a book that names the poems it is drawn from.
+    bool fal = false;
+    try {
+        fal = !content::bookInfo().falChapters.empty();
+    } catch (const std::exception &) {
+        // No book: its first staging says so.
+    }
+    Label14 = hotSpot("Label14", {66, 274, 112, 36}, QStringLiteral("فال حافظ"), &Tmainf::Label14Click, fal);
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_L), [this] { Label12Click(); });
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_B), [this] { Label13Click(); });
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_J), [this] { Label14Click(); });
+}
+
+void Tmainf::updateContinueName()
+{
+    Label12->setAccessibleName(bookf && bookf->remembered() ? kContinue : kNothingToContinue);
+}
+
+void Tmainf::Label12Click()
+{
+    if (!bookf || !bookf->continueReading())
+        return;
+    bookf->ShowModal();
+    updateContinueName();
+}
+
+void Tmainf::Label13Click()
+{
+    if (!bookmarksf || !bookf)
+        return;
+    const std::optional<content::PassageKey> key = bookmarksf->choose();
+    if (!key || !bookf->openPassage(*key))
+        return;
+    bookf->ShowModal();
+    updateContinueName();
+}
+
+void Tmainf::Label14Click()
+{
+    if (!bookf || !bookf->openFal())
+        return;
+    bookf->ShowModal();
+    updateContinueName();
 }
 
 app::HotSpot *Tmainf::hotSpot(const char *name, const QRect &rect, const QString &accessibleName,
@@ -93,6 +152,7 @@ app::HotSpot *Tmainf::hotSpot(const char *name, const QRect &rect, const QString
 
 void Tmainf::FormShow()
 {
+    updateContinueName();
     LoadBackground();
     if (Form1)
         Form1->LoadContents(content::ScratchFile(content::kMenuContentsFile));
@@ -115,8 +175,10 @@ void Tmainf::Timer1Timer()
 
 void Tmainf::mybutton()
 {
-    if (bookf)
-        bookf->ShowModal();
+    if (!bookf)
+        return;
+    bookf->ShowModal();
+    updateContinueName();
 }
 
 void Tmainf::ennnnn()

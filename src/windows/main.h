@@ -23,6 +23,9 @@ public:
     app::HotSpot *Label10 = nullptr; // minimise
     app::HotSpot *Label11 = nullptr; // close
     app::HotSpot *Label6 = nullptr;  // page viewer; declared invisible
+    app::HotSpot *Label12 = nullptr; // continue reading
+    app::HotSpot *Label13 = nullptr; // bookmarks
+    app::HotSpot *Label14 = nullptr; // the fal
 
     void Timer1Timer();
     void mybutton();
@@ -33,6 +36,9 @@ public:
     void Label9Click();
     void Label10Click();
     void Button3Click();
+    void Label12Click();
+    void Label13Click();
+    void Label14Click();
     void Label4MouseMove();
     void Label4MouseLeave();
 
@@ -43,6 +49,9 @@ protected:
 
 private:
     void closeWhenNotPrinting();
+    void createReaderEntries();
+    // The continue entry's name says whether there is anything to continue.
+    void updateContinueName();
     bool m_closeWaiting = false;
     // The addresses behind the two site buttons (empty: no button).
     QString m_siteA, m_siteB;

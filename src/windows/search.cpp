@@ -11,6 +11,7 @@
 #include "windows/work.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
@@ -108,6 +109,13 @@ QString Tsearchf::cutMessage()
         .arg(content::SearchResultTable::kCapacity);
 }
 
+QString Tsearchf::countedName(int hits, bool cut)
+{
+    return QStringLiteral("%1 — %2%3 نتیجه")
+        .arg(app::names::searchWindow, app::names::persianNumber(hits),
+             cut ? QStringLiteral("+") : QString());
+}
+
 void Tsearchf::createControls()
 {
     Edit1 = new QLineEdit(this);
@@ -146,6 +154,7 @@ void Tsearchf::createControls()
     RichEdit1->setFont(app::bodyFont());
     RichEdit1->setReadOnly(true);
     RichEdit1->setVisible(false);
+    RichEdit1->setTextOnly(true);
 
     // The declared order (the hidden control takes no focus), with the search
     // button beside the search box and the title-bar marks last.
@@ -191,6 +200,9 @@ void Tsearchf::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 void Tsearchf::Button1Click()
 {
     ListBox1->clear();
+    // Until this search has stored its hits, none can be walked.
+    HitCount = 0;
+    ++SearchRun;
     const QString what = Edit1->text();
     content::BookSearchOutcome outcome;
     // The lines are made during the search and listed together at its end:
@@ -206,8 +218,8 @@ void Tsearchf::Button1Click()
         const int chapters = Form1 ? Form1->ContentsStore.lineCount() : 0;
         // Each chapter is loaded into the hidden control, so hit positions
         // are the positions the reader selects.
-        content::StagedChapters source([this](const QString &path) -> const QString & {
-            RichEdit1->loadFromFile(path);
+        content::StagedChapters source([this](QByteArray &bytes) -> const QString & {
+            RichEdit1->loadFromBuffer(bytes);
             return RichEdit1->text();
         });
         outcome = content::searchBook(
@@ -222,10 +234,21 @@ void Tsearchf::Button1Click()
         throw;
     }
     list();
-    if (outcome.hits == 0)
+    HitCount = outcome.hits;
+    // The count where a screen reader and the task bar say it.
+    const QString name = countedName(outcome.hits, outcome.cut);
+    setWindowTitle(app::WindowTitle(name));
+    setAccessibleName(name);
+    if (outcome.hits == 0) {
         app::ShowMessage(kNoResult);
-    else if (outcome.cut)
+    } else if (outcome.cut) {
+        // The list is what the user waits for; the box that says it was cut
+        // comes after it. Painted now and pushed to the window system, or
+        // the box's construction and show would hold the list back.
+        ListBox1->repaint();
+        QGuiApplication::sync();
         app::ShowMessage(cutMessage());
+    }
 }
 
 void Tsearchf::ListBox1DblClick()
@@ -237,6 +260,8 @@ void Tsearchf::ListBox1DblClick()
     if (row < 0 || row >= content::SearchResultTable::kCapacity)
         return;
     const Tser_table record = SearchResults[row + 1];
+    // Where the reader was, for its way back.
+    const content::Place from = bookf->place();
     // The folder was ensured at show; it may have been removed since.
     content::EnsureScratchFolder();
     // The file stays on disk, as after a search.
@@ -252,6 +277,7 @@ void Tsearchf::ListBox1DblClick()
     if (bookf->isVisible())
         bookf->hide();
     bookf->Show();
+    bookf->hitOpened(from, row + 1);
 }
 
 void Tsearchf::Label1Click()

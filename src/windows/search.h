@@ -31,6 +31,11 @@ public:
     qint32 HitStart = 0;
     qint32 HitLength = 0;
     qint32 HitChapter = 0;
+    // The hits the last search stored, records 1 to HitCount of
+    // SearchResults; SearchRun counts the searches, so the reader knows
+    // when the hits it walks were replaced.
+    int HitCount = 0;
+    int SearchRun = 0;
 
     QLineEdit *Edit1 = nullptr;
     app::HotSpot *Label4 = nullptr;
@@ -48,6 +53,9 @@ public:
 
     // The message shown when a search was cut at the table's capacity.
     static QString cutMessage();
+    // The window's name after a search: "جستجو — ۴۳۰ نتیجه", "۱۰۰۰+" when
+    // the search was cut at the table's capacity.
+    static QString countedName(int hits, bool cut);
 
 protected:
     void FormShow() override;

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "windows/book.h"
+#include "windows/bookmarks.h"
 #include "windows/html.h"
 #include "windows/main.h"
 #include "windows/search.h"
@@ -35,10 +36,12 @@ void CreateWindows()
     create(htmlf);
     create(mainf);
     create(searchf);
+    create(bookmarksf);
 }
 
 void DestroyWindows()
 {
+    destroy(bookmarksf);
     destroy(searchf);
     destroy(mainf);
     destroy(htmlf);

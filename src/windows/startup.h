@@ -3,7 +3,8 @@
 
 namespace windows {
 
-// Creates splashf, Form1, bookf, htmlf, mainf and searchf, in that order. A
+// Creates splashf, Form1, bookf, htmlf, mainf, searchf and bookmarksf, in
+// that order. A
 // window whose creation fails is reported in the error box and the next one is
 // created; the instance of the failed one stays null.
 void CreateWindows();

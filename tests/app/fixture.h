@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -89,10 +90,16 @@ private:
     app::BoxHook m_previous;
 };
 
-// A scratch base of our own, so tests never touch the user's.
+// A scratch base of our own, so tests never touch the user's; the same for
+// the folders where the reader remembers where it stopped and its bookmarks.
 class ScratchBase {
 public:
-    ScratchBase() { content::scratch::setBaseForTesting(m_dir.path() + QStringLiteral("/base")); }
+    ScratchBase()
+    {
+        content::scratch::setBaseForTesting(m_dir.path() + QStringLiteral("/base"));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/state")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
+    }
     QString path() const { return m_dir.path(); }
 
 private:

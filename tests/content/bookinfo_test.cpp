@@ -14,7 +14,7 @@ TEST(BookInfo, ReadsWhatAManuscriptDeclares)
     QStringList unknown;
     const BookInfo info = content::parseBookInfo(
         "\xEF\xBB\xBF; a comment\n[book]\ntitle = \xD8\xAF\xDB\x8C\xD9\x88\xD8\xA7\xD9\x86\nauthor=A\n"
-        "language=FA\nid=org.example.b\nfal=1-3, 7 ,5-5\ncolour=red\n[site2]\nurl=https://b\n"
+        "language=FA\nid=org.example.b\ntitle-en=Divan\nmaintainer=P <p@example.org>\nfal=1-3, 7 ,5-5\ncolour=red\n[site2]\nurl=https://b\n"
         "[site1]\nlabel=\"Site, one\"\nurl=https://a\n[other]\nx=1\n",
         &unknown);
     EXPECT_TRUE(info.declared);
@@ -32,6 +32,8 @@ TEST(BookInfo, ReadsWhatAManuscriptDeclares)
     const BookInfo again = content::parseBookInfo(stored);
     EXPECT_EQ(again.falChapters, info.falChapters);
     EXPECT_EQ(again.sites[0].label, info.sites[0].label);
+    EXPECT_EQ(again.titleEnglish, u"Divan");
+    EXPECT_EQ(again.maintainer, u"P <p@example.org>");
     EXPECT_EQ(content::serializeBookInfo(again), stored);
     EXPECT_TRUE(stored.contains("fal=1-3,5,7\n"));
 }

@@ -134,12 +134,17 @@ TEST_F(Staging, ChapterInflatesExactlyAtEverySize)
         entries.push_back(chapterEntry(i + 1, pseudoRandom(sizes[i])));
     install(entries);
     EnsureScratchFolder();
-    // Growing, then each over a longer one: the file holds exactly the last.
+    // Growing, then each over a longer one: the file holds exactly the last,
+    // and so do the bytes a caller keeps (the search's), in one buffer.
     const int count = int(std::size(sizes));
+    QByteArray kept;
     for (int k = 0; k < 2 * count - 1; ++k) {
         const int i = k < count ? k : 2 * count - 2 - k;
         StageChapter(i + 1).keep();
         EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), pseudoRandom(sizes[i])) << sizes[i];
+        StageChapterTo(i + 1, ScratchFile(u"5.rtf"), &kept).keep();
+        EXPECT_EQ(kept, pseudoRandom(sizes[i])) << sizes[i];
+        EXPECT_EQ(fileBytes(ScratchFile(u"5.rtf")), kept) << sizes[i];
     }
 }
 

@@ -58,7 +58,7 @@ for page in hafez bookpack; do
   [ ! -s "$dest/man.err" ] || fail "man warns on $page: $(cat "$dest/man.err")"
   grep -q "^NAME" <<<"$out" || fail "$page.1 renders no NAME section"
 done
-for command in build list extract bind; do
+for command in make build list extract bind; do
   LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$share/man/man1/bookpack.1.gz" 2>/dev/null | grep -q "^       $command " \
     || fail "bookpack.1 does not document $command"
 done

@@ -93,7 +93,7 @@ private:
     // level shows no label (its headings) gets seven spaces.
     void endLine()
     {
-        if (m_format.list > 0 || !m_label.isEmpty()) {
+        if (m_format.list >= 0 || !m_label.isEmpty()) {
             QString label = m_label;
             if (label.endsWith(u'\t') || label.endsWith(u' '))
                 label.chop(1);
@@ -192,6 +192,9 @@ const QMap<QString, QString> &expectedDifferences()
         {"pandoc-list_legacy",
          "lists: the paragraphs name lists (\\ls) the document does not define; LibreOffice shows no label, "
          "the reader the stored \\pntext"},
+        {"rtfjs-HOMEAUDIOMETER",
+         "symbol fonts: a font named Symbol (no \\fcharset2) draws a bullet at 0xB7; LibreOffice shows it, "
+         "but its text has the byte's Windows-1252 '\u00B7'"},
         {"rtfpipe-RtfParserTest_5",
          "symbol fonts: LibreOffice writes a Symbol-font '-' as U+F02D (private use); the reader reads the byte in Windows-1252"},
         {"rtfpipe-ListGoogle",

@@ -131,6 +131,62 @@ const Case Cases[] = {
      R"({\listlevel\levelstartat99999999{\leveltext\'01\'05;}}\listid1}})"
      R"({\listoverridetable{\listoverride\listid1\ls1}{\listoverride\listid9\ls2}}\pard\ls1\ilvl99 a\par\pard\ls1 b\par\pard\ls2\ls-3 c})",
      u"a|0\uFFFD\tb|c"},
+    // Lists as other word processors write them.
+    {"AbiWordItemsInsideTheirListText", // AbiWord 3.0 from ODT: no list table, the item in its label's group
+     R"({\rtf1\ansi\ansicpg1252\deff0\uc1{\fonttbl{\f0\fnil\fcharset0\fprq0\fttruetype DejaVu Serif;}})"
+     R"(\pard\plain\ltrpar\ql\s66\itap0{\s66\f0\fs24{\*\listtag0}Before}{\s66\f0\fs24{\*\listtag0}\par})"
+     "\n"
+     R"({\listtext\pard\fi-360\li720{\s47\f0\fs24{\*\listtag0}\tab First item}{\s47\f0\fs24{\*\listtag0}\par})"
+     "\n"
+     R"(}{\listtext\pard\fi-360\li720{\s47\f0\fs24{\*\listtag0}\tab Second item}{\s47\f0\fs24{\*\listtag0}\par})"
+     "\n"
+     R"(}\pard\plain\ltrpar\ql\s66\itap0{\s66\f0\fs24{\*\listtag0}After}\par})",
+     u"Before|\tFirst item|\tSecond item|After"},
+    {"ItemInsideItsListTextTakesTheTablesLabel",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}{\levelnumbers\'01;}}\listid5}})"
+     R"({\listoverridetable{\listoverride\listid5\ls1}})"
+     R"({\listtext\pard\ls1 9.\tab one\par}{\listtext\pard\ls1 9.\tab {\b two}\par}after})",
+     u"1.\tone|2.\ttwo|after"},
+    {"LongItemInsideItsListText",
+     R"({\rtf1{\listtext \tab 0123456789 0123456789 0123456789 0123456789 0123456789 0123456789 0123456789}x})",
+     u"\t0123456789 0123456789 0123456789 0123456789 0123456789 0123456789 0123456789x"},
+    {"ListOverrideNumberedZero",
+     R"({\rtf1\ansi\deff0{\fonttbl{\f0\froman\fcharset0 Times New Roman;}{\f2\fnil\fcharset2 Wingdings;}})"
+     R"({\*\listtable{\list\listtemplateid1\listsimple{\listlevel\levelnfc23\leveljc0\levelfollow0\levelstartat1)"
+     R"({\leveltext\'01\u-3844 ?;}{\levelnumbers;}\f2\fi-360\li720}\listid7}})"
+     R"({\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls0}})"
+     R"(\pard\ls0\fi-360\li720{\listtext\pard\plain\f2 \u-3844 ?\tab}first\par)"
+     R"({\listtext\pard\plain\f2 \u-3844 ?\tab}second\par})",
+     u"\u2713\tfirst|\u2713\tsecond"},
+    {"TextEditLevelMarkers", // Cocoa's text system: the marker wins over its placeholder level text
+     R"({\rtf1\ansi\ansicpg1252\cocoartf949\cocoasubrtf540{\fonttbl\f0\fswiss\fcharset0 Helvetica;})"
+     "\n"
+     R"({\*\listtable{\list\listtemplateid1\listhybrid{\listlevel\levelnfc23\levelnfcn23\leveljc2\leveljcn2)"
+     R"(\levelfollow0\levelstartat1\levelspace360\levelindent0{\*\levelmarker \{disc\}})"
+     R"({\leveltext\leveltemplateid1\'02\'05.;}{\levelnumbers\'01;}}{\listname ;}\listid1})"
+     R"({\list\listtemplateid2\listhybrid{\listlevel\levelnfc0\levelnfcn0\leveljc2\leveljcn2\levelfollow0)"
+     R"(\levelstartat1\levelspace360\levelindent0{\*\levelmarker \{decimal\}.})"
+     R"({\leveltext\leveltemplateid101\'02\'05.;}{\levelnumbers\'01;}}{\listname ;}\listid2}})"
+     "\n"
+     R"({\*\listoverridetable{\listoverride\listid1\listoverridecount0\ls1})"
+     R"({\listoverride\listid2\listoverridecount0\ls2}})"
+     "\n"
+     R"(\pard\tx220\tx720\pardeftab720\li720\fi-720\ql\qnatural\pardirnatural\ls1\ilvl0)"
+     "\n"
+     "\\f0\\fs24 \\cf0 {\\listtext\t\\'a5\t}first\\\n{\\listtext\t\\'a5\t}second\\\n"
+     R"(\pard\tx220\tx720\pardeftab720\li720\fi-720\ql\qnatural\pardirnatural\ls2\ilvl0\cf0 )"
+     "{\\listtext\t1.\t}one\\\n{\\listtext\t2.\t}two}",
+     u"\u2022\tfirst|\u2022\tsecond|1.\tone|2.\ttwo"},
+    {"SymbolFontByNameOnly",
+     R"({\rtf1{\fonttbl{\f3\froman Symbol;}}{\*\listtable{\list{\listlevel\levelnfc23{\leveltext\'01\'b7;})"
+     R"({\levelnumbers;}\f3}\listid1}}{\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 a\par\pard\f3 \'b7\tab b})",
+     u"\u2022\ta|\u2022\tb"},
+    // Smaller forms.
+    {"BareUprReadsItsUnicodeForm", R"({\rtf1 {\b a\upr{b}{\*\ud{c}} d}e})", u"ac de"},
+    {"DocumentCodePageBeforeAnyFont", // as LibreOffice reads it; the writer encoded in \ansicpg
+     R"({\rtf1\ansi\ansicpg1256\deff0{\fonttbl{\f0\fnil\fcharset0 Times New Roman;}{\f1\fnil\fcharset178 Tahoma;}})"
+     R"(\pard A\'c8\'c7B\par\plain C\'c8\par\f1 \'c8\f0 \'c8})",
+     u"A\u0628\u0627B|C\u00C8|\u0628\u00C8"},
     {"NothingAfterTheDocument", R"({\rtf1 a} junk)", u"a"},
     // Paragraphs and breaks.
     {"LastParMakesNoEmptyBlock", R"({\rtf1 a\par b\par})", u"a|b"},

@@ -2,6 +2,7 @@
 // and where.
 
 #include "pdfcheck.h"
+#include "picturertf.h"
 #include "print/print.h"
 #include "printbook.h"
 #include "richtext/printlayout.h"
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QPageSize>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -172,6 +175,37 @@ TEST_F(LayoutEdges, WordLongerThanALineIsPrintedWhole)
     EXPECT_TRUE(printed.contains(word)) << printed.left(200).toStdString();
     EXPECT_TRUE(printed.startsWith(QStringLiteral("before")));
     EXPECT_TRUE(printed.endsWith(QStringLiteral("after")));
+}
+
+// A picture prints at the size the file gives it, whatever its own pixels:
+// 1440 x 720 twips is one inch by half an inch, which the PDF records as the
+// image's pixels over its resolution on the page.
+TEST_F(LayoutEdges, PicturePrintsAtItsSize)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "no pdfimages (poppler-utils)";
+    const QByteArray png = richtext::test::encodedPicture("PNG", {90, 30}, Qt::blue);
+    richtext::RichEdit view;
+    view.loadFromBytes("{\\rtf1\\ansi before\\par{\\pict\\pngblip\\picwgoal1440\\pichgoal720 "
+                       + richtext::test::rtfHex(png) + "}\\par after}");
+    PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+    ASSERT_EQ(
+        richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),
+        richtext::PrintResult::Printed);
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf.file()});
+    ASSERT_TRUE(list.waitForFinished(60000));
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    const QStringList lines =
+        QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString(); // two heading lines and the picture
+    const QStringList f = lines[2].split(u' ', Qt::SkipEmptyParts);
+    ASSERT_GE(f.size(), 14);
+    EXPECT_EQ(f[3].toInt(), 90);
+    EXPECT_EQ(f[4].toInt(), 30);
+    EXPECT_NEAR(f[3].toDouble() / f[12].toDouble(), 1.0, 0.01);
+    EXPECT_NEAR(f[4].toDouble() / f[13].toDouble(), 0.5, 0.01);
+    EXPECT_EQ(allText(readPdf(pdf.file())), QStringLiteral("before after"));
 }
 
 // Right-to-left Persian text: every word printed, and the lines end at the

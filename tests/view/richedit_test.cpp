@@ -1,3 +1,4 @@
+#include "picturertf.h"
 #include "richtext/bookfont.h"
 #include "richtext/couplets.h"
 #include "richtext/positionmap.h"
@@ -23,6 +24,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -177,6 +179,29 @@ TEST_F(RichEditTest, CopyPutsPlainAndRichText)
     ASSERT_TRUE(mime->hasHtml());
     EXPECT_TRUE(mime->html().contains(QStringLiteral("second")));
     EXPECT_FALSE(mime->html().contains(QStringLiteral("first")));
+}
+
+// A picture shows at the size the file gives (720 x 360 twips: 48 x 24
+// pixels at 96 dpi), whatever its own pixels; copied as text it leaves
+// nothing, as a word processor's plain text has nothing for it.
+TEST_F(RichEditTest, PictureShownAtItsSizeAndCopiedAsNothing)
+{
+    const QColor red(255, 0, 0);
+    const QByteArray png = richtext::test::encodedPicture("PNG", {30, 10}, red);
+    view.loadFromBytes("{\\rtf1\\ansi before\\par{\\pict\\pngblip\\picwgoal720\\pichgoal360 "
+                       + richtext::test::rtfHex(png) + "} after\\par}");
+    showAndWait();
+    const QImage shot = view.viewport()->grab().toImage();
+    QRect redBox;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == red)
+                redBox |= QRect(x, y, 1, 1);
+    EXPECT_EQ(redBox.size(), QSize(48, 24));
+    view.setSelStart(0);
+    view.setSelLength(int(view.text().size()));
+    view.copySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text(), QStringLiteral("before\n after"));
 }
 
 TEST_F(RichEditRtfTest, CopyOfRealRtfHasNoParagraphSeparators)
@@ -757,4 +782,75 @@ TEST_F(RichEditNotesTest, NotesFromTheKeyboardAndTheLandingMarked)
     for (int i = 0; i < 100 && !view.extraSelections().isEmpty(); ++i)
         QTest::qWait(50);
     EXPECT_TRUE(view.extraSelections().isEmpty());
+}
+
+// The longest chapter a control shows, and one character more, in RTF made
+// of escapes (four bytes a character) and in plain text: a control that
+// shows its text refuses the longer one and keeps what it held, shown or
+// not; the search's text-only control takes it. The same for the longest
+// stretch without a break.
+TEST_F(RichEditTest, AChapterPastTheShowLimitIsRefusedKeepingTheViewAndTakenForSearch)
+{
+    // Lines of fifty characters with their paragraph end, words of four
+    // letters, then the rest on a line without an end: `characters` in all.
+    const auto lines = [](qsizetype characters, const QByteArray &letter, const QByteArray &end) {
+        const QByteArray word = letter.repeated(4) + ' ', line = word.repeated(9) + letter.repeated(4) + end;
+        const qsizetype full = (characters - 1) / 50, rest = characters - 50 * full;
+        return line.repeated(full) + (letter + ' ').repeated(rest / 2) + letter.repeated(rest % 2);
+    };
+    const auto escapes = [&lines](qsizetype characters) {
+        return "{\\rtf1\\ansi\\ansicpg1256 " + lines(characters, "\\'c7", "\\par ") + "}";
+    };
+    const auto plain = [&lines](qsizetype characters) { return lines(characters, "a", "\n"); };
+    struct Case {
+        const char *name;
+        std::function<QByteArray(qsizetype)> chapter;
+        bool shown;
+    };
+    for (const auto &[name, chapter, shown] :
+         {Case{"rtf, hidden", escapes, false}, Case{"rtf, shown", escapes, true},
+          Case{"plain, shown", plain, true}}) {
+        SCOPED_TRACE(name);
+        RichEdit control;
+        control.resize(300, 200);
+        if (shown) {
+            control.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+        }
+        control.loadFromBytes("kept");
+        control.loadFromBytes(chapter(richtext::kShowLimit));
+        EXPECT_EQ(control.textLength(), richtext::kShowLimit);
+        control.loadFromBytes("kept");
+        try {
+            control.loadFromBytes(chapter(richtext::kShowLimit + 1));
+            ADD_FAILURE() << "a chapter past the limit was shown";
+        } catch (const richtext::TooLongToShow &refused) {
+            EXPECT_STREQ(refused.what(),
+                         "This chapter is too long to show: it holds 1000001 characters, and "
+                         "the reader shows at most 1000000");
+        }
+        EXPECT_EQ(control.text(), QStringLiteral("kept"));
+        if (shown)
+            EXPECT_EQ(control.document()->toPlainText(), QStringLiteral("kept"));
+
+        RichEdit search;
+        search.setTextOnly(true);
+        QByteArray buffer = chapter(richtext::kShowLimit + 1);
+        search.loadFromBuffer(buffer);
+        EXPECT_EQ(search.textLength(), richtext::kShowLimit + 1);
+    }
+
+    // A stretch with nowhere to break a line, among ordinary lines.
+    RichEdit control;
+    const QByteArray ordinary = plain(100000) + '\n';
+    control.loadFromBytes(ordinary + QByteArray(richtext::kLongestStretch, 'b'));
+    EXPECT_EQ(control.textLength(), 100000 + 1 + richtext::kLongestStretch);
+    try {
+        control.loadFromBytes(ordinary + QByteArray(richtext::kLongestStretch + 1, 'b'));
+        ADD_FAILURE() << "a stretch past the limit was shown";
+    } catch (const richtext::TooLongToShow &refused) {
+        EXPECT_STREQ(refused.what(),
+                     "This chapter cannot be shown: it holds 1001 characters without a space or "
+                     "a line end, and the reader shows at most 1000");
+    }
 }

@@ -4,8 +4,10 @@
 
 #include "windows_fixture.h"
 
+#include "app/application.h"
 #include "app/readingview.h"
 #include "content/staging.h"
+#include "deflate_writer.h"
 #include "richtext/richedit.h"
 #include "windows/book.h"
 #include "windows/search.h"
@@ -245,6 +247,111 @@ TEST_F(ReaderTest, AChapterPastTheLimitShowsAnErrorNamingItAndLeavesNoFile)
     EXPECT_EQ(boxes[0].text, QStringLiteral("Chapter 2 is damaged: it inflates to more than 1 MiB."));
     EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("still here"));
     EXPECT_FALSE(QFile::exists(content::ScratchFile(u"5.rtf")));
+}
+
+// A 40 MB chapter of Persian and English paragraphs, within the staging
+// limit: laid out, it would hold the window for seconds whenever a position
+// far down is needed. The reader refuses it at once with the reason, keeps
+// the chapter it showed and goes on answering keys; the search reads it
+// like any other, and opening a hit in it is refused the same way.
+TEST_F(ReaderTest, AChapterTooLongToShowIsRefusedWithTheReasonAndTheWindowAnswers)
+{
+    const QByteArray persian = winfixture::cp1256(QStringLiteral("الا يا ايها الساقي ادر كاسا و ناولها "));
+    QByteArray escaped;
+    for (const char c : persian)
+        escaped += "\\'" + QByteArray::number(uchar(c), 16);
+    const QByteArray paragraphs = (escaped.repeated(4) + "\\par\r\n"
+                                   + QByteArray("That love seemed easy at first. ").repeated(6) + "\\par\r\n")
+                                      .repeated(1000);
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1256{\\fonttbl{\\f0\\fcharset178 B Zar;}}\\f0 ";
+    while (rtf.size() < 40'000'000)
+        rtf += paragraphs;
+    rtf += "}";
+    ASSERT_LT(rtf.size(), content::kChapterLimit);
+    std::vector<content::NewEntry> book = winfixture::entries(
+        {.chapters = {QStringLiteral("still here"), QStringLiteral("x"), QStringLiteral("after")}});
+    for (content::NewEntry &e : book)
+        if (e.name.compare(QStringLiteral("trial2"), Qt::CaseInsensitive) == 0)
+            e = content::chapterEntry(2, rtf);
+    rtf = QByteArray();
+    content::installBookPackage(content::Package::fromBytes(content::serialize(book)));
+    createWindows();
+
+    bookf->Show();
+    clickRow(0);
+    clickRow(1);
+    auto boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, app::BoxKind::Error);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("This chapter is too long to show: it holds ")))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral(" characters, and the reader shows at most 1000000.")));
+    EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("still here"));
+    EXPECT_FALSE(QFile::exists(content::ScratchFile(u"5.rtf")));
+    // Nothing of it is left to lay out: the keys act, whatever the window
+    // had queued is done within a short wait.
+    QTest::qWait(50);
+    QTest::keyClick(bookf->ListBox1, Qt::Key_Down);
+    EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("after"));
+    QTest::keyClick(bookf, Qt::Key_Escape);
+    EXPECT_FALSE(bookf->isVisible());
+
+    searchf->show();
+    searchf->Edit1->setText(QStringLiteral("love"));
+    searchf->Button1Click();
+    ASSERT_EQ(searchf->ListBox1->count(), content::SearchResultTable::kCapacity);
+    EXPECT_EQ(windows::SearchResults[1].Chapter, 2);
+    boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, windows::Tsearchf::cutMessage());
+    searchf->ListBox1->setCurrentRow(0);
+    app::guarded([] { searchf->ListBox1DblClick(); }); // as the double-click runs it
+    boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("This chapter is too long to show")));
+    EXPECT_FALSE(bookf->isVisible());
+    EXPECT_EQ(searchf->HitChapter, 0);
+}
+
+// Streams zlib refuses for their Huffman codes, each with a check value that
+// matches the text an inflater gets when it does not ask whether a code adds
+// up: the reader shows the error box and keeps the chapter it had.
+TEST_F(ReaderTest, AChapterZlibRefusesShowsTheErrorBoxWhateverItsCheckValue)
+{
+    using deflatewriter::Code;
+    const QByteArray text = winfixture::rtfChapter(QStringLiteral("a chapter that should not show"));
+    std::vector<QByteArray> streams;
+    for (const char *kept :
+         {"dyn-dist-incomplete-used.z", "dyn-dist-single-len2-used.z", "dyn-clen-incomplete.z"}) {
+        QFile f(QStringLiteral(HAFEZ_SOURCE_DIR "/tests/content/regressions/staging/") + QLatin1String(kept));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << kept;
+        streams.push_back(f.readAll());
+    }
+    streams.push_back(deflatewriter::zlibStream(text, {{0, Code::Incomplete}}));
+    streams.push_back(deflatewriter::zlibStream(text, {{10}, {0, Code::Complete, Code::SingleTwoBits}}));
+    streams.push_back(
+        deflatewriter::zlibStream(text, {{0, Code::Complete, Code::Complete, Code::Incomplete}}));
+
+    QStringList chapters(qsizetype(streams.size() + 1), QStringLiteral("x"));
+    chapters[0] = QStringLiteral("still here");
+    std::vector<content::NewEntry> book = winfixture::entries({.chapters = chapters});
+    for (content::NewEntry &e : book)
+        for (int n = 2; n <= int(chapters.size()); ++n)
+            if (e.name.compare(QStringLiteral("trial%1").arg(n), Qt::CaseInsensitive) == 0)
+                e.bytes = streams[std::size_t(n - 2)];
+    content::installBookPackage(content::Package::fromBytes(content::serialize(book)));
+    createWindows();
+    bookf->Show();
+    clickRow(0);
+    for (int row = 1; row < int(chapters.size()); ++row) {
+        clickRow(row);
+        const auto boxes = takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << row;
+        EXPECT_EQ(boxes[0].kind, app::BoxKind::Error) << row;
+        EXPECT_EQ(boxes[0].text, QStringLiteral("error.")) << row;
+        EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("still here")) << row;
+        EXPECT_FALSE(QFile::exists(content::ScratchFile(u"5.rtf"))) << row;
+    }
 }
 
 TEST_F(ReaderTest, AMissingContentsTextLeavesTheListEmptyAndTheWindowUsable)

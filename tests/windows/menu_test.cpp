@@ -282,11 +282,12 @@ TEST_F(MenuTest, HandCursorOverTheMenu)
 {
     mainf->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mainf));
-    moveTo(mainf, {200, 300});
+    moveTo(mainf, {200, 350});
     ASSERT_EQ(mainf->cursor().shape(), Qt::ArrowCursor);
-    for (app::HotSpot *spot : {mainf->Label4, mainf->Label5, mainf->Label7, mainf->Label1, mainf->Label8,
-                               mainf->Label9, mainf->Label10, mainf->Label11}) {
-        moveTo(mainf, {200, 300});
+    for (app::HotSpot *spot :
+         {mainf->Label4, mainf->Label5, mainf->Label7, mainf->Label1, mainf->Label8, mainf->Label9,
+          mainf->Label10, mainf->Label11, mainf->Label12, mainf->Label13, mainf->Label14}) {
+        moveTo(mainf, {200, 350});
         moveTo(mainf, spot->geometry().center());
         ASSERT_TRUE(mainf->cursor().shape() == Qt::PointingHandCursor) << qPrintable(spot->objectName());
     }
@@ -318,7 +319,7 @@ TEST_F(MenuTest, HotSpotMap)
     const QString path = QStringLiteral(HAFEZ_BINARY_DIR "/shots/main-hotspots.png");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     ASSERT_TRUE(map.save(path));
-    ASSERT_EQ(mainf->findChildren<app::HotSpot *>().size(), 9);
+    ASSERT_EQ(mainf->findChildren<app::HotSpot *>().size(), 12);
 }
 
 TEST_F(MenuTest, ReaderAndSearchOpenModally)
@@ -403,6 +404,32 @@ TEST_F(MenuTest, WebSitesOpenThroughTheDesktopOpener)
     ASSERT_EQ(opened(), QStringList{hostile});
     ASSERT_FALSE(QFile::exists(m_bin->filePath(QStringLiteral("pwned"))));
     ASSERT_TRUE(m_boxes->boxes.isEmpty()) << qPrintable(m_boxes->texts().join(u'|'));
+
+    // Another book's menu (not shown: its package has no picture): the sites
+    // its metadata declares, no button where it declares none; a book
+    // without metadata keeps the build's two.
+    const auto menuOf = [](const QByteArray &info) {
+        std::vector<content::NewEntry> entries;
+        if (!info.isEmpty())
+            entries.push_back({QStringLiteral("INFO"), QStringLiteral("BOOK"), 1025, info});
+        content::installBookPackage(content::Package::fromBytes(content::serialize(entries)));
+        return std::make_unique<windows::Tmainf>();
+    };
+    const auto declared =
+        menuOf("[book]\ntitle=T\nauthor=A\n[site1]\nlabel=Home\nurl=https://example.org/home\n");
+    EXPECT_EQ(declared->Label7->accessibleName(), QStringLiteral("Home"));
+    EXPECT_FALSE(declared->Label1->isVisibleTo(declared.get()));
+    QFile::remove(log);
+    declared->Label7Click();
+    (void)QTest::qWaitFor([&] { return !opened().isEmpty(); });
+    EXPECT_EQ(opened(), QStringList{QStringLiteral("https://example.org/home")});
+    const auto undeclared = menuOf({});
+    EXPECT_TRUE(undeclared->Label1->isVisibleTo(undeclared.get()));
+    QFile::remove(log);
+    undeclared->Label1Click();
+    (void)QTest::qWaitFor([&] { return !opened().isEmpty(); });
+    EXPECT_EQ(opened(), QStringList{QStringLiteral(HAFEZ_WEBSITE_B)});
+    restoreBook();
 }
 
 TEST_F(MenuTest, MissingOpenerShowsTheReason)
@@ -538,13 +565,13 @@ TEST_F(MenuTest, TabGoesThroughTheMenuButNotItsHiddenEntry)
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainf));
     mainf->Label4->setFocus(Qt::TabFocusReason);
     QStringList order;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    ASSERT_EQ(
-        order,
-        (QStringList{"Label5", "Label7", "Label1", "Label8", "Label11", "Label10", "Label9", "Label4"}));
+    ASSERT_EQ(order,
+              (QStringList{"Label5", "Label7", "Label1", "Label8", "Label12", "Label13", "Label14", "Label11",
+                           "Label10", "Label9", "Label4"}));
     ASSERT_EQ(mainf->Label6->focusPolicy(), Qt::NoFocus);
 }
 
@@ -672,6 +699,45 @@ TEST_F(MenuTest, FailingShowHandlerIsReportedAndTheMenuStillShows)
     ASSERT_EQ(m_boxes->texts(), QStringList{QStringLiteral("Resource text1 not found.")});
     ASSERT_EQ(windows::Form1->ContentsStore.lineCount(), before);
     ASSERT_TRUE(!mainf->Image1->pixmap().isNull());
+}
+
+// The page's row over the real book: the fal opens the reader at a ghazal,
+// leaving the reader remembers it, continue then opens it there; each shows
+// the reader modally, as the contents entry does.
+TEST_F(MenuTest, TheFalAndContinueOpenTheReaderModallyWhereTheySay)
+{
+    using windows::bookf;
+    mainf->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainf));
+    ASSERT_TRUE(mainf->Label14->isVisibleTo(mainf)); // the Divan names its fal poems
+    if (!bookf->remembered()) {
+        // Nothing to continue: the entry says so and does nothing.
+        ASSERT_EQ(mainf->Label12->accessibleName(), QStringLiteral("ادامهٔ خواندن (جایی به یاد نمانده است)"));
+        click(mainf->Label12);
+        ASSERT_FALSE(bookf->isVisible());
+    }
+    QObject context;
+    int drawn = 0;
+    bool modal = false;
+    QTimer::singleShot(50, &context, [&] {
+        drawn = bookf->shownChapter();
+        modal = bookf->modalShown();
+        bookf->Close();
+    });
+    click(mainf->Label14);
+    ASSERT_TRUE(modal);
+    ASSERT_GE(drawn, 1);
+    ASSERT_LE(drawn, 495); // never the credits chapter
+    ASSERT_EQ(mainf->Label12->accessibleName(), QStringLiteral("ادامهٔ خواندن"));
+
+    int continued = 0;
+    QTimer::singleShot(50, &context, [&] {
+        continued = bookf->isVisible() ? bookf->shownChapter() : -1;
+        bookf->Close();
+    });
+    click(mainf->Label12);
+    ASSERT_EQ(continued, drawn);
+    ASSERT_TRUE(m_boxes->boxes.isEmpty()) << m_boxes->texts().join(u'|').toStdString();
 }
 
 // Splash, 3000 ms later the main menu, about 100 ms after that the splash

@@ -52,11 +52,14 @@ std::vector<content::NewEntry> entries(const Book &book)
     if (book.pictures) {
         out.push_back({"jpg", "image3", 1025, testing_shell::jpeg({640, 251}, QColor(0x203040))});
         out.push_back({"jpg", "image4", 1025, testing_shell::jpeg({800, 600}, QColor(0x304020))});
+        out.push_back({"jpg", "image6", 1025, testing_shell::jpeg({560, 400}, QColor(0x203020))});
         if (!book.page.isEmpty())
             out.push_back({"jpg", "image5", 1025, testing_shell::jpeg({800, 600}, QColor(0x402030))});
     }
     if (!book.page.isEmpty())
         out.push_back({"htm", "first1", 1025, book.page});
+    if (!book.info.isEmpty())
+        out.push_back({"INFO", "BOOK", 0, book.info});
     return out;
 }
 
@@ -68,6 +71,7 @@ void install(const Book &book)
 } // namespace winfixture
 
 #include "windows/book.h"
+#include "windows/bookmarks.h"
 #include "windows/html.h"
 #include "windows/search.h"
 #include "windows/work.h"
@@ -100,12 +104,14 @@ void WindowsTest::createWindows()
     windows::bookf = new windows::Tbookf;
     windows::htmlf = new windows::Thtmlf;
     windows::searchf = new windows::Tsearchf;
+    windows::bookmarksf = new windows::Tbookmarksf;
 }
 
 void WindowsTest::TearDown()
 {
     if (!m_open)
         return;
+    delete std::exchange(windows::bookmarksf, nullptr);
     delete std::exchange(windows::searchf, nullptr);
     delete std::exchange(windows::htmlf, nullptr);
     delete std::exchange(windows::bookf, nullptr);

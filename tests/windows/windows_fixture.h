@@ -21,8 +21,9 @@ QByteArray rtfChapter(const QString &text);
 struct Book {
     QStringList chapters{}; // chapter n is chapters[n - 1]; empty string = chapter missing
     QStringList titles{};   // contents lines; defaults to "n.\tChapter n"
-    bool pictures = true;   // image3 and image4 (and image5 when page is set)
+    bool pictures = true;   // image3, image4, image6 (and image5 when page is set)
     QByteArray page{};      // "first1" htm when not empty
+    QByteArray info{};      // the book's metadata ("BOOK" of type "INFO") when not empty
 };
 
 std::vector<content::NewEntry> entries(const Book &book);

@@ -444,12 +444,13 @@ void goldText(QPainter &p, const QRectF &r, const QString &s, const QFont &font,
     p.restore();
 }
 
-void text(QPainter &p, const QRectF &r, const QString &s, const QFont &font, const QColor &colour)
+void text(QPainter &p, const QRectF &r, const QString &s, const QFont &font, const QColor &colour,
+          Qt::LayoutDirection direction)
 {
     p.save();
     p.setFont(font);
     p.setPen(colour);
-    p.setLayoutDirection(Qt::RightToLeft);
+    p.setLayoutDirection(direction);
     p.drawText(r, Qt::AlignCenter, s);
     p.restore();
 }

@@ -56,8 +56,9 @@ void arabesque(QPainter &p, const QRectF &r, const QColor &colour, qreal width);
 void goldText(QPainter &p, const QRectF &r, const QString &text, const QFont &font, qreal outline = 1.2);
 // A running scroll between two rules; vertical when `r` is taller than wide.
 void scrollBand(QPainter &p, const QRectF &r);
-// Plain centred lettering.
-void text(QPainter &p, const QRectF &r, const QString &text, const QFont &font, const QColor &colour);
+// Plain centred lettering, laid out right to left unless told otherwise.
+void text(QPainter &p, const QRectF &r, const QString &text, const QFont &font, const QColor &colour,
+          Qt::LayoutDirection direction = Qt::RightToLeft);
 
 // A cartouche button exactly filling `r`, labelled in Persian (an empty
 // label leaves a bare plate).

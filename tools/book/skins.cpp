@@ -21,6 +21,10 @@ namespace find {
 const QRectF edit(220, 30, 127, 21), go(360, 24, 65, 33), close(610, 7, 25, 20), minimise(583, 6, 29, 25),
     results(20, 74, 601, 142);
 }
+namespace marks {
+const QRectF close(522, 5, 33, 25), minimise(488, 5, 33, 25), list(20, 52, 520, 286), open(410, 352, 112, 36),
+    remove(290, 352, 112, 36), closeBottom(38, 356, 80, 28);
+}
 namespace book {
 const QRectF list(44, 57, 713, 112), view(45, 243, 711, 308), edit(569, 194, 141, 25),
     findNext(720, 192, 73, 33), close(761, 4, 33, 28), minimise(727, 4, 33, 28),
@@ -69,13 +73,15 @@ qreal fitted(const QString &s, qreal pixelSize, qreal width, bool bold = true)
 void fittedGoldText(QPainter &p, const QRectF &r, const QString &s, qreal pixelSize, qreal outline)
 {
     if (!s.isEmpty())
-        goldText(p, r, s, amiri(fitted(s, pixelSize, r.width() - 8), true), outline);
+        goldText(p, r, s, amiri(fitted(s, pixelSize, r.width() * 0.84), true), outline);
 }
 
-void fittedText(QPainter &p, const QRectF &r, const QString &s, qreal pixelSize, bool bold, const QColor &c)
+void fittedText(QPainter &p, const QRectF &r, const QString &s, qreal pixelSize, bool bold, const QColor &c,
+                bool rightToLeft = true)
 {
     if (!s.isEmpty())
-        text(p, r, s, amiri(fitted(s, pixelSize, r.width() - 8, bold), bold), c);
+        text(p, r, s, amiri(fitted(s, pixelSize, r.width() - 8, bold), bold), c,
+             rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void button(QPainter &p, const QRectF &r, const QString &label, qreal pixelSize)
@@ -116,6 +122,13 @@ void windowButtons(QPainter &p, const QRectF &close, const QRectF &minimise)
     glyphButton(p, minimise, Glyph::Minimise);
 }
 
+// Continue reading, the bookmarks and the fal on the main menu's page.
+void readerEntries(QPainter &p, const Skin &skin)
+{
+    for (const MenuEntry &e : skin.readerEntries)
+        button(p, e.rect, e.label, e.pixelSize);
+}
+
 void lachakToranjField(QPainter &p, const QRectF &field, const QRectF &medallion, qreal corner)
 {
     for (int c = 0; c < 4; ++c)
@@ -140,11 +153,12 @@ void coverPlate(QPainter &p, const QRectF &box, const QImage &cover)
 
 const Labels &persianLabels()
 {
-    static const Labels labels{QStringLiteral("فهرست و متن"), QStringLiteral("جستجو"),
-                               QStringLiteral("چاپ کتاب"),    QStringLiteral("خروج"),
-                               QStringLiteral("یافتن"),       QStringLiteral("چاپ"),
-                               QStringLiteral("بستن"),        QStringLiteral("جستجو"),
-                               QStringLiteral("فهرست"),       QStringLiteral("جستجو در کتاب")};
+    static const Labels labels{
+        QStringLiteral("فهرست و متن"),   QStringLiteral("جستجو"),        QStringLiteral("چاپ کتاب"),
+        QStringLiteral("خروج"),          QStringLiteral("یافتن"),        QStringLiteral("چاپ"),
+        QStringLiteral("بستن"),          QStringLiteral("جستجو"),        QStringLiteral("فهرست"),
+        QStringLiteral("جستجو در کتاب"), QStringLiteral("ادامهٔ خواندن"), QStringLiteral("نشانه‌ها"),
+        QStringLiteral("فال"),           QStringLiteral("گشودن"),        QStringLiteral("پاک کردن")};
     return labels;
 }
 
@@ -154,8 +168,20 @@ const Labels &englishLabels()
                                QStringLiteral("Print book"), QStringLiteral("Exit"),
                                QStringLiteral("Find"),       QStringLiteral("Print"),
                                QStringLiteral("Close"),      QStringLiteral("Search"),
-                               QStringLiteral("Contents"),   QStringLiteral("Search the book")};
+                               QStringLiteral("Contents"),   QStringLiteral("Search the book"),
+                               QStringLiteral("Continue"),   QStringLiteral("Bookmarks"),
+                               QStringLiteral("By chance"),  QStringLiteral("Open"),
+                               QStringLiteral("Remove")};
     return labels;
+}
+
+std::vector<MenuEntry> readerEntries(const Labels &labels, bool fal)
+{
+    std::vector<MenuEntry> entries{{menu::continueReading, labels.continueReading, 16},
+                                   {menu::bookmarks, labels.bookmarks, 17}};
+    if (fal)
+        entries.push_back({menu::fal, labels.fal, 17});
+    return entries;
 }
 
 std::vector<MenuEntry> menuEntries(const Labels &labels, const QString &siteA, const QString &siteB)
@@ -188,6 +214,11 @@ Skin divan()
     s.close = l.close;
     s.search = l.searchGo;
     s.menu = menuEntries(l, QStringLiteral("گنجور"), QStringLiteral("کتابخانهٔ پرسئوس"));
+    s.readerEntries = readerEntries(l, true);
+    s.readerEntries.back().label = QStringLiteral("فال حافظ"); // the Divan's fal has its poet's name
+    s.bookmarksHeading = l.bookmarks;
+    s.open = l.open;
+    s.remove = l.remove;
     return s;
 }
 
@@ -233,6 +264,7 @@ QImage mainMenu(const Skin &skin, int scale)
     const QRectF field = page.adjusted(22, 22, -22, -22);
     lachakToranjField(p, field, QRectF(72, 120, 340, 150), 72);
     fittedGoldText(p, QRectF(72, 128, 340, 118), skin.title, 70, 1.7);
+    readerEntries(p, skin);
     // The motto (the Divan's opening couplet) in an inscription panel.
     if (!skin.motto.isEmpty()) {
         const QRectF panel(66, 314, 352, 76);
@@ -255,6 +287,22 @@ QImage mainMenu(const Skin &skin, int scale)
     for (const MenuEntry &e : skin.menu)
         button(p, e.rect, e.label, e.pixelSize);
     windowButtons(p, menu::close, menu::minimise);
+    return picture.image;
+}
+
+QImage bookmarks(const Skin &skin, int scale)
+{
+    Picture picture(560, 400, 6, scale);
+    QPainter &p = picture.p;
+    titleStrip(p, 560, 36);
+    fittedGoldText(p, QRectF(300, 2, 170, 32), skin.bookmarksHeading, 20, 0.9);
+    fittedText(p, QRectF(40, 2, 240, 32), skin.title, 17, true, goldLight());
+    controlFrame(p, marks::list, 3);
+    scrollBand(p, QRectF(140, 369, 140, 8));
+    button(p, marks::open, skin.open, 18);
+    button(p, marks::remove, skin.remove, 17);
+    button(p, marks::closeBottom, skin.close, 16);
+    windowButtons(p, marks::close, marks::minimise);
     return picture.image;
 }
 
@@ -331,7 +379,7 @@ QImage reader(const Skin &skin, int scale)
 
     button(p, book::print, skin.print, 17);
     button(p, book::closeBottom, skin.close, 16);
-    fittedText(p, QRectF(150, 562, 500, 34), skin.readerMotto, 15, false, gold());
+    fittedText(p, QRectF(150, 562, 500, 34), skin.readerMotto, 15, false, gold(), skin.rightToLeft);
     windowButtons(p, book::close, book::minimise);
     readingViewSpot(p, book::readingView);
     return picture.image;

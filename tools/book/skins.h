@@ -38,6 +38,10 @@ struct Skin {
     QString find, print, close, search; // the reader's and the search window's buttons
     QImage cover;                       // the splash's medallion shows it when given
     std::vector<MenuEntry> menu;        // the main menu's entries, top to bottom, and its exit
+    // The reader's remembering entries (continue, bookmarks, the fal), in a
+    // row across the menu's page; none for a book without them.
+    std::vector<MenuEntry> readerEntries;
+    QString bookmarksHeading, open, remove; // the bookmarks window
 };
 
 // The words a window's buttons carry in a book's language: Persian for a
@@ -45,6 +49,8 @@ struct Skin {
 struct Labels {
     QString contents, search, print, exit, find, printChapter, close, searchGo, contentsHeading,
         searchHeading;
+    // The reader's remembering entries and the bookmarks window's buttons.
+    QString continueReading, bookmarks, fal, open, remove;
 };
 const Labels &persianLabels();
 const Labels &englishLabels();
@@ -55,11 +61,18 @@ namespace menu {
 inline const QRectF contents(496, 128, 129, 49), find(496, 186, 129, 49), siteA(496, 248, 129, 49),
     siteB(496, 309, 129, 49), print(496, 376, 129, 49), close(604, 5, 33, 25), minimise(570, 6, 33, 25),
     exit(553, 443, 73, 25);
-}
+// Continue reading, the bookmarks and the fal: a row across the page between
+// the title's medallion and the motto, from the right as Persian reads.
+inline const QRectF continueReading(306, 274, 112, 36), bookmarks(186, 274, 112, 36), fal(66, 274, 112, 36);
+} // namespace menu
 
 // The menu's entries for a book: contents, search, a button for each site
 // label that is not empty, print, exit.
 std::vector<MenuEntry> menuEntries(const Labels &labels, const QString &siteA, const QString &siteB);
+
+// The remembering entries for a book: continue, bookmarks, and the fal when
+// the book names poems for it.
+std::vector<MenuEntry> readerEntries(const Labels &labels, bool fal);
 
 // The Divan's own skin.
 Skin divan();
@@ -69,10 +82,11 @@ QImage mainMenu(const Skin &skin, int scale = 1);   // image2, 640 x 480
 QImage search(const Skin &skin, int scale = 1);     // image3, 640 x 250
 QImage reader(const Skin &skin, int scale = 1);     // image4, 800 x 600
 QImage pageViewer(const Skin &skin, int scale = 1); // image5, 800 x 600
+QImage bookmarks(const Skin &skin, int scale = 1);  // image6, 560 x 400
 
-// The pictures in resource order (image1 ... image5).
+// The pictures in resource order (image1 ... image6).
 using Painter = QImage (*)(const Skin &, int);
-inline constexpr Painter kPainters[] = {splash, mainMenu, search, reader, pageViewer};
+inline constexpr Painter kPainters[] = {splash, mainMenu, search, reader, pageViewer, bookmarks};
 
 // `image` as a baseline JPEG (the kind the picture control is asked to
 // read), the same bytes for the same image. Throws std::runtime_error.
