@@ -56,6 +56,11 @@ void ReadingView::enter()
     w->setPalette(paper);
     w->setAutoFillBackground(true);
     w->installEventFilter(this);
+    // A skinned window holds its picture's size; the screen's is wanted here.
+    m_minimumSize = w->minimumSize();
+    m_maximumSize = w->maximumSize();
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (QScreen *screen = w->screen())
         w->setGeometry(screen->geometry());
     w->setWindowState(w->windowState() | Qt::WindowFullScreen);
@@ -73,6 +78,8 @@ void ReadingView::leave()
     m_contentsShown = false;
     w->removeEventFilter(this);
     w->setWindowState(w->windowState() & ~Qt::WindowFullScreen);
+    w->setMinimumSize(m_minimumSize);
+    w->setMaximumSize(m_maximumSize);
     w->setGeometry(m_windowGeometry);
     w->setPalette(m_palette);
     w->setAutoFillBackground(m_autoFill);

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 
 #include <vector>
 
@@ -62,6 +63,7 @@ private:
     };
     std::vector<Saved> m_saved;
     QRect m_windowGeometry;
+    QSize m_minimumSize, m_maximumSize;
     QPalette m_palette;
     bool m_autoFill = false;
 };
