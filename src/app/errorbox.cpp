@@ -1,5 +1,7 @@
 #include "app/errorbox.h"
 
+#include "content/persiantext.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -55,7 +57,9 @@ void ShowErrorBox(const QString &message)
 
 void ShowMessage(const QString &text)
 {
-    showBox({BoxKind::Message, ApplicationTitle(), text});
+    // Shown as the book's language writes it (the program's messages are
+    // held in code page 1256's letters).
+    showBox({BoxKind::Message, ApplicationTitle(), content::shownText(text)});
 }
 
 BoxHook setBoxHook(BoxHook hook)

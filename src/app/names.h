@@ -13,6 +13,7 @@ inline const QString minimise = QStringLiteral("کوچک کردن");
 inline const QString findNext = QStringLiteral("جستجوی بعدی");
 inline const QString search = QStringLiteral("جستجو");
 inline const QString printChapter = QStringLiteral("چاپ");
+inline const QString readingView = QStringLiteral("نمای خواندن");
 
 // Controls.
 inline const QString contents = QStringLiteral("فهرست");

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace app {
@@ -44,6 +45,11 @@ void TextSize::setStep(int step)
     apply();
 }
 
+double TextSize::factor() const
+{
+    return std::pow(kStep, m_step - kBookStep);
+}
+
 void TextSize::setPixelSize(int pixels)
 {
     int best = 0;
@@ -56,7 +62,8 @@ void TextSize::setPixelSize(int pixels)
 
 void TextSize::apply()
 {
-    const double factor = double(pixelSize()) / kBookSize;
+    // The list in whole pixels, the chapter by the exact step.
+    const double listFactor = double(pixelSize()) / kBookSize;
     for (const List &entry : m_lists) {
         if (!entry.list)
             continue;
@@ -64,13 +71,13 @@ void TextSize::apply()
         if (font.pixelSize() > 0)
             font.setPixelSize(pixelSize() * font.pixelSize() / kBookSize);
         else
-            font.setPointSizeF(font.pointSizeF() * factor);
+            font.setPointSizeF(font.pointSizeF() * listFactor);
         entry.list->setFont(font);
-        setItemHeight(entry.list, int(std::lround(entry.itemHeight * factor)));
+        setItemHeight(entry.list, int(std::lround(entry.itemHeight * listFactor)));
     }
     for (const auto &view : m_views) {
         if (view)
-            view->setTextScale(factor);
+            view->setTextScale(factor());
     }
 }
 

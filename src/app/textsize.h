@@ -21,9 +21,12 @@ namespace app {
 
 class TextSize : public QObject {
 public:
-    // The body text's sizes in pixels, from the smallest to the largest; the
-    // book's own is 13.
-    static constexpr int kSizes[] = {8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40};
+    // Each step is a tenth larger than the one before: the chapter is scaled
+    // by exactly that (kStep to the power of the steps from the book's size);
+    // the list's pixel sizes, from the smallest to the largest, are the
+    // nearest whole pixels. The book's own is 13.
+    static constexpr double kStep = 1.1;
+    static constexpr int kSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41};
     static constexpr int kBookSize = 13;
 
     // The keys work while the focus is anywhere in `window`.
@@ -35,6 +38,8 @@ public:
     void addChapterView(richtext::RichEdit *view);
 
     int pixelSize() const { return kSizes[m_step]; }
+    // The chapter's scale: the book's size is 1.
+    double factor() const;
     void enlarge() { setStep(m_step + 1); }
     void shrink() { setStep(m_step - 1); }
     void reset() { setStep(kBookStep); }

@@ -74,9 +74,17 @@ HitLine hitLine(QStringView text, int start, int length)
     HitLine line;
     if (cutBefore)
         line.text += ellipsis;
-    line.hitStart = int(line.text.size() + (hitBegin - begin));
-    line.hitLength = int(hitEnd - hitBegin);
-    line.text += text.sliced(begin, end - begin);
+    // The verse without its note marks ("...مژگان را3" reads "...مژگان را").
+    const auto append = [&line](QStringView part) {
+        for (const QChar c : part)
+            if (c.unicode() != richtext::NoteMarkChar)
+                line.text += c;
+    };
+    append(text.sliced(begin, hitBegin - begin));
+    line.hitStart = int(line.text.size());
+    append(text.sliced(hitBegin, hitEnd - hitBegin));
+    line.hitLength = int(line.text.size()) - line.hitStart;
+    append(text.sliced(hitEnd, end - hitEnd));
     if (cutAfter)
         line.text += ellipsis;
     return line;

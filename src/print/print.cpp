@@ -1,5 +1,7 @@
 #include "print/print.h"
 
+#include "content/persiantext.h"
+
 #include "content/failure.h"
 #include "content/staging.h"
 #include "richtext/printlayout.h"
@@ -100,8 +102,12 @@ void printJob(const QPrinterInfo &info, const QTextDocument &doc)
         throw content::Failure(errors::printerNotValid);
     printer.setResolution(kPrinterDpi);
     printer.setFullPage(false);
-    const auto result =
-        richtext::printDocument(doc, printer, pageRectOnSheet(printer), kJobTitle, dispatchWindowMessages);
+    // Page numbers as the book writes its digits; the chapter's heading on top.
+    // An empty chapter prints as one empty page.
+    const bool empty = doc.isEmpty();
+    const richtext::PageFurniture furniture{!empty, richtext::runningHeadOf(doc), content::persianBook()};
+    const auto result = richtext::printDocument(doc, printer, pageRectOnSheet(printer), kJobTitle,
+                                                dispatchWindowMessages, furniture);
     if (result != richtext::PrintResult::Printed)
         throw content::Failure(errors::printerNotValid);
 }

@@ -55,8 +55,12 @@ constexpr std::array<char16_t, 256> ArabicFolds = makeArabicFolds();
 
 inline char16_t fold(char16_t c)
 {
+    // Latin letters ignore case, as the Persian letters ignore their forms.
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c | 0x20)
+                                        : c; // U+0000 folds to Ignored too: it is no text
     if (c < 0x0600)
-        return c; // U+0000 folds to Ignored too: it is no text
+        return (c >= 0xC0 && c <= 0x24F) ? char16_t(QChar::toLower(c)) : c;
     if (c <= 0x06FF)
         return ArabicFolds[c - 0x0600];
     if (c >= 0x200C && c <= 0x200F)
@@ -79,7 +83,8 @@ inline bool isSpace(char16_t c)
 // What ends a word besides the ends of the text.
 inline bool isWordEdge(char16_t c)
 {
-    return isSpace(c) || c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029 || isFrameMarker(c);
+    return isSpace(c) || c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029 || isFrameMarker(c)
+        || c == NoteMarkChar;
 }
 
 // Ignored characters that do not end a word: looked through when checking an edge.
@@ -189,6 +194,10 @@ FindPattern::FindPattern(QStringView what)
             m_anchorForms[forms++] = c;
     };
     for (char16_t c = u'0'; c <= u'9'; ++c)
+        addForm(c);
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        addForm(c);
+    for (char16_t c = 0xC0; c <= 0x24F; ++c)
         addForm(c);
     for (char16_t c = 0x0600; c <= 0x06FF; ++c)
         addForm(c);

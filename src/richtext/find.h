@@ -21,10 +21,12 @@
 //   of spaces and ZWNJs in the book, or none. The book's own spaces are never
 //   skipped otherwise, so "دل" does not match across "د ل".
 // - A space at the start or end of the search text asks for a word edge there:
-//   a space, a ZWNJ, a line or paragraph break, a table cell boundary, or the
+//   a space, a ZWNJ, a line or paragraph break, a table cell boundary, a
+//   note's mark (NoteMarkChar: "...دل2" ends its word before the 2), or the
 //   start or end of the text. The edge is looked at, never taken into the hit.
-// - Everything else (Latin letters among them) matches only itself, so case
-//   matters.
+// - Latin letters ignore case (ASCII and the Latin-1 and Latin Extended
+//   letters, U+00C0..U+024F): "saki" finds "Saki".
+// - Everything else matches only itself.
 //
 // A hit starts at the book's character that matched the first letter and ends
 // after the one that matched the last letter, together with the vowel marks

@@ -1,5 +1,7 @@
 #include "richtext/passages.h"
 
+#include "richtext/rtfdocument.h"
+
 #include <QCryptographicHash>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -41,6 +43,12 @@ void collect(const QTextDocument &document, QTextFrame *frame, std::vector<Passa
             auto *table = qobject_cast<QTextTable *>(child);
             if (!table) {
                 collect(document, child, out);
+                continue;
+            }
+            // A couplet is one passage in either of its shapes (side by side,
+            // or stacked in two rows).
+            if (table->format().boolProperty(CoupletProperty)) {
+                add(table->firstPosition(), table->lastPosition());
                 continue;
             }
             for (int row = 0; row < table->rows(); ++row) {

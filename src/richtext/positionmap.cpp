@@ -2,6 +2,7 @@
 
 #include "rtfdocument.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -35,6 +36,7 @@ PositionMap PositionMap::of(const QTextDocument &doc)
             }
             if (cells.size() < 2)
                 continue;
+            m.m_rows.push_back({cells.front().start, cells.back().end});
             // In text order the cells run right to left from the row's start.
             int text = cells.front().start;
             for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
@@ -46,6 +48,7 @@ PositionMap PositionMap::of(const QTextDocument &doc)
     }
     std::sort(m.m_byDocument.begin(), m.m_byDocument.end(),
               [](const Piece &a, const Piece &b) { return a.document < b.document; });
+    std::sort(m.m_rows.begin(), m.m_rows.end(), [](const Row &a, const Row &b) { return a.start < b.start; });
     m.m_byText = m.m_byDocument;
     std::sort(m.m_byText.begin(), m.m_byText.end(),
               [](const Piece &a, const Piece &b) { return a.text < b.text; });
@@ -76,16 +79,61 @@ int PositionMap::toDocument(int textPosition) const
     return map(m_byText, textPosition, false);
 }
 
-int PositionMap::toDocumentEnd(int textStart, int textEnd) const
+const PositionMap::Row *PositionMap::rowAt(int position, bool ending) const
 {
-    if (textEnd <= textStart)
-        return toDocument(textEnd);
-    return toDocument(textEnd - 1) + 1;
+    // Rows of a table adjoin: where one ends the next starts.
+    auto it = ending ? std::lower_bound(m_rows.begin(), m_rows.end(), position,
+                                        [](const Row &r, int p) { return r.end < p; })
+                     : std::upper_bound(m_rows.begin(), m_rows.end(), position,
+                                        [](int p, const Row &r) { return p < r.start; });
+    if (ending)
+        return it != m_rows.end() && it->start < position && position <= it->end ? &*it : nullptr;
+    if (it == m_rows.begin() || position >= std::prev(it)->end)
+        return nullptr;
+    return &*std::prev(it);
+}
+
+std::pair<int, int> PositionMap::span(int start, int end, bool fromDocument) const
+{
+    const auto one = [&](int p) { return fromDocument ? toText(p) : toDocument(p); };
+    if (end <= start) {
+        const int at = one(start);
+        return {at, at};
+    }
+    // An edge of a row the span covers whole stays where it is.
+    const Row *first = rowAt(start, false);
+    const Row *last = rowAt(end, true);
+    const int a = first && first->start == start && end >= first->end ? start : one(start);
+    const int b = last && last->end == end && start <= last->start ? end : one(end - 1) + 1;
+    if (a < b)
+        return {a, b};
+    // Crossing a row's cells: from the earlier character to the later.
+    const int x = one(start), y = one(end - 1);
+    return {std::min(x, y), std::max(x, y) + 1};
+}
+
+std::pair<int, int> PositionMap::toDocumentSpan(int textStart, int textEnd) const
+{
+    return span(textStart, textEnd, false);
+}
+
+std::pair<int, int> PositionMap::toTextSpan(int documentStart, int documentEnd) const
+{
+    return span(documentStart, documentEnd, true);
 }
 
 QString PositionMap::text(const QTextDocument &doc) const
 {
     QString raw = doc.toRawText();
+    // A note's mark stands as NoteMarkChar.
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().boolProperty(NoteMarkProperty))
+                for (int i = f.position(); i < f.position() + f.length() && i < raw.size(); ++i)
+                    raw[i] = QChar(NoteMarkChar);
+        }
+    }
     if (isIdentity())
         return raw;
     QString out = raw;

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class QTextDocument;
@@ -32,13 +33,15 @@ public:
     // one at text position toText(p), and back.
     int toText(int documentPosition) const;
     int toDocument(int textPosition) const;
-    // The end of a span [start, end) of the text, in the document: the
-    // position after the span's last character (not the place of the
-    // character after it, which may lie elsewhere).
-    int toDocumentEnd(int textStart, int textEnd) const;
+    // Spans [start, end) from one measure to the other. A span that starts
+    // or ends at a mirrored row's edge keeps that edge (the row spans the same
+    // positions in both measures); one that crosses the cells of a row runs
+    // from the earlier of its ends' characters to the later.
+    std::pair<int, int> toDocumentSpan(int textStart, int textEnd) const;
+    std::pair<int, int> toTextSpan(int documentStart, int documentEnd) const;
 
-    // The document's character sequence in text order: what loadText()
-    // gives for the same file.
+    // The document's character sequence in text order, each note mark's
+    // characters as NoteMarkChar: what loadText() gives for the same file.
     QString text(const QTextDocument &doc) const;
 
 private:
@@ -49,6 +52,14 @@ private:
     static int map(const std::vector<Piece> &pieces, int position, bool fromDocument);
     std::vector<Piece> m_byDocument; // sorted by document position
     std::vector<Piece> m_byText;     // the same pieces, sorted by text position
+    struct Row {
+        int start, end;
+    };
+    std::vector<Row> m_rows; // the mirrored rows, in order
+    // The row holding the position: as a start, the row with start <= p <
+    // end; `ending`, as an end, the row with start < p <= end.
+    const Row *rowAt(int position, bool ending) const;
+    std::pair<int, int> span(int start, int end, bool fromDocument) const;
 };
 
 // The document's character sequence in text order (PositionMap::of(doc).text(doc)).

@@ -1,9 +1,12 @@
 #include "richtext/printlayout.h"
 
+#include "richtext/bookfont.h"
+#include "richtext/couplets.h"
 #include "richtext/rtfdocument.h"
 #include "richtext/textscale.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
@@ -12,6 +15,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +64,7 @@ std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrin
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
     copy->setPageSize(pageSize);
+    fitCouplets(*copy, pageSize.width());
     keepRunsTogether(*copy);
     return copy;
 }
@@ -71,15 +76,58 @@ struct LineBox {
     qreal top, bottom;
 };
 
-bool hasProperty(const QTextBlock &block, int property)
-{
-    return block.blockFormat().boolProperty(property);
-}
+// A paragraph of the document's own flow, or a couplet (a table that is
+// never split over two pages, like a paragraph that keeps its lines
+// together); an item with neither stands for any other table.
+struct FlowItem {
+    QTextBlock block;
+    QTextTable *couplet = nullptr;
 
-// The lines of `block`; with `firstOnly`, only its first one.
-void appendLines(const QTextBlock &block, bool firstOnly, std::vector<LineBox> &out)
+    bool isValid() const { return block.isValid() || couplet; }
+    bool has(int property) const
+    {
+        if (couplet)
+            return property == KeepLinesTogether;
+        return block.blockFormat().boolProperty(property);
+    }
+    int position() const { return couplet ? couplet->firstPosition() - 1 : block.position(); }
+    qreal top(QAbstractTextDocumentLayout *layout) const
+    {
+        return couplet ? layout->frameBoundingRect(couplet).top() : layout->blockBoundingRect(block).top();
+    }
+    // Asking for a block's rectangle lays the document out up to it.
+    void layOut(QAbstractTextDocumentLayout *layout) const
+    {
+        if (couplet)
+            layout->frameBoundingRect(couplet);
+        else
+            layout->blockBoundingRect(block);
+    }
+    void breakBefore() const
+    {
+        if (couplet) {
+            QTextTableFormat f = couplet->format();
+            f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+            couplet->setFormat(f);
+            return;
+        }
+        QTextBlockFormat f;
+        f.setPageBreakPolicy(block.blockFormat().pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).mergeBlockFormat(f);
+    }
+};
+
+// The lines of `item` (a couplet: its whole height); with `firstOnly`, only
+// its first one.
+void appendLines(const FlowItem &item, bool firstOnly, QAbstractTextDocumentLayout *docLayout,
+                 std::vector<LineBox> &out)
 {
-    const QTextLayout *layout = block.layout();
+    if (item.couplet) {
+        const QRectF r = docLayout->frameBoundingRect(item.couplet);
+        out.push_back({r.top(), r.bottom()});
+        return;
+    }
+    const QTextLayout *layout = item.block.layout();
     const qreal y = layout->position().y();
     const int count = firstOnly ? std::min(1, layout->lineCount()) : layout->lineCount();
     for (int i = 0; i < count; ++i) {
@@ -90,16 +138,16 @@ void appendLines(const QTextBlock &block, bool firstOnly, std::vector<LineBox> &
 
 // Moves every run of lines the document asks to keep on one page, and that the
 // layout split over two, to the top of the next page, by a page break before
-// its first paragraph. A run is a paragraph marked keep-lines-together, or a
-// chain of paragraphs each marked keep-with-next together with the paragraph
-// that ends the chain (all of it when that one keeps its lines together, else
-// its first line, so a heading never ends a page). A run taller than a page
-// is left to break where the layout breaks it: moving it would only leave a
-// page half empty and split it all the same.
+// its first paragraph. A run is a paragraph marked keep-lines-together or a
+// couplet, or a chain of paragraphs each marked keep-with-next together with
+// the paragraph or couplet that ends the chain (all of it when that one keeps
+// its lines together, else its first line, so a heading never ends a page). A
+// run taller than a page is left to break where the layout breaks it: moving
+// it would only leave a page half empty and split it all the same.
 //
-// Only the paragraphs of the document's own flow take part; a table ends a
-// chain, and the rows of a table break as the layout breaks them. Each
-// paragraph gets at most one such break, so this ends after one pass.
+// Only the paragraphs and couplets of the document's own flow take part; any
+// other table ends a chain, and its rows break as the layout breaks them.
+// Each item gets at most one such break, so this ends after one pass.
 void keepRunsTogether(QTextDocument &doc)
 {
     const qreal pageHeight = doc.pageSize().height();
@@ -108,10 +156,16 @@ void keepRunsTogether(QTextDocument &doc)
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     const auto pageOf = [pageHeight](qreal y) { return std::floor(y / pageHeight); };
 
-    // The flow's paragraphs in order; an invalid block stands for a table.
-    std::vector<QTextBlock> flow;
-    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
-        flow.push_back(it.currentFrame() ? QTextBlock() : it.currentBlock());
+    std::vector<FlowItem> flow;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *frame = it.currentFrame()) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            flow.push_back(
+                {QTextBlock(), table && table->format().boolProperty(CoupletProperty) ? table : nullptr});
+        } else {
+            flow.push_back({it.currentBlock()});
+        }
+    }
 
     std::vector<LineBox> lines;
     for (size_t i = 0; i < flow.size();) {
@@ -120,27 +174,26 @@ void keepRunsTogether(QTextDocument &doc)
             continue;
         }
         size_t last = i;
-        while (last + 1 < flow.size() && flow[last + 1].isValid() && hasProperty(flow[last], KeepWithNext))
+        while (last + 1 < flow.size() && flow[last + 1].isValid() && flow[last].has(KeepWithNext))
             ++last;
         const size_t first = i;
         i = last + 1;
-        if (last == first && !hasProperty(flow[first], KeepLinesTogether))
+        if (last == first && !flow[first].has(KeepLinesTogether))
             continue;
         if (first == 0)
             continue; // a break before the first paragraph would only add an empty page
 
-        // Asking for a block's rectangle lays the document out up to it.
-        layout->blockBoundingRect(flow[last]);
+        flow[last].layOut(layout);
         lines.clear();
         for (size_t b = first; b <= last; ++b)
-            appendLines(flow[b], b == last && last != first && !hasProperty(flow[last], KeepLinesTogether),
+            appendLines(flow[b], b == last && last != first && !flow[last].has(KeepLinesTogether), layout,
                         lines);
         if (lines.empty())
             continue;
         const auto atPageTop = [&](qreal y) { return y - pageOf(y) * pageHeight < 0.5; };
         const qreal top = lines.front().top;
         if (pageOf(top) == pageOf(lines.back().bottom - 0.01) || atPageTop(top)
-            || atPageTop(layout->blockBoundingRect(flow[first]).top()))
+            || atPageTop(flow[first].top(layout)))
             continue; // on one page already, or at the top of one: nothing to gain
 
         // The run's height unbroken: where the layout pushed a line on to the
@@ -157,10 +210,7 @@ void keepRunsTogether(QTextDocument &doc)
         if (height > pageHeight)
             continue;
 
-        QTextBlockFormat breakBefore;
-        breakBefore.setPageBreakPolicy(flow[first].blockFormat().pageBreakPolicy()
-                                       | QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(flow[first]).mergeBlockFormat(breakBefore);
+        flow[first].breakBefore();
         // The layout answers a format change by laying out the changed block
         // and moving the ones after it as they were, which keeps their old
         // page breaks; everything after the break is laid out again instead.
@@ -209,8 +259,45 @@ QRect centredOnPaper(const QSize &size, const QRect &paper)
                  paper.top() + (paper.height() - size.height()) / 2, size.width(), size.height());
 }
 
+QString runningHeadOf(const QTextDocument &doc)
+{
+    const QString heading = poemHeading(doc);
+    if (!heading.isEmpty())
+        return heading;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (const QString t = b.text().trimmed(); !t.isEmpty())
+            return t.left(120);
+    return {};
+}
+
+namespace {
+
+// The page's number below the text and its running head above it.
+void drawFurniture(QPainter &painter, const QFont &font, int page, const QRect &rect, qreal line, qreal gap,
+                   const PageFurniture &furniture)
+{
+    QString number = QString::number(page + 1);
+    if (furniture.persianDigits)
+        for (QChar &c : number)
+            c = QChar(char16_t(0x06F0 + (c.unicode() - u'0')));
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    QTextOption centred(Qt::AlignHCenter | Qt::AlignVCenter);
+    centred.setTextDirection(Qt::RightToLeft);
+    if (!furniture.runningHead.isEmpty())
+        painter.drawText(QRectF(rect.left(), rect.top() - gap - line, rect.width(), line),
+                         furniture.runningHead, centred);
+    if (furniture.numbered)
+        painter.drawText(QRectF(rect.left(), rect.bottom() + 1 + gap, rect.width(), line), number, centred);
+    painter.restore();
+}
+
+} // namespace
+
 PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx,
-                          const QString &title, const std::function<void()> &betweenPages)
+                          const QString &title, const std::function<void()> &betweenPages,
+                          const PageFurniture &furniture)
 {
     printer.setDocName(title);
     QPainter painter;
@@ -219,7 +306,16 @@ PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRe
 
     // The painter's origin is where the printer's paintable area starts.
     const QRect paper(0, 0, printer.width(), printer.height());
-    const QRect rect = fitToPaper(pageRectPx, paper);
+    QRect rect = fitToPaper(pageRectPx, paper);
+    // Room for the running head and the page number, taken from the text's
+    // rectangle at both ends alike where the paper has none beside it.
+    const QFont furnitureFont = bookFont(10);
+    const qreal line = QFontMetricsF(furnitureFont, &printer).height();
+    const qreal gap = line / 2;
+    const int room = std::min(rect.top() - paper.top(), paper.bottom() - rect.bottom());
+    const bool furnished = furniture.numbered || !furniture.runningHead.isEmpty();
+    if (const int need = int(std::ceil(line + gap)); furnished && room < need && rect.height() > 4 * need)
+        rect.adjust(0, need - room, 0, -(need - room));
     std::unique_ptr<QTextDocument> copy = layoutForPrinting(doc, printer, rect.size());
 
     // pageCount() is at least 1, so an empty document gives one empty page; it
@@ -229,6 +325,8 @@ PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRe
         if (page > 0 && !printer.newPage())
             break;
         drawPage(painter, *copy, page, rect, paper);
+        if (furnished)
+            drawFurniture(painter, furnitureFont, page, rect, line, gap, furniture);
         if (betweenPages)
             betweenPages();
     }

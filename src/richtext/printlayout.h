@@ -27,8 +27,23 @@ enum class PrintResult {
 //
 // `betweenPages` runs after each page has been drawn; the print layer uses it
 // to keep window messages flowing while a long job is being produced.
+//
+// With `furniture`, every page carries its number, centred below the text,
+// and the running head, centred above it. Where the paper leaves no room for them beside the
+// rectangle, the rectangle gives up the room at its top and bottom alike, so
+// it stays centred and they never overlap its text.
+struct PageFurniture {
+    bool numbered = false;      // the page's number below the text
+    QString runningHead;        // above it; empty: none
+    bool persianDigits = false; // page numbers in Persian digits
+};
 PrintResult printDocument(const QTextDocument &doc, QPrinter &printer, const QRect &pageRectPx,
-                          const QString &title, const std::function<void()> &betweenPages = {});
+                          const QString &title, const std::function<void()> &betweenPages = {},
+                          const PageFurniture &furniture = {});
+
+// The heading a chapter's printed pages carry: its poem's heading (the last
+// paragraph before its first couplet), else its first paragraph with text.
+QString runningHeadOf(const QTextDocument &doc);
 
 // The copy of `doc` that printDocument draws: measured at the printer's
 // resolution, wrapped at the page's width and broken into pages of its

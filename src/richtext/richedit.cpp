@@ -1,5 +1,7 @@
 #include "richedit.h"
 
+#include "bookfont.h"
+#include "couplets.h"
 #include "positionmap.h"
 #include "rtfdocument.h"
 #include "rtfload.h"
@@ -248,15 +250,7 @@ std::pair<int, int> RichEdit::selection() const
     if (!m_built)
         return {m_selStart, m_selStart + m_selLength};
     const QTextCursor c = textCursor();
-    const int start = c.selectionStart(), end = c.selectionEnd();
-    if (m_map.isIdentity())
-        return {start, end};
-    if (start == end)
-        return {m_map.toText(start), m_map.toText(start)};
-    // The span's first and last characters in text order; one that crosses
-    // the cells of a mirrored row runs from the earlier to the later.
-    const int a = m_map.toText(start), b = m_map.toText(end - 1);
-    return {std::min(a, b), std::max(a, b) + 1};
+    return m_map.toTextSpan(c.selectionStart(), c.selectionEnd());
 }
 
 int RichEdit::selStart() const
@@ -299,8 +293,9 @@ void RichEdit::applySelection()
     // The document's own length bounds the cursor even if it and the
     // sequence were ever to disagree.
     const int docEnd = std::max(0, document()->characterCount() - 1);
-    const int start = std::min(m_map.toDocument(m_selStart), docEnd);
-    const int end = std::min(m_map.toDocumentEnd(m_selStart, m_selStart + m_selLength), docEnd);
+    const auto [from, to] = m_map.toDocumentSpan(m_selStart, m_selStart + m_selLength);
+    const int start = std::min(from, docEnd);
+    const int end = std::min(to, docEnd);
     QTextCursor c(document());
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
@@ -345,10 +340,36 @@ QMimeData *RichEdit::createMimeDataFromSelection() const
     const QTextDocumentFragment fragment(textCursor());
     auto *mime = new QMimeData;
     mime->setHtml(fragment.toHtml());
-    // toPlainText turns paragraph and line separators into newlines; a
-    // picture's object character is no text.
-    mime->setText(fragment.toPlainText().remove(QChar::ObjectReplacementCharacter));
+    // The plain text from the text's own order (a couplet's first hemistich
+    // first), without the note marks, a hemistich to a line; a picture's
+    // object character is no text.
+    const auto [start, end] = selection();
+    mime->setText(
+        copyText(QStringView(m_text).sliced(start, end - start)).remove(QChar::ObjectReplacementCharacter));
     return mime;
+}
+
+RichEdit::Couplets RichEdit::selectedCouplets()
+{
+    ensureBuilt();
+    const auto [start, end] = selection();
+    const std::vector<CoupletSpan> spans = coupletSpans(*document());
+    Couplets out;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const bool touched = start == end ? (start >= spans[i].start && start < spans[i].end)
+                                          : (start < spans[i].end && end > spans[i].start);
+        if (!touched)
+            continue;
+        if (out.first == 0)
+            out.first = int(i) + 1;
+        out.last = int(i) + 1;
+    }
+    if (out.first == 0)
+        return out;
+    const int from = spans[size_t(out.first - 1)].start, to = spans[size_t(out.last - 1)].end;
+    out.text = copyText(QStringView(m_text).sliced(from, to - from)).trimmed();
+    out.heading = poemHeading(*document());
+    return out;
 }
 
 QTextDocument *RichEdit::formattedDocument()
@@ -385,7 +406,37 @@ void RichEdit::attach(std::unique_ptr<QTextDocument> doc, PositionMap map)
     // first screen would otherwise be laid out, and shaped, twice.
     doc->setPageSize(QSizeF(0, 0));
     replaceDocument(doc.release());
+    // The selection waits in m_selStart and m_selLength until the couplets
+    // have their shape.
+    m_fitWidth = -1;
+    fitToWidth(false);
     applySelection();
+}
+
+void RichEdit::fitToWidth(bool selectionShown)
+{
+    const int width = viewport()->width();
+    if (!m_built || width == m_fitWidth)
+        return;
+    m_fitWidth = width;
+    if (selectionShown) {
+        const auto [start, end] = selection();
+        m_selStart = start;
+        m_selLength = end - start;
+    }
+    if (!fitCouplets(*document(), width))
+        return;
+    // The couplets changed shape: the document's positions inside them
+    // moved, the text's did not.
+    m_map = PositionMap::of(*document());
+    if (selectionShown)
+        applySelection();
+}
+
+void RichEdit::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    fitToWidth();
 }
 
 void RichEdit::setTextScale(double factor)
@@ -397,6 +448,9 @@ void RichEdit::setTextScale(double factor)
         return;
     const int top = topPosition();
     scaleText(*document(), factor);
+    // The couplets are measured again at the new size.
+    m_fitWidth = -1;
+    fitToWidth();
     // The line that was at the top stays at the top.
     scrollToTop(top);
 }
@@ -406,14 +460,14 @@ int RichEdit::topPosition()
     ensureBuilt();
     // Just inside the view: at its very edge the line above the top one,
     // whose spacing ends there, may be taken.
-    return cursorForPosition(QPoint(viewport()->width() / 2, 2)).position();
+    return textPosition(cursorForPosition(QPoint(viewport()->width() / 2, 2)).position());
 }
 
 void RichEdit::scrollToTop(int position)
 {
     ensureBuilt();
     QTextCursor c(document());
-    c.setPosition(clampPosition(position));
+    c.setPosition(documentPosition(clampPosition(position)));
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(bar->value() + cursorRect(c).top());
 }
@@ -512,6 +566,68 @@ QString RichEdit::noteText(int note)
     return text.trimmed();
 }
 
+QString RichEdit::noteToolTip(const QString &text) const
+{
+    // As rich text in the book's typeface, the note's own characters escaped.
+    // A note of more than a line's worth is wrapped at about 40 em, so its
+    // two lines (a couplet's translation) show as two lines, not as a
+    // narrow column.
+    const double em = 13 * m_textScale;
+    const QString body = Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    const QString font =
+        QStringLiteral("font-family:'%1'; font-size:%2px").arg(bookFontFamily()).arg(qRound(em));
+    if (text.size() <= 60)
+        return QStringLiteral("<div style=\"%1\">%2</div>").arg(font, body);
+    return QStringLiteral("<table width=\"%1\"><tr><td style=\"%2\">%3</td></tr></table>")
+        .arg(qRound(40 * em))
+        .arg(font, body);
+}
+
+void RichEdit::markLanding(int position)
+{
+    // The paragraph landed on is tinted for a moment, so the eye finds it.
+    const QTextBlock block = document()->findBlock(documentPosition(position));
+    if (!block.isValid())
+        return;
+    QTextEdit::ExtraSelection landing;
+    landing.cursor = QTextCursor(block);
+    landing.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    landing.format.setBackground(QColor(0xF0, 0xD8, 0x8A));
+    setExtraSelections({landing});
+    if (!m_landingTimer) {
+        m_landingTimer = new QTimer(this);
+        m_landingTimer->setSingleShot(true);
+        connect(m_landingTimer, &QTimer::timeout, this, [this] { setExtraSelections({}); });
+    }
+    m_landingTimer->start(kLandingMs);
+}
+
+bool RichEdit::followNoteAtCaret()
+{
+    if (!m_built)
+        return false;
+    // The mark the caret stands before, or right after.
+    const int caret = selStart();
+    for (const int at : {caret, caret - 1}) {
+        if (at < 0 || at >= textLength() || m_text.at(at) != QChar(NoteMarkChar))
+            continue;
+        QTextCursor c(document());
+        c.setPosition(documentPosition(at) + 1);
+        const QTextCharFormat f = c.charFormat();
+        const NoteTarget target{f.intProperty(NoteKeyProperty), f.boolProperty(NoteTextProperty)};
+        if (target.note == 0)
+            continue;
+        const int to = notePosition(target.note, !target.inText);
+        if (to < 0)
+            return false;
+        setSelStart(to);
+        scrollCaret();
+        markLanding(to);
+        return true;
+    }
+    return false;
+}
+
 bool RichEdit::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
@@ -524,10 +640,7 @@ bool RichEdit::viewportEvent(QEvent *event)
             QToolTip::hideText();
             event->ignore();
         } else {
-            // As rich text, so a long note wraps; the note's own characters
-            // are escaped.
-            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal),
-                               viewport());
+            QToolTip::showText(help->globalPos(), noteToolTip(text), viewport());
         }
         return true;
     }
@@ -571,6 +684,7 @@ void RichEdit::mouseReleaseEvent(QMouseEvent *event)
             emit noteJump(to);
             setSelStart(to);
             scrollCaret();
+            markLanding(to);
         }
         return;
     }

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -102,6 +103,15 @@ public:
     int topPosition();
     void scrollToTop(int position);
     void copySelection(); // rich and plain text to the clipboard
+    // The couplets the selection touches, or the one at the caret, as copy
+    // gives them (copyText), with their numbers in the chapter (from 1) and
+    // the poem's heading; an empty text where there is no couplet.
+    struct Couplets {
+        QString text;
+        int first = 0, last = 0;
+        QString heading;
+    };
+    Couplets selectedCouplets();
 
     // The built document (builds it on first use). Until then document() is
     // an empty stand-in: printing and anything else that reads the formatted
@@ -131,6 +141,12 @@ public:
     int notePosition(int note, bool inText);
     // The note's text, without its number; empty when there is none.
     QString noteText(int note);
+    // Enter on a note's mark: with the caret before or right after a mark
+    // (or a note's own number), goes where a click on it goes. False when the
+    // caret is at no mark.
+    bool followNoteAtCaret();
+    // How long the paragraph a click or Enter lands on stays marked.
+    static constexpr int kLandingMs = 1500;
 
     // The menu shown on a right click, in place of the standard one; not
     // owned. nullptr restores the standard menu.
@@ -153,6 +169,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
@@ -165,6 +182,12 @@ private:
     // Makes `doc`, built from m_bytes, the control's document.
     void attach(std::unique_ptr<QTextDocument> doc, PositionMap map);
     void replaceDocument(QTextDocument *doc);
+    QString noteToolTip(const QString &text) const;
+    // Marks the paragraph at `position` for kLandingMs.
+    void markLanding(int position);
+    // Lays the couplets out for the viewport's width, keeping the selection
+    // (shown, or still waiting to be).
+    void fitToWidth(bool selectionShown = true);
     void showSelection();
     void applySelection();
     int clampPosition(qint64 position) const;
@@ -177,7 +200,8 @@ private:
     QString m_counted;     // its text, when it had to be counted
     bool m_textOnly = false;
     bool m_built = false;
-    PositionMap m_map; // of the built document
+    PositionMap m_map;   // of the built document
+    int m_fitWidth = -1; // the width the couplets were laid out for
     bool m_scrollPending = false;
     int m_selStart = 0; // the selection while the document is not built
     int m_selLength = 0;
@@ -188,6 +212,7 @@ private:
     QString m_pressedLink;
     QPoint m_pressPos;
     QPointer<QMenu> m_contextMenu;
+    QTimer *m_landingTimer = nullptr;
 };
 
 } // namespace richtext

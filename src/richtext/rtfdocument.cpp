@@ -307,8 +307,9 @@ void DocumentBuilder::newBlock()
 void DocumentBuilder::beginTable(int rows, int columns, const TableFormat &format)
 {
     QTextTableFormat f;
-    f.setBorder(1);
-    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    f.setBorder(format.borderless ? 0 : 1);
+    f.setBorderStyle(format.borderless ? QTextFrameFormat::BorderStyle_None
+                                       : QTextFrameFormat::BorderStyle_Solid);
     f.setBorderCollapse(true);
     f.setCellPadding(4);
     f.setCellSpacing(0);
@@ -320,6 +321,8 @@ void DocumentBuilder::beginTable(int rows, int columns, const TableFormat &forma
     m_columns = columns;
     if (m_mirrored)
         f.setProperty(MirroredColumnsProperty, true);
+    if (format.rightToLeft && format.borderless && rows == 1 && columns == 2)
+        f.setProperty(CoupletProperty, true);
     m_table = m_cursor.insertTable(rows, columns, f);
 }
 

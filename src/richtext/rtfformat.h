@@ -23,6 +23,18 @@ constexpr bool isFrameMarker(char16_t c)
 {
     return c == CellMarker || c == TableEndMarker;
 }
+// In the character sequence positions refer to (loadText, RichEdit::text),
+// each character of a note's mark (the digits in the text, and the note's own
+// number before its text) stands as this one: a mark is no letter, so it
+// ends a word for find and search, and copy leaves it out. The document shows
+// the mark itself, position for position.
+constexpr char16_t NoteMarkChar = 0xFDD2;
+// Characters the sequence gives a meaning of its own; in a file's text they
+// are read as U+FFFD.
+constexpr bool isReservedChar(char16_t c)
+{
+    return c >= CellMarker && c <= NoteMarkChar;
+}
 
 // Character formatting as RTF states it. Sizes are half points, as in \fs.
 // The "assoc" members are the associated properties (\af, \afs, \ab, \ai)
@@ -96,7 +108,8 @@ struct BlockFormat {
 };
 
 struct TableFormat {
-    bool rightToLeft = false; // \rtlrow: first cell on the right
+    bool rightToLeft = false; // \rtlrow, \taprtl: first cell on the right
+    bool borderless = false;  // no cell or row of the table states a border
 };
 
 struct FontEntry {

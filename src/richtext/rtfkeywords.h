@@ -123,6 +123,11 @@ enum class Kw : uint16_t {
     TRowD,
     RtlRow,
     LtrRow,
+    TapRtl,      // \taprtl: among a row's paragraphs, the row is right-to-left
+    CellBorder,  // \clbrdrt and its kin, \trbrdrt and its kin: a border of the row's cells follows
+    ParaBorder,  // \brdrt and its kin: a paragraph's border follows
+    BorderStyle, // \brdrs and its kin: the border just named is drawn
+    BorderNone,  // \brdrnone, \brdrtbl, \brdrnil
     CellX,
     ClVmgf,
     ClVmrg,
@@ -226,6 +231,10 @@ constexpr bool formatOnlyWord(Kw kw)
     case Kw::S:
     case Kw::OutlineLevel:
     case Kw::Lang: // in the text; the list table reads it for its labels' digits
+    case Kw::CellBorder:
+    case Kw::ParaBorder:
+    case Kw::BorderStyle:
+    case Kw::BorderNone:
         return true;
     default:
         return false;

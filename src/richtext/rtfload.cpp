@@ -14,7 +14,13 @@ class TextBuilder final : public RtfSink {
 public:
     explicit TextBuilder(QString &out) : m_out(out) { }
     bool ignoresFormats() const override { return true; }
-    void text(QStringView text, const CharFormat &) override { m_out.append(text); }
+    void text(QStringView text, const CharFormat &format) override
+    {
+        if (format.has(CharFormat::NoteMark))
+            m_out.append(QString(text.size(), QChar(NoteMarkChar)));
+        else
+            m_out.append(text);
+    }
     void blockFormat(const BlockFormat &) override { }
     void newBlock() override { m_out.append(QChar::ParagraphSeparator); }
     void beginTable(int, int, const TableFormat &) override { }

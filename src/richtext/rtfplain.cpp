@@ -17,7 +17,7 @@ void plainLine(QStringView line, RtfSink &sink, QString &scratch)
         const char16_t u = c.unicode();
         if (u < 0x20 && u != '\t')
             continue;
-        scratch += isFrameMarker(u) ? QChar(0xFFFD) : c;
+        scratch += isReservedChar(u) ? QChar(0xFFFD) : c;
     }
     if (!scratch.isEmpty())
         sink.text(scratch, CharFormat{});

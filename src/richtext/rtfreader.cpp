@@ -321,7 +321,7 @@ private:
                         continue;
                 }
                 const char16_t u = kw == Kw::U && has ? unicodeChar(param) : 0;
-                if (u >= 0x20 && !QChar::isSurrogate(u) && u != 0x2029 && !isFrameMarker(u)) {
+                if (u >= 0x20 && !QChar::isSurrogate(u) && u != 0x2029 && !isReservedChar(u)) {
                     // Characters that become structure or are replaced take
                     // the general way.
                     *o++ = u;
@@ -571,7 +571,7 @@ private:
             paragraph();
             return;
         }
-        if (isFrameMarker(c))
+        if (isReservedChar(c))
             c = 0xFFFD;
         put(c);
     }
@@ -635,7 +635,7 @@ private:
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
                 clean += text[i];
                 clean += text[++i];
-            } else if (QChar::isSurrogate(c) || isFrameMarker(c) || c == 0x2029) {
+            } else if (QChar::isSurrogate(c) || isReservedChar(c) || c == 0x2029) {
                 clean += QChar(0xFFFD);
             } else if (c >= 0x20 || c == u'\t') {
                 clean += text[i];
@@ -646,6 +646,7 @@ private:
         CharFormat f = m_st.cf;
         f.set(CharFormat::ListLabel, true);
         f.set(CharFormat::NoteMark, false);
+        f.picture = -1; // the label may be due at a picture, the paragraph's first content
         m_st.story->text(clean, f, inTable());
     }
 
@@ -686,6 +687,8 @@ private:
         if (m_st.dest != Dest::Text)
             return;
         flushText();
+        if (std::exchange(m_rowRtlByParagraph, false))
+            m_rowFormat.rightToLeft = true;
         m_st.story->row(m_rowFormat, m_cellEdges, m_cellMerges);
         nextParagraph();
     }
@@ -1222,6 +1225,9 @@ private:
     void defineRow()
     {
         m_rowFormat = {};
+        // A row draws only the borders it names.
+        m_rowFormat.borderless = true;
+        m_rowBorderNamed = false;
         m_cellEdges.clear();
         m_cellMerges.clear();
         m_nextCellMerge = Story::Merge::None;
@@ -1276,6 +1282,9 @@ private:
             return;
         int32_t key = 0;
         const QString mark = m_notes.mark(m_st.note, ahead(), key);
+        // The mark is a run of its own, also where formats are not kept,
+        // so that the text's sequence can tell it from the text around it.
+        flushText();
         const CharFormat saved = m_st.cf;
         m_st.cf.set(CharFormat::Superscript, true);
         m_st.cf.set(CharFormat::Subscript, false);
@@ -1372,6 +1381,8 @@ private:
     std::vector<int32_t> m_cellEdges;       // \cellx of the row being defined
     std::vector<Story::Merge> m_cellMerges; // \clvmrg or \clmrg before each \cellx
     Story::Merge m_nextCellMerge = Story::Merge::None;
+    bool m_rowBorderNamed = false;
+    bool m_rowRtlByParagraph = false;
 
     rtf::ListTable m_lists;
     bool m_labelDue = true;     // the open paragraph's label is still to be made
@@ -1387,8 +1398,14 @@ private:
     CodePage m_documentCodePage{1252};
     rtf::Notes m_notes;
     // What the one-line setters change (declared last: it refers to the others).
-    rtf::Settings m_settings{
-        m_st, m_tables, m_rowFormat, m_nextCellMerge, m_notes.footnoteStyle, m_notes.endnoteStyle};
+    rtf::Settings m_settings{m_st,
+                             m_tables,
+                             m_rowFormat,
+                             m_rowBorderNamed,
+                             m_rowRtlByParagraph,
+                             m_nextCellMerge,
+                             m_notes.footnoteStyle,
+                             m_notes.endnoteStyle};
 };
 
 } // namespace

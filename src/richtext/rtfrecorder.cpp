@@ -25,7 +25,7 @@ void RtfRecorder::newBlock()
 
 void RtfRecorder::beginTable(int rows, int columns, const TableFormat &format)
 {
-    m_events.push_back({Table, rows, columns, format.rightToLeft ? 1 : 0, 0});
+    m_events.push_back({Table, rows, columns, format.rightToLeft ? 1 : 0, format.borderless ? 1 : 0});
 }
 
 void RtfRecorder::beginCell(int row, int column, int rowSpan, int columnSpan)
@@ -56,6 +56,7 @@ void RtfRecorder::replay(RtfSink &sink, size_t from, size_t to) const
         case Table: {
             TableFormat f;
             f.rightToLeft = e.c != 0;
+            f.borderless = e.d != 0;
             sink.beginTable(e.a, e.b, f);
             break;
         }

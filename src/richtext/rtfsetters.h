@@ -27,6 +27,8 @@ struct Settings {
     State &st;               // the group's formats
     RtfTables &tables;       // the document's code page
     TableFormat &row;        // the row being defined
+    bool &rowBorderNamed;    // the border named last is a cell's or the row's
+    bool &rowRtlByParagraph; // \taprtl in a paragraph of the row, until its \row
     Story::Merge &nextMerge; // how the next \cellx joins its neighbour
     NumberStyle &footnoteStyle;
     NumberStyle &endnoteStyle;

@@ -213,7 +213,11 @@ void Story::row(const TableFormat &format, const std::vector<int32_t> &cellRight
 {
     if (m_isCell)
         return;
+    // The last row gives the table its direction; it is borderless only if
+    // every row is.
+    const bool borderless = format.borderless && (m_rows.empty() || m_tableFormat.borderless);
     m_tableFormat = format;
+    m_tableFormat.borderless = borderless;
     m_edges = cellRightEdges;
     m_merges = merges;
     // Content after the last \cell of a row belongs to a cell of its own.

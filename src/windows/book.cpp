@@ -6,9 +6,11 @@
 #include "app/names.h"
 #include "app/opener.h"
 #include "app/places.h"
+#include "app/readingview.h"
 #include "app/textsize.h"
 #include "content/bookinfo.h"
 #include "content/failure.h"
+#include "content/persiantext.h"
 #include "content/pick.h"
 #include "content/staging.h"
 #include "content/statefiles.h"
@@ -19,8 +21,10 @@
 #include "windows/work.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -100,20 +104,30 @@ void Tbookf::createControls()
                                  .escapeCloses = true});
     Label5 = app::addHotSpot(this, QStringLiteral("Label5"), {32, 555, 80, 28}, app::names::printChapter,
                              &Tbookf::Label5Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
+    Label6 = app::addHotSpot(this, QStringLiteral("Label6"), {4, 5, 32, 28}, app::names::readingView,
+                             &Tbookf::Label6Click, &Tbookf::Label1MouseMove, &Tbookf::Label1MouseLeave);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N1 = PopupMenu1->addAction(QStringLiteral("نسخ"));
     N1->setObjectName(QStringLiteral("N1"));
+    N3 = PopupMenu1->addAction(QStringLiteral("نسخ بیت با نشانی"));
+    N3->setObjectName(QStringLiteral("N3"));
+    // The key is the window's (below); the menu only names it.
+    N3->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    N3->setShortcutContext(Qt::WidgetShortcut);
+    N3->setShortcutVisibleInContextMenu(true);
     RichEdit1->setContextMenu(PopupMenu1);
 
     // The declared order of the text controls, then find next beside the
     // find box, print, and the close and minimise marks.
-    app::setTabOrder({ListBox1, RichEdit1, Edit1, Label4, Label5, Label3, Label2, Label1});
+    app::setTabOrder({ListBox1, RichEdit1, Edit1, Label4, Label5, Label3, Label6, Label2, Label1});
 
     TextSize = new app::TextSize(this);
     TextSize->addList(ListBox1, 21);
     TextSize->addChapterView(RichEdit1);
+
+    ReadingView = new app::ReadingView({this, RichEdit1, Edit1, ListBox1});
 }
 
 void Tbookf::connectHandlers()
@@ -126,8 +140,13 @@ void Tbookf::connectHandlers()
     connect(ListBox1, &QListWidget::clicked, this, [this](const QModelIndex &index) {
         if (index.row() == m_rowAtPress)
             app::guarded([this] { ListBox1Click(); });
+        // In the reading view the list was asked for to choose: it goes again.
+        ReadingView->hideContents();
     });
     connect(N1, &QAction::triggered, this, [this] { app::guarded([this] { N1Click(); }); });
+    connect(N3, &QAction::triggered, this, [this] { app::guarded([this] { N3Click(); }); });
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                [this] { app::guarded([this] { N3Click(); }); });
     // A link in the chapter opens as the main menu's web sites do.
     connect(RichEdit1, &richtext::RichEdit::linkActivated, this,
             [](const QString &url) { app::guarded([&url] { app::OpenWebSite(url); }); });
@@ -136,6 +155,11 @@ void Tbookf::connectHandlers()
                 [this] { Edit1->setFocus(Qt::ShortcutFocusReason); });
     app::addKey(this, QKeySequence(Qt::ALT | Qt::Key_PageUp), [this] { stepChapter(-1); });
     app::addKey(this, QKeySequence(Qt::ALT | Qt::Key_PageDown), [this] { stepChapter(1); });
+    app::addKey(this, QKeySequence(Qt::Key_F11), [this] { Label6Click(); });
+    // The contents list on demand in the reading view.
+    app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_L), [this] { ReadingView->toggleContents(); });
+    // Hidden (closed from elsewhere), the window comes back as it was.
+    connect(this, &app::SkinnedWindow::hidden, this, [this] { ReadingView->leave(); });
 }
 
 void Tbookf::stepChapter(int step)
@@ -171,7 +195,10 @@ void Tbookf::FormCreate()
     Form1->LoadContents(content::ScratchFile(content::kReaderContentsFile));
     const QStringList &lines = Form1->ContentsStore.lines();
     const QSignalBlocker quiet(ListBox1);
-    ListBox1->addItems(lines);
+    // Shown as the book's language writes it; the store keeps the lines.
+    const bool persian = content::bookInfo().isPersian();
+    for (const QString &line : lines)
+        ListBox1->addItem(content::shownText(line, persian));
     clearContentsChoice();
 }
 
@@ -516,7 +543,10 @@ void Tbookf::Button2Click()
 
 void Tbookf::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    // Enter on a note's mark in the chapter follows it, so notes work from
+    // the keyboard; anywhere else Enter finds.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+        && !(focusWidget() == RichEdit1 && RichEdit1->followNoteAtCaret()))
         Button2Click();
     // Seen here, not as a shortcut: the chapter view takes Ctrl+D for its
     // own (delete, which a read-only view does not do).
@@ -529,9 +559,29 @@ void Tbookf::N1Click()
     RichEdit1->copySelection();
 }
 
+void Tbookf::N3Click()
+{
+    const richtext::RichEdit::Couplets couplets = RichEdit1->selectedCouplets();
+    if (couplets.text.isEmpty())
+        return;
+    const QString reference =
+        content::coupletReference(content::bookInfo(), couplets.heading, couplets.first, couplets.last);
+    QGuiApplication::clipboard()->setText(couplets.text + u'\n' + reference);
+}
+
 void Tbookf::Label1Click()
 {
+    // Escape in the reading view leaves it (the close marks are hidden there).
+    if (ReadingView->active()) {
+        ReadingView->leave();
+        return;
+    }
     Close();
+}
+
+void Tbookf::Label6Click()
+{
+    ReadingView->toggle();
 }
 
 void Tbookf::Label2Click()

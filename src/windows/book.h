@@ -17,8 +17,9 @@ namespace richtext {
 class RichEdit;
 }
 namespace app {
+class ReadingView;
 class TextSize;
-}
+} // namespace app
 
 namespace windows {
 
@@ -35,11 +36,15 @@ public:
     app::HotSpot *Label3 = nullptr;
     app::HotSpot *Label4 = nullptr;
     app::HotSpot *Label5 = nullptr;
+    app::HotSpot *Label6 = nullptr; // the reading view (F11)
     QMenu *PopupMenu1 = nullptr;
     QAction *N1 = nullptr;
     QAction *N2 = nullptr; // mark or unmark the couplet at the caret
+    QAction *N3 = nullptr; // copy the couplets with their reference
     // The chapter's and the contents list's text size, for this run.
     app::TextSize *TextSize = nullptr;
+    // F11 and Label6: the chapter full screen; F11 or Escape comes back.
+    app::ReadingView *ReadingView = nullptr;
 
     // Fills the contents list once, from the contents staged as 1.txt.
     void FormCreate();
@@ -48,9 +53,11 @@ public:
     // Find next: the Edit1 text after the current selection, no wrap-around.
     void Button2Click();
     void N1Click();
+    void N3Click();
     void Label1Click();
     void Label2Click();
     void Label5Click();
+    void Label6Click();
     // Opens the chapter `step` entries before or after the current one, as
     // choosing that entry in the list would; without a current entry the
     // next one is the first. Nothing beyond either end.

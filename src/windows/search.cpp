@@ -4,6 +4,7 @@
 #include "app/controls.h"
 #include "app/errorbox.h"
 #include "app/names.h"
+#include "content/persiantext.h"
 #include "content/staging.h"
 #include "richtext/richedit.h"
 #include "windows/book.h"
@@ -62,8 +63,9 @@ QString hitToolTip(const content::HitLine &line)
 // The tooltip is made when it is asked for: most lines never show theirs.
 class ResultLine : public QListWidgetItem {
 public:
-    ResultLine(const QString &what, const Tser_table &record, content::HitLine line)
-        : QListWidgetItem(what + kResultGap + record.Title), m_line(std::move(line)), m_lead(int(what.size()))
+    ResultLine(const QString &what, const Tser_table &record, content::HitLine line, bool persian)
+        : QListWidgetItem(what + kResultGap + content::shownText(record.Title, persian)),
+          m_line(std::move(line)), m_lead(int(what.size()))
     { }
 
     QVariant data(int role) const override
@@ -220,11 +222,12 @@ void Tsearchf::Button1Click()
             RichEdit1->loadFromBuffer(bytes);
             return RichEdit1->text();
         });
-        outcome =
-            content::searchBook(source, what, chapters, ChapterTitles, SearchResults,
-                                [&what, &lines](const Tser_table &record, const content::HitLine &line) {
-                                    lines.push_back(std::make_unique<ResultLine>(what, record, line));
-                                });
+        outcome = content::searchBook(
+            source, what, chapters, ChapterTitles, SearchResults,
+            [&what, &lines, persian = content::persianBook()](const Tser_table &record,
+                                                              const content::HitLine &line) {
+                lines.push_back(std::make_unique<ResultLine>(what, record, line, persian));
+            });
     } catch (...) {
         // The hits found before a chapter that could not be read stay listed.
         list();

@@ -4,6 +4,7 @@
 #include "booktext.h"
 #include "divan.h"
 #include "honest.h"
+#include "richtext/find.h"
 #include "richtext/rtfload.h"
 
 #include <QDir>
@@ -51,11 +52,14 @@ TEST(BookChapters, EveryChapterIsArabicCodePageRtfWithBalancedGroups)
         // Printed, a chapter starts a job of its own: a page break in it
         // would only leave a heading alone on the first page. What keeps the
         // poem's lines together is asked of the page instead (the title kept
-        // with the next paragraph, each couplet's lines together).
+        // with the next paragraph); a couplet is a borderless right-to-left
+        // row of two cells, which is never split.
         EXPECT_FALSE(rtf.contains("\\page ")) << "chapter " << n;
         EXPECT_TRUE(rtf.contains("\\keepn\\widctlpar")) << "chapter " << n;
         if (n < 496) {
-            EXPECT_TRUE(rtf.contains("\\keep\\widctlpar")) << "chapter " << n;
+            EXPECT_TRUE(rtf.contains("\\trowd \\irow0\\irowband0\\lastrow \\rtlrow")) << "chapter " << n;
+            EXPECT_FALSE(rtf.contains("\\clbrdr")) << "chapter " << n;
+            EXPECT_EQ(rtf.count("\\cell "), 2 * rtf.count("\\row ")) << "chapter " << n;
         }
     }
 }
@@ -169,7 +173,10 @@ TEST(BookChapters, LibreOfficeReadsBackPoemsAndTranslations)
         const QString text = booktest::normalised(QString::fromUtf8(readAll(texts[i])));
         const QString notes = booktest::normalised(htmlText(readAll(htmls[i])));
         ASSERT_FALSE(text.isEmpty()) << "chapter " << poem.number;
-        EXPECT_TRUE(text.contains(QStringLiteral("غزل %1").arg(poem.number))) << "chapter " << poem.number;
+        QString number = QString::number(poem.number);
+        for (QChar &d : number)
+            d = QChar(d.unicode() - u'0' + 0x06F0); // the heading's Persian digits
+        EXPECT_TRUE(text.contains(QStringLiteral("غزل ") + number)) << "chapter " << poem.number;
         for (const book::Couplet &c : poem.couplets) {
             for (const QString &h : {c.fa1, c.fa2})
                 EXPECT_TRUE(text.contains(booktest::normalised(h)))
@@ -182,3 +189,36 @@ TEST(BookChapters, LibreOfficeReadsBackPoemsAndTranslations)
 }
 
 } // namespace
+
+// What the whole-book search finds in the Divan, counted over the chapters'
+// text as the search reads it. A word at the end of a couplet is followed by
+// its note's mark ("...و در دل2"): the mark ends the word, so " مست " finds
+// all 72 the poems hold and " کجا " all 58 (68 and 50 while marks counted as
+// letters). Latin letters ignore case: "saki" finds every "Saki" of the
+// translations. The counts hold whatever shape the couplets are written in.
+TEST(BookChapters, SearchCountsOfTheDivan)
+{
+    if (!QFile::exists(chapterPath(1)))
+        GTEST_SKIP() << "no chapters";
+    const struct {
+        QString what;
+        int hits;
+    } cases[] = {
+        {QStringLiteral(" مست "), 72}, {QStringLiteral(" کجا "), 58}, {QStringLiteral("مست"), 174},
+        {QStringLiteral("کجا"), 102},  {QStringLiteral("saki"), 136}, {QStringLiteral("SAKI"), 136},
+        {QStringLiteral(" دل "), 562}, {QStringLiteral("می زند"), 9}, {QStringLiteral(" حافظ "), 458},
+    };
+    std::vector<QString> texts;
+    for (int n = 1; QFile::exists(chapterPath(n)); ++n)
+        texts.push_back(richtext::loadText(readAll(chapterPath(n))));
+    ASSERT_EQ(texts.size(), 496u);
+    for (const auto &c : cases) {
+        const richtext::FindPattern pattern(c.what);
+        int hits = 0;
+        for (const QString &t : texts)
+            for (auto m = pattern.find(t, 0, int(t.size())); m.found();
+                 m = pattern.find(t, m.end(), int(t.size()) - m.end()))
+                ++hits;
+        EXPECT_EQ(hits, c.hits) << c.what.toStdString();
+    }
+}

@@ -1,6 +1,7 @@
 #include "content/bookinfo.h"
 #include "content/failure.h"
 #include "content/package.h"
+#include "content/persiantext.h"
 
 #include <gtest/gtest.h>
 
@@ -59,3 +60,46 @@ TEST(BookInfo, PackageWithoutOrWithDamagedMetadataReadsEmpty)
 }
 
 } // namespace
+
+// A Persian book shows its code page 1256 strings with the Persian yeh and
+// kaf and Persian digits; any other book shows them as stored.
+TEST(PersianText, CodePageStringsShownWithPersianLettersAndDigits)
+{
+    const struct {
+        const char *name;
+        QString stored;
+        bool persian;
+        QString shown;
+    } cases[] = {
+        {"Arabic yeh and kaf", QStringLiteral("الساقي ادر کاسا، شيرازي"), true,
+         QStringLiteral("الساقی ادر کاسا، شیرازی")},
+        {"the program's message", QStringLiteral("نتيجه اي يافت نشد"), true,
+         QStringLiteral("نتیجه ای یافت نشد")},
+        {"kaf", QStringLiteral("\u0643\u062C\u0627"), true, QStringLiteral("\u06A9\u062C\u0627")},
+        {"digits of a contents line", QStringLiteral("12.\tغزل"), true, QStringLiteral("۱۲.\tغزل")},
+        {"another book keeps them", QStringLiteral("شيرازي 12"), false, QStringLiteral("شيرازي 12")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(content::shownText(c.stored, c.persian), c.shown) << c.name;
+}
+
+TEST(PersianText, CoupletReferenceNamesAuthorPoemAndCouplet)
+{
+    content::BookInfo persian;
+    persian.language = QStringLiteral("fa");
+    persian.author = QStringLiteral("حافظ");
+    content::BookInfo undeclared;
+    const struct {
+        const char *name;
+        const content::BookInfo &info;
+        int first, last;
+        QString line;
+    } cases[] = {
+        {"one couplet", persian, 3, 3, QStringLiteral("— حافظ، غزل ۱۲، بیت ۳")},
+        {"several", persian, 3, 5, QStringLiteral("— حافظ، غزل ۱۲، بیت ۳–۵")},
+        {"a book without metadata", undeclared, 3, 3, QStringLiteral("— غزل ۱۲، بیت 3")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(content::coupletReference(c.info, QStringLiteral("غزل ۱۲"), c.first, c.last), c.line)
+            << c.name;
+}

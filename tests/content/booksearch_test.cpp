@@ -2,6 +2,7 @@
 // table, and the line of verse handed on with every hit.
 
 #include "content/booksearch.h"
+#include "richtext/rtfformat.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ struct LineCase {
     QString line;
     int hitStart;
 };
+
+const QString kMark = QString(QChar(richtext::NoteMarkChar));
 
 // The hit is written as the part of `line` from hitStart with the hit's length.
 TEST(HitLine, IsTheLineBetweenBreaksAroundTheHit)
@@ -48,6 +51,9 @@ TEST(HitLine, IsTheLineBetweenBreaksAroundTheHit)
         {"line ending just inside the context is not cut", QString(kHitLineContext, QLatin1Char('a')) + "HIT",
          kHitLineContext, 3, QString(kHitLineContext, QLatin1Char('a')) + "HIT", kHitLineContext},
         {"out-of-range hit is clamped", "abc", 10, 5, "abc", 3},
+        // "...مژگان را3": the verse shows without its note's mark.
+        {"note marks are left out", kCell + "one" + kMark + " two" + kMark + kMark + kCell, 6, 3, "one two",
+         4},
     };
     for (const LineCase &c : cases) {
         const HitLine line = hitLine(c.text, c.start, c.length);

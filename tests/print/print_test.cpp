@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cups/ipp.h>
 #include <optional>
 
@@ -43,7 +44,13 @@ int checkJob(const Job &job, const QString &expectedText)
     const auto sent = readPdf(sentDocument(job.id));
     EXPECT_FALSE(sent.empty()) << "no document kept for job " << job.id;
     QStringList missing;
-    EXPECT_TRUE(printedAllWords(expectedText, allText(sent), &missing))
+    // The pages' numbers come on top of the text, in Persian digits for the
+    // Divan (its running head is its own title, already in the text).
+    const bool persian = std::any_of(expectedText.cbegin(), expectedText.cend(),
+                                     [](QChar c) { return c >= u'\u0600' && c <= u'\u06FF'; });
+    const QString furniture =
+        persian ? QStringLiteral(" \u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9") : QString();
+    EXPECT_TRUE(printedAllWords(expectedText + furniture, allText(sent), &missing))
         << "job " << job.id << " misses " << missing.join(u' ').toStdString();
     const auto printed = readPdf(printedPdf(job.id));
     EXPECT_EQ(printed.size(), sent.size()) << "pages out of the queue for job " << job.id;
@@ -68,6 +75,9 @@ protected:
         ASSERT_EQ(QPrinterInfo::defaultPrinterName(), Sandbox::queue())
             << "the spooler's default printer is not the sandbox queue: is a PRINTER or lpoptions default set?";
         ASSERT_TRUE(m_scratch.valid());
+        // A book that says nothing of itself, whatever an earlier test
+        // installed: what its pages carry (Latin page numbers) is then known.
+        installBook({});
         ASSERT_TRUE(waitUntilIdle(Sandbox::server(), idleTimeout(0)));
         m_before = lastJobId(Sandbox::server());
     }
@@ -346,9 +356,24 @@ TEST_F(Printing, PrintedAreaSitsCentredOnTheSheet)
     ASSERT_GT(pages.size(), 1u);
     ASSERT_EQ(readPdf(printedPdf(jobs[0].id)).front().size, pages.front().size);
     const PdfPage &page = pages.front();
-    QRectF text;
+    // The chapter's lines, not the running head and page number around them.
+    // (The running head repeats the first line: the upper X0001 is the head.)
+    std::vector<QRectF> labels;
+    double headBottom = -1;
     for (const PdfWord &w : page.words)
-        text = text.isNull() ? w.box : text.united(w.box);
+        if (w.text == QStringLiteral("X0001"))
+            headBottom = headBottom < 0 ? w.box.bottom() : std::min(headBottom, w.box.bottom());
+    for (const PdfWord &w : page.words)
+        if (w.text.startsWith(u'X') && !(w.text == QStringLiteral("X0001") && w.box.bottom() == headBottom))
+            labels.push_back(w.box);
+    QRectF text;
+    for (const PdfWord &w : page.words) {
+        const bool onALine = std::any_of(labels.begin(), labels.end(), [&w](const QRectF &l) {
+            return w.box.top() < l.bottom() && w.box.bottom() > l.top();
+        });
+        if (onALine)
+            text = text.isNull() ? w.box : text.united(w.box);
+    }
     // The area is 7 x 10.5 inches (4200 x 6300 printer pixels at 600 dpi).
     const double marginX = (page.size.width() - 504) / 2, marginY = (page.size.height() - 756) / 2;
     const double left = text.left(), right = page.size.width() - text.right();
@@ -361,6 +386,51 @@ TEST_F(Printing, PrintedAreaSitsCentredOnTheSheet)
     // The page is full: its last line ends within two lines of the area's foot.
     EXPECT_GE(bottom, marginY - 1.0);
     EXPECT_LE(bottom, marginY + 2 * 14.0);
+}
+
+// Every printed page carries its number centred below the text and the
+// chapter's heading above it, both outside the text's area.
+TEST_F(Printing, PagesCarryTheirNumberAndARunningHead)
+{
+    richtext::RichEdit view;
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\\pard\\qc Heading Words\\par\n";
+    for (int i = 1; i <= 200; ++i)
+        rtf +=
+            QStringLiteral("\\pard L%1 a rose without a thorn\\par\n").arg(i, 4, 10, QChar(u'0')).toLatin1();
+    view.loadFromBytes(rtf + "}");
+    print::PrintRichText(view);
+    const auto jobs = finishedJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    // Read from the document as sent: the queue's own PDF re-embeds the fonts
+    // without a way back to the characters.
+    const auto pages = readPdf(sentDocument(jobs[0].id));
+    ASSERT_EQ(readPdf(printedPdf(jobs[0].id)).size(), pages.size());
+    ASSERT_GT(pages.size(), 2u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(testing::Message() << "page " << p + 1);
+        const PdfPage &page = pages[p];
+        double top = 1e9, bottom = -1;
+        for (const PdfWord &w : page.words)
+            if (w.text.startsWith(u'L') && w.text.size() == 5) {
+                top = std::min(top, w.box.top());
+                bottom = std::max(bottom, w.box.bottom());
+            }
+        ASSERT_GT(bottom, top) << page.text().left(300).toStdString();
+        const auto below = std::find_if(page.words.begin(), page.words.end(),
+                                        [&](const PdfWord &w) { return w.box.top() > bottom; });
+        ASSERT_NE(below, page.words.end());
+        EXPECT_EQ(below->text, QString::number(p + 1));
+        EXPECT_NEAR(below->box.center().x(), page.size.width() / 2, 6);
+        // The heading on top, above the first line (on the first page, above
+        // the heading's own paragraph too).
+        QStringList above;
+        for (const PdfWord &w : page.words)
+            if (w.box.bottom() < top && (p > 0 || w.box.bottom() < page.words.front().box.bottom() + 1))
+                above << w.text;
+        EXPECT_TRUE(above.contains(QStringLiteral("Heading")) && above.contains(QStringLiteral("Words")))
+            << above.join(u' ').toStdString();
+    }
 }
 
 // The couplet and heading rules on a real queue: a chapter set the way the
@@ -386,9 +456,10 @@ TEST_F(Printing, CoupletsAndHeadingsStayWithTheirPage)
 }
 
 // Two chapters of the book itself. Ghazal 1 opens its section: its heading
-// used to fill a page of its own before the poem's two pages. Chapter 329
-// split a couplet between its second and third pages; moving the couplet to
-// page 3 costs it no page (its translations fill the fourth either way).
+// once filled a page of its own before the poem; with its couplets side by
+// side, heading, poem and translations share one page. Chapter 329, the
+// longest poem, keeps its 25 couplets on the first page and its translations
+// take two more.
 TEST_F(Printing, DivanChaptersPrintOnAsFewPagesAsTheirCoupletsAllow)
 {
     const QString path = QStringLiteral(HAFEZ_BOOK_PACKAGE);
@@ -399,7 +470,7 @@ TEST_F(Printing, DivanChaptersPrintOnAsFewPagesAsTheirCoupletsAllow)
     const struct {
         int chapter;
         size_t pages;
-    } cases[] = {{1, 2}, {329, 4}};
+    } cases[] = {{1, 1}, {329, 3}};
     richtext::RichEdit view;
     for (const auto &c : cases) {
         const content::StagedFile chapter = content::StageChapter(c.chapter);

@@ -28,7 +28,7 @@ QByteArray numberedChapter(int lines)
     return rtf;
 }
 
-QByteArray keptChapter(bool marked, int sections)
+QByteArray keptChapter(bool marked, int sections, bool tableRows)
 {
     const QByteArray keepNext = marked ? "\\keepn" : "";
     const QByteArray keepLines = marked ? "\\keep" : "";
@@ -44,6 +44,24 @@ QByteArray keptChapter(bool marked, int sections)
         rtf += "\\pard\\qc\\sb240\\sa360" + keepNext + "\\fs36 T" + n + " title\\fs24\\par\n";
         for (int c = 0; c < 3 + s % 4; ++c) {
             const QByteArray m = QStringLiteral("%1").arg(++couplet, 3, 10, QChar(u'0')).toLatin1();
+            if (tableRows) {
+                // Too long for two to a line: a couplet stacks them, one row
+                // of the table under the other. Unmarked, the same two rows
+                // as a table with borders, which asks for nothing.
+                const QByteArray a =
+                    " C" + m + "a the first half of the couplet, long enough to fill a line of its own";
+                const QByteArray b = " C" + m + "b and the second half of it, just as long as the first one";
+                if (marked) {
+                    const QByteArray row = "\\trowd\\rtlrow\\cellx4500\\cellx9000 ";
+                    rtf += row + "\\pard\\intbl\\qj" + a + "\\cell" + b + "\\cell " + row + "\\row";
+                } else {
+                    const QByteArray row = "\\trowd\\rtlrow\\clbrdrt\\brdrs\\cellx9000 ";
+                    rtf += row + "\\pard\\intbl" + a + "\\cell " + row + "\\row " + row + "\\pard\\intbl" + b
+                        + "\\cell " + row + "\\row";
+                }
+                rtf += "\\pard\\fs8\\par\\fs24\n";
+                continue;
+            }
             rtf += "\\pard\\qc\\sa200" + keepLines + " C" + m + "a the first half of the couplet\\line C" + m
                 + "b and the second half of it\\par\n";
         }

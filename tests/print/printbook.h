@@ -26,7 +26,10 @@ QByteArray numberedChapter(int lines);
 // headings over every height of a page. With `marked` the heading and title
 // ask to be kept with the next paragraph (\keepn) and each couplet to keep its
 // lines together (\keep), as the book's chapters do; without, nothing is asked.
-QByteArray keptChapter(bool marked, int sections = 40);
+// With `tableRows` each couplet is a row of a right-to-left table of its own,
+// too long to stand side by side: with `marked` a borderless couplet, without
+// a table with borders, which is no couplet.
+QByteArray keptChapter(bool marked, int sections = 40, bool tableRows = false);
 
 // Where keptChapter's rules were broken in a print of it: `text` is the
 // chapter's text, `pages` the printed PDF's, `area` where text can be seen on

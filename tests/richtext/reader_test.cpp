@@ -31,6 +31,7 @@ QString readable(const QString &s)
     out.replace(QChar::LineSeparator, u'/');
     out.replace(QChar(0xFDD0), u'<');
     out.replace(QChar(0xFDD1), u'>');
+    out.replace(QChar(NoteMarkChar), u'#'); // a note's mark
     return out;
 }
 
@@ -124,7 +125,7 @@ const Case Cases[] = {
     {"NoteInsideAnItemKeepsItsLabel",
      R"({\rtf1{\*\listtable{\list{\listlevel{\leveltext\'02\'00.;}{\levelnumbers\'01;}}\listid1}})"
      R"({\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 a\chftn{\footnote\pard\ls1 n}b})",
-     u"1.\ta1b||2.\tn"}, // the note's own paragraph is the next item
+     u"1.\ta#b||2.\tn"}, // the note's own paragraph is the next item
     {"HostileListTable",
      R"({\rtf1{\*\listtable{\list{\listlevel\levelstartat-9{\leveltext\'ff\'09\'00\u-560?\'0d;}{\levelnumbers\'c8\'02;}})"
      R"({\listlevel\levelstartat99999999{\leveltext\'01\'05;}}\listid1}})"
@@ -200,11 +201,11 @@ const Case Cases[] = {
     // Notes: marks in the text, the texts after the body under a separator.
     {"FootnotesGathered",
      R"({\rtf1 a{\super\chftn}{\footnote\pard{\super\chftn} one}b{\super\chftn}{\footnote\pard\chftn  two}c\par})",
-     u"a1b2c||1 one|2 two"},
+     u"a#b#c||# one|# two"},
     {"EndnotesAfterFootnotes",
-     R"({\rtf1\aftnnrlc a\chftn{\footnote\ftnalt\chftn E}b\chftn{\footnote\chftn F}})", u"aib1||1F|iE"},
+     R"({\rtf1\aftnnrlc a\chftn{\footnote\ftnalt\chftn E}b\chftn{\footnote\chftn F}})", u"a#b#||#F|#E"},
     {"WordStyleFootnoteInsideAnchorGroup",
-     R"({\rtf1 x{\super\chftn{\footnote\pard\plain{\super\chftn} note\par}}y})", u"x1y||1 note"},
+     R"({\rtf1 x{\super\chftn{\footnote\pard\plain{\super\chftn} note\par}}y})", u"x#y||# note"},
     // Fields: the result is shown, the instruction is not.
     {"FieldResultShown",
      R"({\rtf1 {\field{\*\fldinst HYPERLINK "http://a.b/"}{\fldrslt link}} and {\field{\*\fldinst PAGE}{\fldrslt 3}}})",
@@ -236,7 +237,7 @@ const Case Cases[] = {
     // Damaged and hostile input: whatever can be read, nothing more.
     {"Truncated", R"({\rtf1 {\b bold)", u"bold"},
     {"ExtraClosingBrace", R"({\rtf1 a}}b)", u"a"},
-    {"TruncatedInsideFootnote", R"({\rtf1 a\chftn{\footnote\chftn note)", u"a1||1note"},
+    {"TruncatedInsideFootnote", R"({\rtf1 a\chftn{\footnote\chftn note)", u"a#||#note"},
     {"HugeParameters",
      R"({\rtf1\uc99999999999 \fs-99999999999\li2147483648\f99999999 a\u99999 b\bin99999999999)", u"a\uFFFD"},
     {"OverlongControlWord",
@@ -317,8 +318,8 @@ TEST(Sequence, ReaderOptions)
     RtfOptions reference;
     reference.showHidden = true;
     reference.gatherNotes = false;
-    EXPECT_EQ(loadText(rtf, reference), QStringLiteral("abc1"));
-    EXPECT_EQ(readable(loadText(rtf)), QStringLiteral("ac1||1note"));
+    EXPECT_EQ(readable(loadText(rtf, reference)), QStringLiteral("abc#"));
+    EXPECT_EQ(readable(loadText(rtf)), QStringLiteral("ac#||#note"));
 }
 
 TEST(Marks, NumberStyles)

@@ -1,4 +1,5 @@
 #include "richtext/find.h"
+#include "richtext/rtfformat.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ const QString lineBreak = QStringLiteral("\u2028");
 const QString paragraphEnd = QStringLiteral("\u2029");
 const QString cellMarker = QStringLiteral("\uFDD0");
 const QString tableEnd = QStringLiteral("\uFDD1");
+const QString noteMark = QString(QChar(richtext::NoteMarkChar));
 
 const QString del = QStringLiteral("دل");
 
@@ -91,8 +93,10 @@ TEST(FindText, RangesAndExactMatches)
         {"huge length clamps", abc, "c", 3, INT_MAX, {5, 1}},
         {"from past end", abc, "a", 100, 10, None},
         {"INT_MIN from, INT_MAX length", abc, "b", INT_MIN, INT_MAX, None},
-        {"case matters", "Hafez hafez", "hafez", 0, 11, {6, 5}},
-        {"case matters, no hit", "HAFEZ", "hafez", 0, 5, None},
+        {"Latin case is ignored", "Saki saki", "saki", 0, 9, {0, 4}},
+        {"Latin case is ignored, upper typed", "the saki", "SAKI", 0, 8, {4, 4}},
+        {"Latin-1 letters ignore case", QStringLiteral("ÉTÉ"), QStringLiteral("été"), 0, 3, {0, 3}},
+        {"case folding finds no other letter", "Hafez", "hafiz", 0, 5, None},
         {"surrogate pairs compare as units",
          QString::fromUtf8("a\U0001F600b"),
          QString::fromUtf8("\U0001F600b"),
@@ -221,6 +225,12 @@ TEST(FindText, SpacesAndWordEdges)
               del + " ", {4, 2}),
         whole("end edge at a ZWNJ", del + zwnj + QStringLiteral("ها"), del + " ", {0, 2}),
         whole("end edge at a table's end", del + tableEnd, del + " ", {0, 2}),
+        // A note's mark glued to the word it follows ("...و در دل2").
+        whole("end edge at a note's mark", del + noteMark + cellMarker, del + " ", {0, 2}),
+        whole("end edge at a mark of two digits", del + noteMark + noteMark + " x", del + " ", {0, 2}),
+        whole("start edge after a note's mark", noteMark + del, " " + del, {1, 2}),
+        whole("a mark is never a letter of a hit", QStringLiteral("دل") + noteMark + QStringLiteral("ها"),
+              QStringLiteral("دلها"), None),
         whole("end edge through the last letter's marks", del + kasra + " x", del + " ", {0, 3}),
         whole("end edge through tatweel", del + tatweel + " x", del + " ", {0, 2}),
         whole("end edge not through ZWJ to a letter", del + zwj + QStringLiteral("م"), del + " ", None),

@@ -4,6 +4,7 @@
 // book that sets its verse the other way.
 
 #include "richtext/passages.h"
+#include "richtext/positionmap.h"
 #include "richtext/rtfload.h"
 
 #include <QTextDocument>
@@ -20,7 +21,7 @@ struct Chapter {
     QString text;
 
     explicit Chapter(const QByteArray &rtf)
-        : document(loadDocument(rtf)), list(passages(*document)), text(document->toRawText())
+        : document(loadDocument(rtf)), list(passages(*document)), text(textOf(*document))
     { }
     QString fingerprint(int i) const
     {

@@ -22,6 +22,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 using namespace printtest;
@@ -331,28 +332,31 @@ TEST(FitToPaper, Cases)
 // the fixture does meet both page ends.
 TEST_F(LayoutEdges, CoupletsAndHeadingsKeptWhereTheChapterAsks)
 {
-    size_t unmarkedPages = 0;
-    for (const bool marked : {false, true}) {
-        SCOPED_TRACE(marked ? "marked" : "unmarked");
-        richtext::RichEdit view;
-        view.loadFromBytes(keptChapter(marked));
-        PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
-        ASSERT_EQ(
-            richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),
-            richtext::PrintResult::Printed);
-        const auto pages = readPdf(pdf.file());
-        const KeepCheck check = checkKeeps(view.text(), pages, pdf.toPagePt(kRect));
-        EXPECT_EQ(check.missing, QStringList());
-        if (!marked) {
-            unmarkedPages = pages.size();
-            EXPECT_FALSE(check.splitCouplets.isEmpty());
-            EXPECT_FALSE(check.strandedHeadings.isEmpty());
-            continue;
+    for (const bool tableRows : {false, true}) {
+        SCOPED_TRACE(tableRows ? "couplets as table rows" : "couplets as paragraphs");
+        size_t unmarkedPages = 0;
+        for (const bool marked : {false, true}) {
+            SCOPED_TRACE(marked ? "marked" : "unmarked");
+            richtext::RichEdit view;
+            view.loadFromBytes(keptChapter(marked, 40, tableRows));
+            PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+            ASSERT_EQ(richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect,
+                                              QStringLiteral("print")),
+                      richtext::PrintResult::Printed);
+            const auto pages = readPdf(pdf.file());
+            const KeepCheck check = checkKeeps(view.text(), pages, pdf.toPagePt(kRect));
+            EXPECT_EQ(check.missing, QStringList());
+            if (!marked) {
+                unmarkedPages = pages.size();
+                EXPECT_FALSE(check.splitCouplets.isEmpty());
+                EXPECT_FALSE(check.strandedHeadings.isEmpty());
+                continue;
+            }
+            EXPECT_EQ(check.splitCouplets, QStringList());
+            EXPECT_EQ(check.strandedHeadings, QStringList());
+            // Moving a run costs at most the part of a page it leaves empty.
+            EXPECT_LE(pages.size(), unmarkedPages + unmarkedPages / 4 + 1);
         }
-        EXPECT_EQ(check.splitCouplets, QStringList());
-        EXPECT_EQ(check.strandedHeadings, QStringList());
-        // Moving a run costs at most the part of a page it leaves empty.
-        EXPECT_LE(pages.size(), unmarkedPages + unmarkedPages / 4 + 1);
     }
 }
 
@@ -418,7 +422,11 @@ TEST(DivanPages, NoCoupletSplitAndNoHeadingAloneInAnyChapter)
         ++chapters;
         richtext::RichEdit view;
         view.loadFromBytes(file.readAll());
-        const auto copy = richtext::layoutForPrinting(*view.formattedDocument(), pdf.printer(), kRect.size());
+        // Pages a third of the book's height: with couplets side by side
+        // most poems fit one page, and the rules are to meet page ends at
+        // every height.
+        const auto copy = richtext::layoutForPrinting(*view.formattedDocument(), pdf.printer(),
+                                                      QSize(kRect.width(), kRect.height() / 3));
         const qreal pageHeight = copy->pageSize().height();
         longerThanAPage += copy->pageCount() > 1;
         const auto page = [&](const QTextBlock &b, int line, qreal at) {
@@ -426,15 +434,38 @@ TEST(DivanPages, NoCoupletSplitAndNoHeadingAloneInAnyChapter)
             return int((b.layout()->position().y() + l.y() + at * l.height()) / pageHeight);
         };
         const auto last = [](const QTextBlock &b) { return b.layout()->lineCount() - 1; };
-        for (QTextBlock b = copy->begin(); b.isValid(); b = b.next()) {
+        const auto tablePage = [&](QTextTable *t, qreal at) {
+            const QRectF r = copy->documentLayout()->frameBoundingRect(t);
+            return int((r.top() + at * r.height()) / pageHeight);
+        };
+        // The flow: paragraphs, and couplets (tables).
+        for (auto it = copy->rootFrame()->begin(); !it.atEnd(); ++it) {
+            if (auto *table = qobject_cast<QTextTable *>(it.currentFrame())) {
+                if (!table->format().boolProperty(richtext::CoupletProperty))
+                    continue;
+                ++keptRuns;
+                if (tablePage(table, 0) != tablePage(table, 0.99))
+                    broken << QStringLiteral("chapter %1: split couplet at %2")
+                                  .arg(n)
+                                  .arg(table->firstPosition());
+                continue;
+            }
+            const QTextBlock b = it.currentBlock();
             const QTextBlockFormat f = b.blockFormat();
             if (f.boolProperty(richtext::KeepLinesTogether)) {
                 ++keptRuns;
                 if (page(b, 0, 0) != page(b, last(b), 0.99))
                     broken << QStringLiteral("chapter %1: split \"%2\"").arg(n).arg(b.text().left(30));
             }
-            if (f.boolProperty(richtext::KeepWithNext) && b.next().isValid()
-                && page(b, last(b), 0.99) != page(b.next(), 0, 0.99))
+            if (!f.boolProperty(richtext::KeepWithNext))
+                continue;
+            auto next = it;
+            ++next;
+            if (next.atEnd())
+                continue;
+            auto *nextTable = qobject_cast<QTextTable *>(next.currentFrame());
+            const int nextPage = nextTable ? tablePage(nextTable, 0.99) : page(next.currentBlock(), 0, 0.99);
+            if (page(b, last(b), 0.99) != nextPage)
                 broken << QStringLiteral("chapter %1: alone \"%2\"").arg(n).arg(b.text().left(30));
         }
     }

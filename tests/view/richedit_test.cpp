@@ -1,6 +1,9 @@
 #include "picturertf.h"
+#include "richtext/bookfont.h"
+#include "richtext/couplets.h"
 #include "richtext/positionmap.h"
 #include "richtext/richedit.h"
+#include "richtext/rtfformat.h"
 #include "richtext/rtfload.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,6 +14,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -502,8 +506,8 @@ protected:
 TEST_F(RichEditNotesTest, PointingAtAMarkShowsItsNote)
 {
     const QString text = view.text();
-    const int first = int(text.indexOf(QStringLiteral("1 ")));
-    const int second = int(text.indexOf(QStringLiteral("second2"))) + 6;
+    const int first = int(text.indexOf(QChar(richtext::NoteMarkChar) + QStringLiteral(" ")));
+    const int second = int(text.indexOf(QStringLiteral("second") + QChar(richtext::NoteMarkChar))) + 6;
     ASSERT_EQ(first, 3);
     scrollTo(first);
     const QString tip = toolTipAt(first);
@@ -526,9 +530,9 @@ TEST_F(RichEditNotesTest, ClickingAMarkGoesToItsNoteAndItsNumberBack)
         int mark;
         int note;
     } notes[] = {
-        {"first", 3, int(text.indexOf(QStringLiteral("1 First note")))},
-        {"second", int(text.indexOf(QStringLiteral("second2"))) + 6,
-         int(text.indexOf(QStringLiteral("2 Second note")))},
+        {"first", 3, int(text.indexOf(QChar(richtext::NoteMarkChar) + QStringLiteral(" First note")))},
+        {"second", int(text.indexOf(QStringLiteral("second") + QChar(richtext::NoteMarkChar))) + 6,
+         int(text.indexOf(QChar(richtext::NoteMarkChar) + QStringLiteral(" Second note")))},
     };
     for (const auto &n : notes) {
         SCOPED_TRACE(n.name);
@@ -580,7 +584,9 @@ TEST_F(RichEditNotesTest, OnlyWebAddressesAreLinks)
 // out (find, selection, the text) keeps the file's order.
 TEST_F(RichEditTest, RightToLeftTableLaysItsFirstCellOnTheRight)
 {
-    const QByteArray rtl =
+    // Word states the direction in the row's definition (\\rtlrow), and in
+    // newer files among its paragraphs' table properties (\\taprtl) too.
+    const QByteArray withRtlRow =
         "{\\rtf1\\ansi\\ansicpg1256\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
         "\\trowd \\irow0\\irowband0\\rtlrow\\ts11\\trgaph108\\trleft-108"
         "\\clvertalt\\clbrdrt\\brdrs\\brdrw10 \\cellx3000\\clvertalt\\cellx6000\\cellx9000"
@@ -593,45 +599,189 @@ TEST_F(RichEditTest, RightToLeftTableLaysItsFirstCellOnTheRight)
         "\\pard\\plain \\rtlpar\\intbl{\\trowd\\irow1\\irowband1\\lastrow\\rtlrow\\trgaph108"
         "\\clmgf\\cellx3000\\clmrg\\cellx6000\\cellx9000\\row}"
         "\\pard after\\par}";
-    const QString words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "after"};
-    view.loadFromBytes(rtl);
+    QByteArray withTaprtl = withRtlRow;
+    withTaprtl.replace("\\rtlrow", "").replace("\\intbl", "\\intbl\\taprtl");
+    for (const QByteArray &rtl : {withRtlRow, withTaprtl}) {
+        SCOPED_TRACE(rtl.contains("taprtl") ? "taprtl" : "rtlrow");
+        const QString words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "after"};
+        view.loadFromBytes(rtl);
+        showAndWait();
+        const QString text = view.text();
+        EXPECT_EQ(text, richtext::loadText(rtl));
+        // The file's order in the text.
+        for (int i = 0; i + 1 < int(std::size(words)); ++i)
+            EXPECT_LT(text.indexOf(words[i]), text.indexOf(words[i + 1])) << words[i].toStdString();
+
+        QTextDocument *doc = view.formattedDocument();
+        QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        const auto rectOf = [&](const QString &word) {
+            const int at = view.documentPosition(int(text.indexOf(word)));
+            return layout->blockBoundingRect(doc->findBlock(at));
+        };
+        // Right to left in each row, the spanning cell over the two on the right.
+        EXPECT_GT(rectOf("alpha").left(), rectOf("beta").right());
+        EXPECT_GT(rectOf("beta").left(), rectOf("gamma").right());
+        EXPECT_GT(rectOf("delta").left(), rectOf("epsilon").right());
+        EXPECT_GT(rectOf("delta").width(), 1.5 * rectOf("epsilon").width());
+
+        // Every character of the text is the document's character at the mapped
+        // position, and the map goes back.
+        for (int p = 0; p < int(text.size()); ++p) {
+            const int d = view.documentPosition(p);
+            ASSERT_EQ(doc->characterAt(d), text[p]) << p;
+            ASSERT_EQ(view.textPosition(d), p);
+        }
+
+        // A found word selects that word, and the selection reads back.
+        for (const QString &word : words) {
+            const richtext::Match m = view.find(word, 0, view.textLength());
+            ASSERT_TRUE(m.found()) << word.toStdString();
+            view.setSelStart(m.start);
+            view.setSelLength(m.length);
+            EXPECT_EQ(view.textCursor().selectedText(), word);
+            EXPECT_EQ(view.selStart(), m.start);
+            EXPECT_EQ(view.selLength(), m.length);
+        }
+        // The whole table, and a span from one row into the next, read back.
+        const int tableStart = int(text.indexOf(QChar(richtext::CellMarker)));
+        const int tableEnd = int(text.indexOf(QChar(richtext::TableEndMarker))) + 1;
+        const int gamma = int(text.indexOf(u"gamma")), epsilon = int(text.indexOf(u"epsilon"));
+        for (const auto &[from, to] : {std::pair{tableStart, tableEnd}, std::pair{gamma, epsilon}}) {
+            view.setSelStart(from);
+            view.setSelLength(to - from);
+            EXPECT_EQ(view.selStart(), from);
+            EXPECT_EQ(view.selLength(), to - from);
+        }
+    }
+}
+
+// What copy gives as plain text, from the text's sequence.
+TEST(CopyText, MarksLeftOutAndALineForEachHemistich)
+{
+    const QString C(QChar(richtext::CellMarker)), E(QChar(richtext::TableEndMarker)),
+        M(QChar(richtext::NoteMarkChar)), P(QChar::ParagraphSeparator), L(QChar::LineSeparator);
+    const struct {
+        const char *name;
+        QString span, copied;
+    } cases[] = {
+        {"two couplets", "T" + P + C + "h1" + C + "h2" + M + E + C + "h3" + C + "h4" + M + M + E + P + "link",
+         "T\nh1\nh2\n\nh3\nh4\n\nlink"},
+        {"paragraphs and lines", "a" + P + "b" + L + "c", "a\nb\nc"},
+        {"an empty paragraph is a blank line", "a" + P + P + "b", "a\n\nb"},
+        {"no blank line runs longer", "a" + P + P + P + P + "b", "a\n\nb"},
+        {"a note's own number and its space", "x" + P + M + " Ho ! Saki", "x\nHo ! Saki"},
+        {"a mark inside a line keeps the space after it", "word" + M + " next", "word next"},
+        {"from inside a hemistich", "lf" + C + "h2" + E, "lf\nh2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(richtext::copyText(c.span), c.copied) << c.name;
+}
+
+namespace {
+
+// Two couplets as a word processor writes a Divan, with notes on both.
+QByteArray coupletChapter()
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard\\qc Title\\par";
+    for (const char *c : {"1", "2"}) {
+        const QByteArray row = "\\trowd\\rtlrow\\cellx4000\\cellx8000 ";
+        rtf += row + "\\pard\\intbl\\qj first half " + c + "\\cell second half " + c
+            + "{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} note " + c + "}\\cell " + row
+            + "\\row\\pard\\par";
+    }
+    return rtf + "}";
+}
+
+} // namespace
+
+TEST_F(RichEditTest, CopyGivesCoupletsHemistichByHemistichWithoutMarks)
+{
+    view.resize(700, 300);
+    view.loadFromBytes(coupletChapter());
     showAndWait();
     const QString text = view.text();
-    EXPECT_EQ(text, richtext::loadText(rtl));
-    // The file's order in the text.
-    for (int i = 0; i + 1 < int(std::size(words)); ++i)
-        EXPECT_LT(text.indexOf(words[i]), text.indexOf(words[i + 1])) << words[i].toStdString();
+    // The whole couplets: the heading, then each hemistich on a line.
+    view.setSelStart(0);
+    view.setSelLength(int(text.indexOf(QStringLiteral("second half 2"))) + 13);
+    view.copySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Title\nfirst half 1\nsecond half 1\n\nfirst half 2\nsecond half 2"));
 
-    QTextDocument *doc = view.formattedDocument();
-    QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    const auto rectOf = [&](const QString &word) {
-        const int at = view.documentPosition(int(text.indexOf(word)));
-        return layout->blockBoundingRect(doc->findBlock(at));
-    };
-    // Right to left in each row, the spanning cell over the two on the right.
-    EXPECT_GT(rectOf("alpha").left(), rectOf("beta").right());
-    EXPECT_GT(rectOf("beta").left(), rectOf("gamma").right());
-    EXPECT_GT(rectOf("delta").left(), rectOf("epsilon").right());
-    EXPECT_GT(rectOf("delta").width(), 1.5 * rectOf("epsilon").width());
+    // The couplet at the caret, with its number and the poem's heading.
+    view.setSelStart(int(text.indexOf(QStringLiteral("half 2"))));
+    richtext::RichEdit::Couplets at = view.selectedCouplets();
+    EXPECT_EQ(at.text, QStringLiteral("first half 2\nsecond half 2"));
+    EXPECT_EQ(at.first, 2);
+    EXPECT_EQ(at.last, 2);
+    EXPECT_EQ(at.heading, QStringLiteral("Title"));
+    // A selection over both.
+    view.setSelStart(int(text.indexOf(QStringLiteral("half 1"))));
+    view.setSelLength(10);
+    view.setSelLength(int(text.indexOf(QStringLiteral("first half 2"))) + 2 - view.selStart());
+    at = view.selectedCouplets();
+    EXPECT_EQ(at.first, 1);
+    EXPECT_EQ(at.last, 2);
+    // Outside any couplet: nothing.
+    view.setSelStart(1);
+    EXPECT_TRUE(view.selectedCouplets().text.isEmpty());
+}
 
-    // Every character of the text is the document's character at the mapped
-    // position, and the map goes back.
-    for (int p = 0; p < int(text.size()); ++p) {
-        const int d = view.documentPosition(p);
-        ASSERT_EQ(doc->characterAt(d), text[p]) << p;
-        ASSERT_EQ(view.textPosition(d), p);
-    }
+// Ghazal 1 of the book: its seven couplets copy as fourteen lines, one per
+// hemistich, without the note digits.
+TEST_F(RichEditTest, GhazalOneCopiesAsFourteenHemistichLines)
+{
+    const QString path = QStringLiteral(HAFEZ_SOURCE_DIR "/resources/chapters/1.rtf");
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "no chapters";
+    view.resize(711, 308);
+    view.loadFromFile(path);
+    showAndWait();
+    const QString text = view.text();
+    const int from = int(text.indexOf(QStringLiteral("الا یا ایها الساقی")));
+    const int to = int(text.indexOf(QStringLiteral("دع الدنیا و اهملها"))) + 18;
+    ASSERT_GT(from, 0);
+    view.setSelStart(from);
+    view.setSelLength(to - from);
+    view.copySelection();
+    const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 14) << QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("الا یا ایها الساقی ادر کاسا و ناولها"));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("که عشق آسان نمود اول ولی افتاد مشکل‌ها"));
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("[0-9۰-۹]")))) << line.toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text().count(QStringLiteral("\n\n")), 6);
+}
 
-    // A found word selects that word, and the selection reads back.
-    for (const QString &word : words) {
-        const richtext::Match m = view.find(word, 0, view.textLength());
-        ASSERT_TRUE(m.found()) << word.toStdString();
-        view.setSelStart(m.start);
-        view.setSelLength(m.length);
-        EXPECT_EQ(view.textCursor().selectedText(), word);
-        EXPECT_EQ(view.selStart(), m.start);
-        EXPECT_EQ(view.selLength(), m.length);
-    }
+// The note's tooltip is in the book's typeface and, for a note of more than
+// a line, about 40 em wide; the note a click or Enter lands on is marked for
+// a moment; Enter on a mark follows it as a click does.
+TEST_F(RichEditNotesTest, NotesFromTheKeyboardAndTheLandingMarked)
+{
+    const QString text = view.text();
+    const int mark = 3;
+    const int note = int(text.indexOf(QChar(richtext::NoteMarkChar) + QStringLiteral(" First note")));
+    scrollTo(mark);
+    const QString tip = toolTipAt(mark);
+    EXPECT_TRUE(tip.contains(richtext::bookFontFamily())) << tip.toStdString();
+
+    view.setSelStart(mark);
+    ASSERT_TRUE(view.followNoteAtCaret());
+    EXPECT_EQ(view.selStart(), note);
+    ASSERT_EQ(view.extraSelections().size(), 1);
+    EXPECT_TRUE(view.extraSelections().front().cursor.block().text().contains(QStringLiteral("First note")));
+    // Back from the note's own number, standing just after it.
+    view.setSelStart(note + 1);
+    ASSERT_TRUE(view.followNoteAtCaret());
+    EXPECT_EQ(view.selStart(), mark);
+    // Plain text is no mark.
+    view.setSelStart(mark + 3);
+    EXPECT_FALSE(view.followNoteAtCaret());
+    EXPECT_EQ(view.selStart(), mark + 3);
+    // The mark fades.
+    for (int i = 0; i < 100 && !view.extraSelections().isEmpty(); ++i)
+        QTest::qWait(50);
+    EXPECT_TRUE(view.extraSelections().isEmpty());
 }
 
 // The longest chapter a control shows, and one character more, in RTF made

@@ -5,6 +5,7 @@
 #include "windows_fixture.h"
 
 #include "app/application.h"
+#include "app/readingview.h"
 #include "content/staging.h"
 #include "deflate_writer.h"
 #include "richtext/richedit.h"
@@ -115,7 +116,7 @@ TEST_F(ReaderTest, FindOfTextNotInTheChapterOrOfNothingReportsNoResult)
     openBook();
     bookf->Show();
     clickRow(1);
-    for (const QString &what : {QStringLiteral("AB"), QString()}) {
+    for (const QString &what : {QStringLiteral("abc"), QString()}) {
         bookf->Edit1->setText(what);
         findNext();
         const auto boxes = takeBoxes();
@@ -445,17 +446,77 @@ TEST_F(ReaderTest, TabGoesThroughTheControlsAndTheHotSpots)
     bookf->Show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(bookf));
     QStringList order;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
     // From the chapter view, where the show put the focus, round to it again.
     EXPECT_EQ(order,
-              (QStringList{"Edit1", "Label4", "Label5", "Label3", "Label2", "Label1", "ListBox1", "RichEdit1",
-                           "Edit1"}));
+              (QStringList{"Edit1", "Label4", "Label5", "Label3", "Label6", "Label2", "Label1", "ListBox1",
+                           "RichEdit1", "Edit1"}));
     // Tabbing into the contents list chooses nothing and loads nothing.
     EXPECT_EQ(bookf->ListBox1->currentRow(), -1);
     EXPECT_EQ(bookf->RichEdit1->textLength(), 0);
 }
 
 } // namespace
+
+// F11 (or the reader's hot-spot) sets the chapter full screen on its paper,
+// centred in a measure, with the find box; the contents list comes on demand;
+// F11 or Escape gives back the skinned window as it was, without closing it.
+TEST_F(ReaderTest, ReadingViewAndBack)
+{
+    openBook();
+    bookf->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bookf));
+    clickRow(1);
+    const QRect window = bookf->geometry();
+    const QRect chapter = bookf->RichEdit1->geometry();
+    bookf->RichEdit1->setFocus();
+    bookf->RichEdit1->setSelStart(3);
+    bookf->RichEdit1->setSelLength(2);
+    const QString text = bookf->RichEdit1->text();
+
+    for (const Qt::Key back : {Qt::Key_F11, Qt::Key_Escape}) {
+        SCOPED_TRACE(back == Qt::Key_F11 ? "F11" : "Escape");
+        QTest::keyClick(bookf->RichEdit1, Qt::Key_F11);
+        ASSERT_TRUE(bookf->ReadingView->active());
+        EXPECT_TRUE(bookf->windowState() & Qt::WindowFullScreen);
+        EXPECT_FALSE(bookf->Image1->isVisible());
+        EXPECT_FALSE(bookf->Label1->isVisible());
+        EXPECT_FALSE(bookf->ListBox1->isVisible());
+        EXPECT_TRUE(bookf->Edit1->isVisible());
+        const QRect reading = bookf->RichEdit1->geometry();
+        EXPECT_NEAR(reading.left(), bookf->width() - (reading.left() + reading.width()), 1); // centred
+        EXPECT_EQ(reading.width(), app::ReadingView::measure(bookf->width(), bookf->RichEdit1->textScale()));
+        // Find and the chapter's positions work as in the window.
+        EXPECT_EQ(bookf->RichEdit1->text(), text);
+        EXPECT_EQ(bookf->RichEdit1->selStart(), 3);
+        EXPECT_EQ(bookf->RichEdit1->selLength(), 2);
+        // The contents list on demand, and away again.
+        QTest::keyClick(bookf->RichEdit1, Qt::Key_L, Qt::ControlModifier);
+        EXPECT_TRUE(bookf->ListBox1->isVisible());
+        QTest::keyClick(bookf->ListBox1, Qt::Key_L, Qt::ControlModifier);
+        EXPECT_FALSE(bookf->ListBox1->isVisible());
+
+        QTest::keyClick(bookf->RichEdit1, back);
+        EXPECT_FALSE(bookf->ReadingView->active());
+        EXPECT_TRUE(bookf->isVisible());
+        EXPECT_FALSE(bookf->windowState() & Qt::WindowFullScreen);
+        EXPECT_EQ(bookf->geometry(), window);
+        EXPECT_EQ(bookf->RichEdit1->geometry(), chapter);
+        EXPECT_TRUE(bookf->Image1->isVisible());
+        EXPECT_TRUE(bookf->Label1->isVisible());
+        EXPECT_TRUE(bookf->ListBox1->isVisible());
+        EXPECT_EQ(bookf->RichEdit1->selStart(), 3);
+    }
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+TEST(ReadingViewMeasure, ComfortableAndWithinTheScreen)
+{
+    EXPECT_EQ(app::ReadingView::measure(1920, 1), 760);
+    EXPECT_EQ(app::ReadingView::measure(1920, 1.1 * 1.1), 920);
+    EXPECT_EQ(app::ReadingView::measure(800, 1), 704); // the screen leaves less
+    EXPECT_EQ(app::ReadingView::measure(100, 1), 200);
+}

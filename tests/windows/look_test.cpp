@@ -6,6 +6,7 @@
 
 #include "app/textsize.h"
 #include "richtext/richedit.h"
+#include "richtext/rtfformat.h"
 #include "windows/book.h"
 #include "windows/html.h"
 #include "windows/search.h"
@@ -174,13 +175,13 @@ TEST_F(TextSizeTest, KeysAndCtrlWheelStepTheChapterAndTheListTogether)
         int size;
     } steps[] = {
         {"Ctrl+plus in the chapter", [] { key(bookf->RichEdit1, Qt::Key_Plus); }, 14},
-        {"Ctrl+= in the find box", [] { key(bookf->Edit1, Qt::Key_Equal); }, 15},
+        {"Ctrl+= in the find box", [] { key(bookf->Edit1, Qt::Key_Equal); }, 16},
         {"Ctrl+keypad plus in the list",
-         [] { key(bookf->ListBox1, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier); }, 16},
-        {"Ctrl+wheel up over the chapter", [chapter] { wheel(chapter, 120); }, 18},
-        {"half a notch does nothing yet", [list] { wheel(list, -60); }, 18},
-        {"the other half steps", [list] { wheel(list, -60); }, 16},
-        {"Ctrl+minus", [] { key(bookf->RichEdit1, Qt::Key_Minus); }, 15},
+         [] { key(bookf->ListBox1, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier); }, 17},
+        {"Ctrl+wheel up over the chapter", [chapter] { wheel(chapter, 120); }, 19},
+        {"half a notch does nothing yet", [list] { wheel(list, -60); }, 19},
+        {"the other half steps", [list] { wheel(list, -60); }, 17},
+        {"Ctrl+minus", [] { key(bookf->RichEdit1, Qt::Key_Minus); }, 16},
         {"Ctrl+0 resets", [] { key(bookf->ListBox1, Qt::Key_0); }, 13},
         {"three notches down at once", [chapter] { wheel(chapter, -360); }, 10},
     };
@@ -194,6 +195,8 @@ TEST_F(TextSizeTest, KeysAndCtrlWheelStepTheChapterAndTheListTogether)
         ASSERT_EQ(size(), step.size);
         EXPECT_EQ(bookf->ListBox1->font().pixelSize(), step.size);
         EXPECT_EQ(rowHeight(), std::lround(21.0 * step.size / 13));
+        // The chapter by a tenth a step; the list to the nearest pixel.
+        EXPECT_NEAR(bookf->RichEdit1->textScale(), double(step.size) / 13, 0.05);
         EXPECT_NEAR(chapterHeight() / bookChapter, double(step.size) / 13, 0.15 * step.size / 13);
         // Positions stay: the selection, the text, the chosen entry.
         EXPECT_EQ(bookf->RichEdit1->selStart(), 3);
@@ -206,16 +209,16 @@ TEST_F(TextSizeTest, KeysAndCtrlWheelStepTheChapterAndTheListTogether)
     QTest::mouseClick(list, Qt::LeftButton, {},
                       bookf->ListBox1->visualItemRect(bookf->ListBox1->item(1)).center());
     EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("second"));
-    EXPECT_DOUBLE_EQ(bookf->RichEdit1->textScale(), 10.0 / 13);
+    EXPECT_DOUBLE_EQ(bookf->RichEdit1->textScale(), std::pow(1.1, -3));
 }
 
 TEST_F(TextSizeTest, SizeStaysWithinItsBounds)
 {
     for (int i = 0; i < 30; ++i)
         key(bookf->RichEdit1, Qt::Key_Plus);
-    EXPECT_EQ(size(), 40);
+    EXPECT_EQ(size(), 41);
     wheel(bookf->RichEdit1->viewport(), 120 * 5);
-    EXPECT_EQ(size(), 40);
+    EXPECT_EQ(size(), 41);
     for (int i = 0; i < 30; ++i)
         key(bookf->RichEdit1, Qt::Key_Minus);
     EXPECT_EQ(size(), 8);
@@ -269,11 +272,21 @@ protected:
         view->setSelStart(position);
         view->scrollCaret();
         QTextCursor c(view->document());
-        c.setPosition(position);
+        c.setPosition(view->documentPosition(position));
         const QRect a = view->cursorRect(c);
-        c.setPosition(position + 1);
+        c.setPosition(view->documentPosition(position) + 1);
         const QRect b = view->cursorRect(c);
-        return {(a.x() + b.x()) / 2, a.center().y()};
+        const QPoint middle((a.x() + b.x()) / 2, a.center().y());
+        // A left-to-right mark last in a right-to-left line has both its
+        // cursor positions at the line's end, on one side of the glyph:
+        // look beside it for the mark.
+        const richtext::RichEdit::NoteTarget none;
+        if (a.x() == b.x() && view->noteAt(middle) == none)
+            for (int dx = 1; dx < 16; ++dx)
+                for (const int x : {middle.x() - dx, middle.x() + dx})
+                    if (!(view->noteAt({x, middle.y()}) == none))
+                        return {x, middle.y()};
+        return middle;
     }
     static void click(const QPoint &at)
     {
@@ -292,8 +305,9 @@ TEST_F(ReaderNotesTest, TheFirstCoupletsNoteShowsAndIsReachedByItsMark)
     const int note = view->notePosition(1, true);
     ASSERT_GT(mark, 0);
     ASSERT_GT(note, mark);
-    EXPECT_EQ(view->text().at(mark), u'1');
-    EXPECT_EQ(view->text().mid(note, 5), QStringLiteral("1 Ho "));
+    EXPECT_EQ(view->text().at(mark), QChar(richtext::NoteMarkChar));
+    EXPECT_EQ(view->document()->characterAt(view->documentPosition(mark)), u'1');
+    EXPECT_EQ(view->text().mid(note, 5), QChar(richtext::NoteMarkChar) + QStringLiteral(" Ho "));
 
     const QPoint atMark = pointAt(mark);
     QHelpEvent help(QEvent::ToolTip, atMark, view->viewport()->mapToGlobal(atMark));
@@ -309,6 +323,13 @@ TEST_F(ReaderNotesTest, TheFirstCoupletsNoteShowsAndIsReachedByItsMark)
     click(pointAt(note));
     EXPECT_EQ(view->selStart(), mark);
     EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect().center()));
+
+    // From the keyboard: Enter on the mark follows it instead of finding.
+    view->setFocus();
+    view->setSelStart(mark);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->selStart(), note);
+    EXPECT_TRUE(takeBoxes().empty());
 }
 
 TEST_F(ReaderNotesTest, ThePoemsLinkOpensThroughTheDesktopOpener)

@@ -156,7 +156,7 @@ TEST_P(SearchCases, FindsWhatTheReaderWouldFind)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SearchCases,
-    ::testing::Values(SearchCase{"CaseMatters", QStringLiteral("hafez"), {}},
+    ::testing::Values(SearchCase{"LatinCaseIsIgnored", QStringLiteral("hafez"), {{1, 0}, {4, 0}}},
                       SearchCase{"ExactCaseFindsEveryChapter", QStringLiteral("Hafez"), {{1, 0}, {4, 0}}},
                       SearchCase{"HitsNeverOverlap", QStringLiteral("aa"), {{2, 0}, {2, 2}}},
                       // Typed on a Persian keyboard: Farsi yeh U+06CC and keheh U+06A9.

@@ -10,7 +10,11 @@ namespace book {
 
 QString poemTitle(const Poem &poem)
 {
-    return QStringLiteral("غزل %1").arg(poem.number);
+    // Persian digits, as a Persian book numbers its poems.
+    QString digits = QString::number(poem.number);
+    for (QChar &c : digits)
+        c = QChar(u'\u06F0' + (c.unicode() - u'0'));
+    return QStringLiteral("غزل ") + digits;
 }
 
 void linkToPoem(RtfWriter &rtf, const Poem &poem)

@@ -71,6 +71,9 @@ int fallbackByte(char16_t c)
     case u'\u06CC':
         return 0xED;
     default:
+        // Persian digits as the code page's own, which it shapes by context.
+        if (c >= u'\u06F0' && c <= u'\u06F9')
+            return '0' + (c - u'\u06F0');
         return '?';
     }
 }
@@ -284,16 +287,41 @@ void RtfWriter::title(const QString &s, bool pageBreakBefore)
 
 void RtfWriter::couplet(const QString &fa1, const QString &fa2, const QString &note1, const QString &note2)
 {
-    // Hemistichs centred one under the other, as poetry is set for a narrow
-    // page; justifying them would stretch the first with kashidas.
+    // A couplet is a row of its own borderless right-to-left table of two
+    // cells, as publishers set a Divan in a word processor: the first
+    // hemistich in the right-hand cell, the second in the left, each
+    // justified to its cell. A reader that knows couplets sizes the columns
+    // from the poem's longest hemistich and stacks a couplet its columns
+    // cannot hold; any other shows two equal columns. The empty paragraph
+    // after the row keeps each couplet a table of its own and gives the
+    // space between couplets.
+    const QByteArray row =
+        "\\trowd \\irow0\\irowband0\\lastrow \\rtlrow\\ts11\\trgaph283\\trleft0\\trkeep"
+        "\\trftsWidth1\\trpaddl142\\trpaddr142\\trpaddfl3\\trpaddfr3\\tblind0\\tblindtype3 "
+        "\\clvertalt\\cltxlrtb\\clftsWidth3\\clwWidth4153 \\cellx4153"
+        "\\clvertalt\\cltxlrtb\\clftsWidth3\\clwWidth4153 \\cellx8306\r\n";
     raw("{");
-    paragraphStart("\\qc", 0, 200, true, "\\keep");
+    raw(row);
+    const char *cell =
+        "\\pard\\plain \\rtlpar\\qj \\li0\\ri0\\sa0\\widctlpar\\intbl\\wrapdefault\\aspalpha"
+        "\\aspnum\\faauto\\adjustright\\rin0\\lin0 \\rtlch\\fcs1 \\af1\\afs28\\alang1065 \\ltrch\\fcs0 "
+        "\\f1\\fs28\\lang1065\\langfe1033\\langnp1065\\langfenp1033 ";
+    raw(cell);
+    // The first hemistich is the poem's entry in the outline, if it is to be.
+    if (std::exchange(m_outlineNext, false))
+        raw("\\outlinelevel1 ");
     runs(fa1, Dir::Rtl, 28);
-    raw("{\\ltrch\\fcs0 \\f1\\fs28 \\rtlch\\fcs1 \\af1\\afs28 \\line }");
+    raw("\\cell ");
+    raw(cell);
     runs(fa2, Dir::Rtl, 28);
     if (!note1.isEmpty() || !note2.isEmpty())
         footnote(note1, note2);
-    paragraphEnd();
+    raw("\\cell \\pard\\plain \\rtlpar\\intbl {");
+    raw(row);
+    raw("\\row }}\r\n");
+    raw("{");
+    paragraphStart("\\qc", 0, 0, true);
+    raw("{\\ltrch\\fcs0 \\f1\\fs16 \\rtlch\\fcs1 \\af1\\afs16 \\par }}\r\n");
 }
 
 void RtfWriter::paragraphEnd()

@@ -39,8 +39,8 @@ public:
     // The chapter's title paragraph, kept with the next one; pageBreakBefore
     // puts it on a new page.
     void title(const QString &text, bool pageBreakBefore = false);
-    // One couplet, one paragraph whose lines stay on one page (\keep): the
-    // hemistichs one under the other, the translation (if any) as a footnote
+    // One couplet, a borderless right-to-left table row of two cells, the
+    // first hemistich on the right; the translation (if any) as a footnote
     // on the couplet.
     void couplet(const QString &fa1, const QString &fa2, const QString &note1, const QString &note2);
     // Makes the next paragraph the chapter's entry in the document's outline

@@ -28,7 +28,7 @@ const QRectF close(522, 5, 33, 25), minimise(488, 5, 33, 25), list(20, 52, 520, 
 namespace book {
 const QRectF list(44, 57, 713, 112), view(45, 243, 711, 308), edit(569, 194, 141, 25),
     findNext(720, 192, 73, 33), close(761, 4, 33, 28), minimise(727, 4, 33, 28),
-    closeBottom(710, 565, 65, 28), print(32, 555, 80, 28);
+    closeBottom(710, 565, 65, 28), print(32, 555, 80, 28), readingView(4, 5, 32, 28);
 }
 namespace page {
 const QRectF view(47, 66, 706, 481), close(761, 4, 33, 29), minimise(727, 4, 33, 28),
@@ -326,6 +326,31 @@ QImage search(const Skin &skin, int scale)
     return picture.image;
 }
 
+// The reader's hot-spot for the reading view (the chapter full screen): a
+// window button with the four corners of a page drawn outwards.
+void readingViewSpot(QPainter &p, const QRectF &r)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = r.adjusted(1.5, 1.5, -1.5, -1.5);
+    QLinearGradient g(box.topLeft(), box.bottomLeft());
+    g.setColorAt(0, QColor(0x2c, 0x4a, 0xa0));
+    g.setColorAt(1, lapisDeep());
+    p.setBrush(g);
+    p.setPen(QPen(goldBrush(box), 1.3));
+    p.drawRoundedRect(box, 4, 4);
+    p.setPen(QPen(goldLight(), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QPointF c = box.center();
+    const qreal w = box.width() * 0.28, h = box.height() * 0.26, arm = std::min(w, h) * 0.55;
+    for (const QPointF &corner : {QPointF(-w, -h), QPointF(w, -h), QPointF(-w, h), QPointF(w, h)}) {
+        const QPointF at = c + corner;
+        const qreal dx = corner.x() > 0 ? -arm : arm, dy = corner.y() > 0 ? -arm : arm;
+        p.drawPolyline(QPolygonF{at + QPointF(dx, 0), at, at + QPointF(0, dy)});
+    }
+    p.restore();
+}
+
 QImage reader(const Skin &skin, int scale)
 {
     Picture picture(800, 600, 4, scale);
@@ -356,6 +381,7 @@ QImage reader(const Skin &skin, int scale)
     button(p, book::closeBottom, skin.close, 16);
     fittedText(p, QRectF(150, 562, 500, 34), skin.readerMotto, 15, false, gold(), skin.rightToLeft);
     windowButtons(p, book::close, book::minimise);
+    readingViewSpot(p, book::readingView);
     return picture.image;
 }
 
