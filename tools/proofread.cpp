@@ -554,12 +554,15 @@ std::vector<ChapterFinding> proofreadPersian(const QByteArray &rtf)
     return findings;
 }
 
-QByteArray fixPersian(const QByteArray &rtf, QStringList *changes)
+namespace {
+
+// One pass of the fixes; `counts` adds what it changed. Empty when nothing
+// needed a change.
+QByteArray fixOnce(const QByteArray &rtf, std::map<Kind, int> &counts)
 {
     const Scanner scan(rtf);
     // Edits by byte position; a character has at most one.
     std::map<qsizetype, std::pair<qsizetype, QByteArray>> edits;
-    std::map<Kind, int> counts;
     for (const Line &line : scan.lines) {
         const QString t = lineText(line);
         for (const Slip &slip : slipsOf(t)) {
@@ -569,6 +572,34 @@ QByteArray fixPersian(const QByteArray &rtf, QStringList *changes)
                 ++counts[slip.kind];
             }
         }
+    }
+    if (edits.empty())
+        return {};
+    QByteArray out;
+    out.reserve(rtf.size());
+    qsizetype at = 0;
+    for (const auto &[begin, edit] : edits) {
+        out += rtf.mid(at, begin - at);
+        out += edit.second;
+        at = edit.first;
+    }
+    out += rtf.mid(at);
+    return out;
+}
+
+} // namespace
+
+QByteArray fixPersian(const QByteArray &rtf, QStringList *changes)
+{
+    // A fix can make another slip (a tatweel between two spaces leaves them
+    // doubled), so the passes go on until one finds nothing, a few at most.
+    std::map<Kind, int> counts;
+    QByteArray fixed = rtf;
+    for (int pass = 0; pass < 4; ++pass) {
+        QByteArray next = fixOnce(fixed, counts);
+        if (next.isNull())
+            break;
+        fixed = std::move(next);
     }
     if (changes) {
         static const std::map<Kind, QString> said = {
@@ -582,16 +613,7 @@ QByteArray fixPersian(const QByteArray &rtf, QStringList *changes)
         for (const auto &[kind, count] : counts)
             changes->append(QStringLiteral("%1: %2").arg(said.at(kind)).arg(count));
     }
-    QByteArray out;
-    out.reserve(rtf.size());
-    qsizetype at = 0;
-    for (const auto &[begin, edit] : edits) {
-        out += rtf.mid(at, begin - at);
-        out += edit.second;
-        at = edit.first;
-    }
-    out += rtf.mid(at);
-    return out;
+    return fixed;
 }
 
 std::vector<ChapterFinding> droppedConstructs(const QByteArray &rtf)

@@ -149,20 +149,34 @@ void RichEdit::loaded()
     // A file this small cannot hold more characters than the limit (a
     // character takes at least a byte of RTF or text, generated list
     // numbers a few per paragraph), nor a stretch that lays out slowly
-    // (this many characters in one take a tenth of a second); a larger one
-    // is counted by reading its text, which the control then keeps, before
-    // anything is replaced.
+    // (this many characters in one take a tenth of a second). A larger one
+    // is checked by its text before anything is replaced: a shown control
+    // builds the document it needs anyway, still detached, and reads the
+    // text from it; beyond kBuildFirst bytes, and in a hidden control, the
+    // text is read alone, so that refusing a huge chapter costs a fraction
+    // of building it.
     constexpr qsizetype kNeverTooLong = kShowLimit / 16;
+    constexpr qsizetype kBuildFirst = qsizetype(4) << 20;
     const bool counted = !m_textOnly && m_incoming.size() > kNeverTooLong;
+    std::unique_ptr<QTextDocument> doc;
+    PositionMap map;
     if (counted) {
-        loadTextInto(m_incoming, m_counted);
-        if (m_counted.size() > kShowLimit) {
-            const qsizetype characters = m_counted.size();
-            m_counted = QString();
-            throw TooLongToShow(TooLongToShow::Characters, characters);
+        if (isVisible() && m_incoming.size() <= kBuildFirst) {
+            doc = loadDocument(m_incoming);
+            map = PositionMap::of(*doc);
+            m_counted = map.text(*doc);
+        } else {
+            loadTextInto(m_incoming, m_counted);
         }
-        if (const qsizetype stretch = longestStretch(m_counted); stretch > kLongestStretch)
-            throw TooLongToShow(TooLongToShow::Stretch, stretch);
+        const qsizetype characters = m_counted.size();
+        const qsizetype stretch = characters > kShowLimit ? 0 : longestStretch(m_counted);
+        if (characters > kShowLimit || stretch > kLongestStretch) {
+            // A refused chapter keeps no memory: it may be tens of megabytes.
+            m_incoming = QByteArray();
+            m_counted = QString();
+            throw characters > kShowLimit ? TooLongToShow(TooLongToShow::Characters, characters)
+                                          : TooLongToShow(TooLongToShow::Stretch, stretch);
+        }
     }
     m_bytes.swap(m_incoming);
     m_incoming.resize(0);
@@ -180,7 +194,9 @@ void RichEdit::loaded()
     // document's; a hidden one (the search's) reads only the text.
     if (counted) {
         m_text.swap(m_counted);
-        if (isVisible())
+        if (doc)
+            attach(std::move(doc), std::move(map));
+        else if (isVisible())
             ensureBuilt();
     } else if (isVisible()) {
         ensureBuilt(true);
@@ -363,9 +379,15 @@ void RichEdit::ensureBuilt(bool takeText)
     if (m_built)
         return;
     std::unique_ptr<QTextDocument> doc = loadDocument(m_bytes);
-    m_map = PositionMap::of(*doc);
+    PositionMap map = PositionMap::of(*doc);
     if (takeText)
-        m_text = m_map.text(*doc);
+        m_text = map.text(*doc);
+    attach(std::move(doc), std::move(map));
+}
+
+void RichEdit::attach(std::unique_ptr<QTextDocument> doc, PositionMap map)
+{
+    m_map = std::move(map);
     doc->setParent(this);
     // The control's font is the default for text the file gives no font (a
     // plain-text chapter), as it would be for text set through the control.

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <memory>
 
 namespace richtext {
 
@@ -178,6 +179,8 @@ private:
     // Builds the document if it is not built; with `takeText`, the control's
     // text is then taken from it (it is the same text, read once).
     void ensureBuilt(bool takeText = false);
+    // Makes `doc`, built from m_bytes, the control's document.
+    void attach(std::unique_ptr<QTextDocument> doc, PositionMap map);
     void replaceDocument(QTextDocument *doc);
     QString noteToolTip(const QString &text) const;
     // Marks the paragraph at `position` for kLandingMs.

@@ -646,6 +646,7 @@ private:
         CharFormat f = m_st.cf;
         f.set(CharFormat::ListLabel, true);
         f.set(CharFormat::NoteMark, false);
+        f.picture = -1; // the label may be due at a picture, the paragraph's first content
         m_st.story->text(clean, f, inTable());
     }
 

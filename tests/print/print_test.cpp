@@ -185,6 +185,23 @@ TEST_F(Printing, MissingChapterStopsTheBook)
     checkJob(jobs[1], chapterText(numberedChapter(6)));
 }
 
+// A chapter too long to show is too long to print: the book stops there with
+// the reason, before any of it is laid out, and no job is sent for it.
+TEST_F(Printing, ChapterTooLongToShowStopsTheBook)
+{
+    const QByteArray line = QByteArray("words of a long chapter ").repeated(4) + "\\par\r\n";
+    installBook({numberedChapter(5), "{\\rtf1\\ansi " + line.repeated(richtext::kShowLimit / 96 + 1) + "}"});
+    content::EnsureScratchFolder();
+    richtext::RichEdit printDocument;
+
+    EXPECT_THROW(print::PrintBook(printDocument, 2), richtext::TooLongToShow);
+    EXPECT_FALSE(print::printing());
+    EXPECT_FALSE(QFileInfo::exists(scratchChapter()));
+    const auto jobs = finishedJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    checkJob(jobs[0], chapterText(numberedChapter(5)));
+}
+
 // While a print runs, window messages are dispatched; a print started from
 // one of them is refused before it stages a chapter or touches the document
 // it would print, and the running print goes on unchanged.

@@ -65,6 +65,9 @@ TEST(Proofreading, FindsEachSlipByLineAndFixesIt)
         {QStringLiteral("این كتاب است"), QStringLiteral("Arabic kaf (U+0643) for Persian kaf in «كتاب»"),
          QStringLiteral("این کتاب است")},
         {QStringLiteral("کتـاب"), QStringLiteral("tatweel (U+0640) in «کتـاب»"), QStringLiteral("کتاب")},
+        // A tatweel typed as a dash: its spaces are not left doubled.
+        {QStringLiteral("دادن ـ اشتراک"), QStringLiteral("tatweel (U+0640) in «ـ»"),
+         QStringLiteral("دادن اشتراک")},
         {QStringLiteral("می") + pua + QStringLiteral("روم"),
          QStringLiteral("a private-use character as a half-space in «می<U+F00C>روم»"),
          QStringLiteral("می") + zwnj + QStringLiteral("روم")},

@@ -192,6 +192,10 @@ TEST(Pictures, ShownAtTheirSizeAsOneCharacter)
          "x{\\pict\\pngblip\\picwgoal300\\pichgoal300 " + rtfHex(damaged) + "}y}",
          u"x@y",
          {{{20, 20}, {1, 1}}}},
+        {"FirstContentOfAListItem",
+         "{\\listtext 1.\\tab}" + pandocPicture(jpeg) + "}",
+         u"1.\t@",
+         {{{120, 170}, {166, 234}}}},
         {"HiddenPictureLeftOut", "a{\\v " + pandocPicture(jpeg) + "}b}", u"ab", {}},
     };
     for (const Case &c : cases) {
