@@ -19,6 +19,7 @@
 #include "app/errorbox.h"
 #include "content/booksearch.h"
 #include "content/package.h"
+#include "content/persiantext.h"
 #include "content/staging.h"
 #include "floor.h"
 #include "largebook.h"
@@ -83,7 +84,8 @@ Search searchOnce(int chapters)
     app::setBoxHook(std::move(previous));
     Search s;
     s.lines = int(window.ListBox1->count());
-    s.cut = said == windows::Tsearchf::cutMessage();
+    // A Persian book shows the message with its own letters and digits.
+    s.cut = said == content::shownText(windows::Tsearchf::cutMessage());
     s.read = s.cut ? windows::SearchResults[s.lines].Chapter : chapters;
     return s;
 }

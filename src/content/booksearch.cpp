@@ -72,10 +72,16 @@ HitLine hitLine(QStringView text, int start, int length)
 
     const QChar ellipsis(0x2026);
     HitLine line;
+    line.text.reserve(end - begin + 2);
     if (cutBefore)
         line.text += ellipsis;
     // The verse without its note marks ("...مژگان را3" reads "...مژگان را").
     const auto append = [&line](QStringView part) {
+        // Most lines carry no mark: those go in whole.
+        if (!part.contains(QChar(richtext::NoteMarkChar))) {
+            line.text += part;
+            return;
+        }
         for (const QChar c : part)
             if (c.unicode() != richtext::NoteMarkChar)
                 line.text += c;

@@ -75,7 +75,7 @@ void RtfRecorder::clear()
     m_events.clear();
     m_charFormats.clear();
     m_blockFormats.clear();
-    m_chars.clear();
+    m_chars.resize(0); // keeps the storage for the next use
 }
 
 } // namespace richtext

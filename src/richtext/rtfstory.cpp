@@ -62,7 +62,13 @@ void Story::pageBreak(const BlockFormat &format, bool inTable)
 Story &Story::cellStory()
 {
     if (!m_cell) {
-        m_cellRecorder = std::make_unique<RtfRecorder>();
+        if (m_spareRecorders.empty()) {
+            m_cellRecorder = std::make_unique<RtfRecorder>();
+        } else {
+            m_cellRecorder = std::move(m_spareRecorders.back());
+            m_spareRecorders.pop_back();
+            m_cellRecorder->clear();
+        }
         m_cell = std::make_unique<Story>(*m_cellRecorder, true);
     }
     return *m_cell;
@@ -289,6 +295,12 @@ void Story::emitTable()
         }
     }
     m_out.endTable();
+    // The cells' recorders serve the next table's cells (a Divan is a table
+    // a couplet), up to a row's worth.
+    for (Row &row : m_rows)
+        for (auto &cell : row.cells)
+            if (cell && m_spareRecorders.size() < size_t(MaxColumns))
+                m_spareRecorders.push_back(std::move(cell));
     m_rows.clear();
     m_columns = 0;
     m_blockHasText = false;

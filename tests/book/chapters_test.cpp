@@ -57,7 +57,7 @@ TEST(BookChapters, EveryChapterIsArabicCodePageRtfWithBalancedGroups)
         EXPECT_FALSE(rtf.contains("\\page ")) << "chapter " << n;
         EXPECT_TRUE(rtf.contains("\\keepn\\widctlpar")) << "chapter " << n;
         if (n < 496) {
-            EXPECT_TRUE(rtf.contains("\\trowd \\irow0\\irowband0\\lastrow \\rtlrow")) << "chapter " << n;
+            EXPECT_TRUE(rtf.contains("\\trowd\\rtlrow")) << "chapter " << n;
             EXPECT_FALSE(rtf.contains("\\clbrdr")) << "chapter " << n;
             EXPECT_EQ(rtf.count("\\cell "), 2 * rtf.count("\\row ")) << "chapter " << n;
         }

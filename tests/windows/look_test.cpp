@@ -13,7 +13,9 @@
 #include "windows/work.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -329,6 +331,33 @@ TEST_F(ReaderNotesTest, TheFirstCoupletsNoteShowsAndIsReachedByItsMark)
     view->setSelStart(mark);
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(view->selStart(), note);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+// Ctrl+Shift+C and the menu's entry copy the couplet at the caret, or the
+// selected couplets, with the line naming the poet, the poem and the couplet.
+TEST_F(ReaderNotesTest, CopyWithReferenceNamesPoetPoemAndCouplet)
+{
+    richtext::RichEdit *view = bookf->RichEdit1;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bookf));
+    const QString text = view->text();
+    view->setFocus();
+    view->setSelStart(int(text.indexOf(QStringLiteral("به بوی نافه"))) + 3);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(
+        QApplication::clipboard()->text(),
+        QStringLiteral(
+            "به بوی نافه‌ای کاخر صبا زان طره بگشاید\nز تاب جعد مشکینش چه خون افتاد در دل‌ها\n"
+            "— حافظ، غزل ۱، بیت ۲"));
+    // Two couplets selected, through the menu.
+    const int from = int(text.indexOf(QStringLiteral("مرا در منزل")));
+    view->setSelStart(from);
+    view->setSelLength(int(text.indexOf(QStringLiteral("رسم منزل"))) - from);
+    bookf->N3->trigger();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("مرا در منزل جانان"))) << copied.toStdString();
+    EXPECT_TRUE(copied.endsWith(QStringLiteral("\n— حافظ، غزل ۱، بیت ۳–۴"))) << copied.toStdString();
+    EXPECT_EQ(copied.count(u'\n'), 5); // four hemistichs, a blank line, the reference
     EXPECT_TRUE(takeBoxes().empty());
 }
 

@@ -294,18 +294,10 @@ void RtfWriter::couplet(const QString &fa1, const QString &fa2, const QString &n
     // from the poem's longest hemistich and stacks a couplet its columns
     // cannot hold; any other shows two equal columns. The empty paragraph
     // after the row keeps each couplet a table of its own and gives the
-    // space between couplets.
-    const QByteArray row =
-        "\\trowd \\irow0\\irowband0\\lastrow \\rtlrow\\ts11\\trgaph283\\trleft0\\trkeep"
-        "\\trftsWidth1\\trpaddl142\\trpaddr142\\trpaddfl3\\trpaddfr3\\tblind0\\tblindtype3 "
-        "\\clvertalt\\cltxlrtb\\clftsWidth3\\clwWidth4153 \\cellx4153"
-        "\\clvertalt\\cltxlrtb\\clftsWidth3\\clwWidth4153 \\cellx8306\r\n";
-    raw("{");
-    raw(row);
-    const char *cell =
-        "\\pard\\plain \\rtlpar\\qj \\li0\\ri0\\sa0\\widctlpar\\intbl\\wrapdefault\\aspalpha"
-        "\\aspnum\\faauto\\adjustright\\rin0\\lin0 \\rtlch\\fcs1 \\af1\\afs28\\alang1065 \\ltrch\\fcs0 "
-        "\\f1\\fs28\\lang1065\\langfe1033\\langnp1065\\langfenp1033 ";
+    // space between couplets. The row says no more than that: the search
+    // reads every byte of it, couplet after couplet.
+    raw("\\trowd\\rtlrow\\trgaph283\\cellx4153\\cellx8306 ");
+    const char *cell = "\\pard\\rtlpar\\qj\\intbl ";
     raw(cell);
     // The first hemistich is the poem's entry in the outline, if it is to be.
     if (std::exchange(m_outlineNext, false))
@@ -316,12 +308,7 @@ void RtfWriter::couplet(const QString &fa1, const QString &fa2, const QString &n
     runs(fa2, Dir::Rtl, 28);
     if (!note1.isEmpty() || !note2.isEmpty())
         footnote(note1, note2);
-    raw("\\cell \\pard\\plain \\rtlpar\\intbl {");
-    raw(row);
-    raw("\\row }}\r\n");
-    raw("{");
-    paragraphStart("\\qc", 0, 0, true);
-    raw("{\\ltrch\\fcs0 \\f1\\fs16 \\rtlch\\fcs1 \\af1\\afs16 \\par }}\r\n");
+    raw("\\cell \\row \r\n{\\pard\\rtlpar\\fs16\\afs16\\par}\r\n");
 }
 
 void RtfWriter::paragraphEnd()
