@@ -518,6 +518,13 @@ void glyphButton(QPainter &p, const QRectF &r, Glyph glyph)
     if (glyph == Glyph::Close) {
         p.drawLine(c + QPointF(-s, -s), c + QPointF(s, s));
         p.drawLine(c + QPointF(-s, s), c + QPointF(s, -s));
+    } else if (glyph == Glyph::Corners) {
+        const qreal w = box.width() * 0.28, h = box.height() * 0.26, arm = std::min(w, h) * 0.55;
+        for (const QPointF &corner : {QPointF(-w, -h), QPointF(w, -h), QPointF(-w, h), QPointF(w, h)}) {
+            const QPointF at = c + corner;
+            const qreal dx = corner.x() > 0 ? -arm : arm, dy = corner.y() > 0 ? -arm : arm;
+            p.drawPolyline(QPolygonF{at + QPointF(dx, 0), at, at + QPointF(0, dy)});
+        }
     } else {
         p.drawLine(c + QPointF(-s * 1.1, s * 0.6), c + QPointF(s * 1.1, s * 0.6));
     }

@@ -63,7 +63,7 @@ void text(QPainter &p, const QRectF &r, const QString &text, const QFont &font, 
 // A cartouche button exactly filling `r`, labelled in Persian (an empty
 // label leaves a bare plate).
 void cartouche(QPainter &p, const QRectF &r, const QString &label, qreal pixelSize);
-enum class Glyph { Close, Minimise };
+enum class Glyph { Close, Minimise, Corners }; // Corners: a page's four corners, drawn outwards
 // A small framed button exactly filling `r` with a drawn glyph.
 void glyphButton(QPainter &p, const QRectF &r, Glyph glyph);
 // Where a control sits: paper inside `r`, a gold frame just outside it.

@@ -330,25 +330,7 @@ QImage search(const Skin &skin, int scale)
 // window button with the four corners of a page drawn outwards.
 void readingViewSpot(QPainter &p, const QRectF &r)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = r.adjusted(1.5, 1.5, -1.5, -1.5);
-    QLinearGradient g(box.topLeft(), box.bottomLeft());
-    g.setColorAt(0, QColor(0x2c, 0x4a, 0xa0));
-    g.setColorAt(1, lapisDeep());
-    p.setBrush(g);
-    p.setPen(QPen(goldBrush(box), 1.3));
-    p.drawRoundedRect(box, 4, 4);
-    p.setPen(QPen(goldLight(), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    const QPointF c = box.center();
-    const qreal w = box.width() * 0.28, h = box.height() * 0.26, arm = std::min(w, h) * 0.55;
-    for (const QPointF &corner : {QPointF(-w, -h), QPointF(w, -h), QPointF(-w, h), QPointF(w, h)}) {
-        const QPointF at = c + corner;
-        const qreal dx = corner.x() > 0 ? -arm : arm, dy = corner.y() > 0 ? -arm : arm;
-        p.drawPolyline(QPolygonF{at + QPointF(dx, 0), at, at + QPointF(0, dy)});
-    }
-    p.restore();
+    glyphButton(p, r, Glyph::Corners);
 }
 
 QImage reader(const Skin &skin, int scale)
