@@ -77,14 +77,12 @@ HitLine hitLine(QStringView text, int start, int length)
         line.text += ellipsis;
     // The verse without its note marks ("...مژگان را3" reads "...مژگان را").
     const auto append = [&line](QStringView part) {
-        // Most lines carry no mark: those go in whole.
-        if (!part.contains(QChar(richtext::NoteMarkChar))) {
-            line.text += part;
-            return;
+        // The stretches between marks, each at once.
+        for (qsizetype mark; (mark = part.indexOf(QChar(richtext::NoteMarkChar))) >= 0;) {
+            line.text += part.first(mark);
+            part = part.sliced(mark + 1);
         }
-        for (const QChar c : part)
-            if (c.unicode() != richtext::NoteMarkChar)
-                line.text += c;
+        line.text += part;
     };
     append(text.sliced(begin, hitBegin - begin));
     line.hitStart = int(line.text.size());
