@@ -35,13 +35,17 @@ int Report::exitCode() const
 
 QString Report::text() const
 {
+    // What was changed and noted first, the findings after: the verdict the
+    // caller prints last then follows the refusals it comes from.
     QString out;
+    for (const QString &fix : fixes)
+        out += QStringLiteral("fixed: %1\n").arg(fix);
+    for (const QString &note : notes)
+        out += QStringLiteral("note: %1\n").arg(note);
     for (const Finding &f : findings)
         out +=
             QStringLiteral("%1: %2: %3\n")
                 .arg(f.refusal ? QStringLiteral("refused") : QStringLiteral("warning"), f.place, f.message);
-    for (const QString &fix : fixes)
-        out += QStringLiteral("fixed: %1\n").arg(fix);
     return out;
 }
 
@@ -80,7 +84,7 @@ bool naturalLess(const QString &a, const QString &b)
     return a < b; // same but for case: a fixed order all the same
 }
 
-QByteArray contentsLine(int chapter, const QString &title)
+QByteArray contentsLine(int chapter, const QString &title, bool *digitsAsAscii)
 {
     // The code page writes Persian with the Arabic yeh and, where a font
     // lacks the Persian kaf, the Arabic one: what contents texts of this code
@@ -95,8 +99,18 @@ QByteArray contentsLine(int chapter, const QString &title)
         return t;
     }();
     QByteArray out = QByteArray::number(chapter) + ".\t";
+    if (digitsAsAscii)
+        *digitsAsAscii = false;
     for (QChar ch : title) {
         char16_t c = ch.unicode();
+        // The code page has only ASCII digits; the reader shows them as
+        // Persian digits again for a Persian book.
+        if ((c >= 0x06F0 && c <= 0x06F9) || (c >= 0x0660 && c <= 0x0669)) {
+            out += char('0' + (c >= 0x06F0 ? c - 0x06F0 : c - 0x0660));
+            if (digitsAsAscii)
+                *digitsAsAscii = true;
+            continue;
+        }
         auto it = table.find(c);
         if (it == table.end()) {
             if (const auto p = persianInCodePage.find(c); p != persianInCodePage.end())
@@ -460,7 +474,12 @@ void checkChapter(MadeChapter &chapter, int n, qint64 size, const content::BookI
     for (int note : reading.notesWithoutText())
         report.warn(place, QStringLiteral("note %1 has no text").arg(note));
     try {
-        (void)contentsLine(n, chapter.title);
+        bool digits = false;
+        (void)contentsLine(n, chapter.title, &digits);
+        if (digits)
+            report.notes << QStringLiteral("%1: the title's digits are written as ASCII digits in the "
+                                           "contents list, which code page 1256 holds")
+                                .arg(place);
     } catch (const Failure &e) {
         report.refuse(place, e.message());
     }

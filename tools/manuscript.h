@@ -24,13 +24,15 @@ struct Finding {
 struct Report {
     std::vector<Finding> findings;
     QStringList fixes; // what --fix changed, by chapter
+    QStringList notes; // what was written otherwise than given, neither warning nor refusal
 
     void refuse(const QString &place, const QString &message) { findings.push_back({true, place, message}); }
     void warn(const QString &place, const QString &message) { findings.push_back({false, place, message}); }
     bool refused() const;
     // 0 clean, 1 refused, 3 made with warnings.
     int exitCode() const;
-    // One finding a line: "refused: PLACE: MESSAGE" or "warning: ...".
+    // One line each: "fixed: ...", "note: ...", then the findings as
+    // "refused: PLACE: MESSAGE" or "warning: ...".
     QString text() const;
 };
 
@@ -73,8 +75,10 @@ std::vector<content::NewEntry> packageEntries(const MadeBook &book);
 void writeBookFolder(const MadeBook &book, const QString &folder);
 
 // One line of the contents text: "k.", TAB, the title, a trailing space.
-// Throws content::Failure naming the character the code page cannot hold.
-QByteArray contentsLine(int chapter, const QString &title);
+// Persian and Arabic-Indic digits are written as ASCII digits
+// (`digitsAsAscii` then true). Throws content::Failure naming the
+// character the code page cannot hold.
+QByteArray contentsLine(int chapter, const QString &title, bool *digitsAsAscii = nullptr);
 
 // Sorts file names as a reader of a list expects: numbers in them by value
 // ("2.rtf" before "10.rtf").

@@ -42,6 +42,12 @@ TEST(Manuscript, ContentsLinesInCodePage1256)
     // Persian yeh as the code page's yeh; keheh is in the code page.
     EXPECT_EQ(bookpack::contentsLine(7, QStringLiteral("یک")), QByteArray("7.\t\xED\x98 "));
     EXPECT_EQ(bookpack::contentsLine(12, QStringLiteral("Title")), QByteArray("12.\tTitle "));
+    // Persian and Arabic-Indic digits as the code page's ASCII digits.
+    bool digits = false;
+    EXPECT_EQ(bookpack::contentsLine(3, QStringLiteral("Title"), &digits), QByteArray("3.\tTitle "));
+    EXPECT_FALSE(digits);
+    EXPECT_EQ(bookpack::contentsLine(3, QStringLiteral("۱۲ ٣٠"), &digits), QByteArray("3.\t12 30 "));
+    EXPECT_TRUE(digits);
     try {
         bookpack::contentsLine(1, QStringLiteral("خانۀ ما"));
         FAIL() << "heh with yeh above is not in code page 1256";
@@ -305,7 +311,7 @@ protected:
         put(QStringLiteral("1.rtf"),
             persianChapter({QStringLiteral("فصل یکم"), QStringLiteral("این ميوه است")}));
         put(QStringLiteral("2.rtf"),
-            persianChapter({QStringLiteral("فصل دوم"), QStringLiteral("این کتـاب است")}));
+            persianChapter({QStringLiteral("فصل ۲"), QStringLiteral("این کتـاب است")}));
         put(QStringLiteral("3.rtf"), persianChapter({}));
         put(QStringLiteral("4.rtf"), persianChapter({QStringLiteral("خانۀ ما"), QStringLiteral("متن")}));
         QImage small(100, 100, QImage::Format_RGB32);
@@ -345,6 +351,8 @@ const QString kTitle =
                    "1256 cannot hold\n");
 const QString kPicture =
     QStringLiteral("refused: image2.jpg: 100 x 100 pixels; the window needs 640 x 480\n");
+const QString kDigits = QStringLiteral("note: chapter 2 (2.rtf): the title's digits are written as ASCII "
+                                       "digits in the contents list, which code page 1256 holds\n");
 const QString kFixed = QStringLiteral("fixed: chapter 1 (1.rtf): Arabic yeh made Persian: 1\n"
                                       "fixed: chapter 2 (2.rtf): tatweel removed: 1\n");
 
@@ -353,12 +361,14 @@ TEST_F(PlantedFaults, ExactlyTheirFindingsAndARefusal)
     const Run run = make({});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out,
-              kYeh + kTatweel + kEmpty + kTitle + kPicture + QStringLiteral("refused: nothing written\n"));
+              kDigits + kYeh + kTatweel + kEmpty + kTitle + kPicture
+                  + QStringLiteral("refused: nothing written\n"));
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("book.pkg"))));
 
     const Run fixing = make({QStringLiteral("--fix")});
     EXPECT_EQ(fixing.exitCode, 1);
-    EXPECT_EQ(fixing.out, kEmpty + kTitle + kPicture + kFixed + QStringLiteral("refused: nothing written\n"));
+    EXPECT_EQ(fixing.out,
+              kFixed + kDigits + kEmpty + kTitle + kPicture + QStringLiteral("refused: nothing written\n"));
 }
 
 TEST_F(PlantedFaults, WarningsBindAndFixGoesIntoThePackageOnly)
@@ -372,14 +382,14 @@ TEST_F(PlantedFaults, WarningsBindAndFixGoesIntoThePackageOnly)
     const Run run = make({});
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.out,
-              kYeh + kTatweel + kEmpty
+              kDigits + kYeh + kTatweel + kEmpty
                   + QStringLiteral("made %1: 4 chapters, 3 warnings\n")
                         .arg(m_dir.filePath(QStringLiteral("book.pkg"))));
 
     const Run fixing = make({QStringLiteral("--fix")});
     EXPECT_EQ(fixing.exitCode, 3);
     EXPECT_EQ(fixing.out,
-              kEmpty + kFixed
+              kFixed + kDigits + kEmpty
                   + QStringLiteral("made %1: 4 chapters, 1 warnings\n")
                         .arg(m_dir.filePath(QStringLiteral("book.pkg"))));
     const content::Package package =
