@@ -276,6 +276,13 @@ private:
                 addChar(c, start, i);
                 continue;
             }
+            if (word == "bin" && hasParam) {
+                // Raw bytes: braces among them open and close nothing.
+                i = std::min<qsizetype>(n, i + std::max(param, 0));
+                if (pendingSkip > 0)
+                    --pendingSkip;
+                continue;
+            }
             if (pendingSkip > 0) {
                 --pendingSkip;
                 continue;
@@ -333,8 +340,13 @@ private:
         }
         if (!current.chars.empty())
             lines.push_back(std::move(current));
+        openGroups = stack.size() - 1 + overflow;
     }
 
+public:
+    size_t openGroups = 0; // groups still open at the end of the file
+
+private:
     static constexpr size_t kMaxDepth = 4096;
 
     static bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -618,7 +630,14 @@ QByteArray fixPersian(const QByteArray &rtf, QStringList *changes)
 
 std::vector<ChapterFinding> droppedConstructs(const QByteArray &rtf)
 {
-    std::vector<ChapterFinding> out = Scanner(rtf).dropped;
+    const Scanner scanner(rtf);
+    std::vector<ChapterFinding> out = scanner.dropped;
+    // A file cut short: the reader shows what it read, and the rest is lost.
+    if (scanner.openGroups > 0)
+        out.push_back({QString(),
+                       QStringLiteral("the file ends with %1 group%2 not closed: it may be cut short")
+                           .arg(scanner.openGroups)
+                           .arg(scanner.openGroups == 1 ? "" : "s")});
     // One finding per kind of construct, with its count.
     std::map<QString, int> counts;
     for (const ChapterFinding &f : out)

@@ -31,7 +31,8 @@ std::vector<ChapterFinding> proofreadPersian(const QByteArray &rtf);
 QByteArray fixPersian(const QByteArray &rtf, QStringList *changes);
 
 // Constructs in the chapter whose content the reader leaves out: embedded
-// objects, drawing shapes and text boxes, pictures in a form it cannot show.
+// objects, drawing shapes and text boxes, pictures in a form it cannot show,
+// and whatever a file cut short (groups not closed at its end) lost.
 std::vector<ChapterFinding> droppedConstructs(const QByteArray &rtf);
 
 } // namespace bookpack

@@ -134,6 +134,18 @@ TEST(Checks, ConstructsTheReaderDrops)
                                            QStringLiteral("a picture the reader cannot show (emfblip)"),
                                            QStringLiteral("an embedded object (the reader leaves it out)")};
     EXPECT_EQ(messages, expected);
+
+    // A file cut short; braces escaped or in \bin data close nothing.
+    const std::vector<std::pair<QByteArray, QString>> ends = {
+        {"{\\rtf1\\ansi garbage {\\b not closed",
+         QStringLiteral("the file ends with 2 groups not closed: it may be cut short")},
+        {"{\\rtf1\\ansi a \\} b\\\\{\\pict\\bin2 }}}",
+         QStringLiteral("the file ends with 1 group not closed: it may be cut short")},
+        {"{\\rtf1\\ansi \\'7d{\\b x}\\{}", QString()}};
+    for (const auto &[bytes, message] : ends) {
+        const auto findings = bookpack::droppedConstructs(bytes);
+        EXPECT_EQ(findings.empty() ? QString() : findings.back().message, message) << bytes.constData();
+    }
 }
 
 // The title is the first heading, by outline level or by heading style,
