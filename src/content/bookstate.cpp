@@ -178,12 +178,17 @@ std::vector<Bookmark> BookmarkStore::change(Change &&apply)
     // The lock lives beside the file, so the folder must be there first; a
     // folder that cannot be made is the error the user sees.
     state::makeFolders(m_folder);
-    QLockFile lock(m_folder + u'/' + kBookmarksLock);
+    const QString lockPath = m_folder + u'/' + kBookmarksLock;
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(kStaleLockMs);
     if (!lock.tryLock(kLockWaitMs)) {
-        throw CannotCreateFile(filePath(),
-                               lock.error() == QLockFile::LockFailedError
-                                   ? QStringLiteral("Another copy of the program is saving it")
+        // The file that failed is named: the bookmarks when another copy
+        // holds them, else the lock file that could not be made.
+        if (lock.error() == QLockFile::LockFailedError)
+            throw CannotCreateFile(filePath(), QStringLiteral("Another copy of the program is saving it"));
+        throw CannotCreateFile(lockPath,
+                               lock.error() == QLockFile::PermissionError
+                                   ? QStringLiteral("Permission denied")
                                    : QStringLiteral("The lock file cannot be created"));
     }
     // What is on disk now, not what this copy read earlier: the other copy's

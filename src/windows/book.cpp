@@ -499,7 +499,7 @@ void Tbookf::toggleBookmark()
         else
             store.add({key, app::passageWords(*RichEdit1, caret)});
     } catch (const content::Failure &failure) {
-        throw content::Failure(QStringLiteral("نشانه ذخیره نشد. ") + failure.message());
+        throw content::Failure(QStringLiteral("نشانه ذخیره نشد.\n") + failure.message());
     }
 }
 

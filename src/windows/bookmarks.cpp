@@ -165,7 +165,7 @@ void Tbookmarksf::removeSelected()
     try {
         content::BookmarkStore(content::state::dataFolder()).remove(m_bookmarks[std::size_t(row)].at);
     } catch (const content::Failure &failure) {
-        throw content::Failure(QStringLiteral("نشانه پاک نشد. ") + failure.message());
+        throw content::Failure(QStringLiteral("نشانه پاک نشد.\n") + failure.message());
     }
     fill();
     ListBox1->setCurrentRow(std::min(row, ListBox1->count() - 1));

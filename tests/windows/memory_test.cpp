@@ -243,7 +243,11 @@ TEST_F(MemoryTest, ABookmarkThatCannotBeSavedIsReportedInTheErrorBox)
     const auto boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, app::BoxKind::Error);
-    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("نشانه ذخیره نشد")));
+    // Persian on its own line, the English reason beneath naming the folder.
+    const QStringList lines = boxes[0].text.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << boxes[0].text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("نشانه ذخیره نشد."));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Cannot create "))) << lines[1].toStdString();
     // Leaving the reader, whose place cannot be saved either, says nothing.
     bookf->Close();
     EXPECT_TRUE(takeBoxes().empty());
