@@ -38,10 +38,14 @@ int topPassagePosition(richtext::RichEdit &view)
         return view.cursorRect(cursor).top();
     };
     const std::size_t i = std::size_t(index);
-    // A couplet cut at the top is the one the reader has read past.
-    if (lineTop(list[i].start) < 0 && i + 1 < list.size()
-        && lineTop(list[i + 1].start) < view.viewport()->height())
-        return list[i + 1].start;
+    // A couplet cut at the top has been read past only when most of it is
+    // above the view: a few pixels lost to a page step leave it the one
+    // the reader was on. Its height reaches to where the next one begins.
+    if (i + 1 < list.size()) {
+        const int top = lineTop(list[i].start), next = lineTop(list[i + 1].start);
+        if (top < 0 && -top * 2 > next - top && next < view.viewport()->height())
+            return list[i + 1].start;
+    }
     return list[i].start;
 }
 

@@ -16,7 +16,8 @@ namespace app {
 // key of passage 0 without a fingerprint when the chapter has no passage.
 content::PassageKey passageKey(richtext::RichEdit &view, int chapter, int position);
 // The start of the passage a reader sees at the top of `view`: the one at
-// its top line, or, when that one began above the view, the next one.
+// its top line, or, when more than half of that one is above the view, the
+// next one.
 int topPassagePosition(richtext::RichEdit &view);
 // The first words of the passage at `position`.
 QString passageWords(richtext::RichEdit &view, int position);

@@ -5,6 +5,7 @@
 
 #include "windows_fixture.h"
 
+#include "app/places.h"
 #include "app/textsize.h"
 #include "content/statefiles.h"
 #include "richtext/passages.h"
@@ -120,6 +121,31 @@ TEST_F(MemoryTest, ContinueOpensWhereTheLastRunStoppedAtItsTextSize)
     EXPECT_EQ(bookf->TextSize->pixelSize(), size);
     EXPECT_EQ(topPassage(), top);
     EXPECT_TRUE(takeBoxes().empty());
+}
+
+// A couplet clipped at the top is the place until more than half of it is
+// above the view.
+TEST_F(MemoryTest, ACoupletClippedAtTheTopIsReadPastOnlyWhenMostOfItIsGone)
+{
+    openBook();
+    bookf->Show();
+    clickRow(0);
+    richtext::RichEdit &view = *bookf->RichEdit1;
+    view.scrollToTop(passageStart(10));
+    QScrollBar *bar = view.verticalScrollBar();
+    const auto lineTop = [&view](int position) {
+        QTextCursor cursor(view.document());
+        cursor.setPosition(position);
+        return view.cursorRect(cursor).top();
+    };
+    const int at = bar->value() + lineTop(passageStart(10)); // couplet 10's top at the view's
+    const int height = lineTop(passageStart(11)) - lineTop(passageStart(10));
+    ASSERT_GT(height, 8);
+    for (const auto &[clipped, passage] : {std::pair{2, 10}, std::pair{height / 2 - 1, 10},
+                                           std::pair{height / 2 + 2, 11}, std::pair{height - 1, 11}}) {
+        bar->setValue(at + clipped);
+        EXPECT_EQ(app::topPassagePosition(view), passageStart(passage)) << clipped << " of " << height;
+    }
 }
 
 TEST_F(MemoryTest, TheWayBackWalksChaptersAndNotesVisitedByKeysAndMouseButtons)
