@@ -11,6 +11,7 @@
 #include "richtext/richedit.h"
 #include "windows/work.h"
 
+#include <QLabel>
 #include <QListWidget>
 
 namespace windows {
@@ -29,6 +30,11 @@ Tbookmarksf::Tbookmarksf(QWidget *parent)
 {
     setObjectName(QStringLiteral("bookmarksf"));
     createControls();
+}
+
+QString Tbookmarksf::emptyLine()
+{
+    return QStringLiteral("هنوز نشانه‌ای نگذاشته‌اید.");
 }
 
 QString Tbookmarksf::notFoundMark()
@@ -51,6 +57,16 @@ void Tbookmarksf::createControls()
     app::setItemHeight(ListBox1, 24);
     app::paintPaper(ListBox1);
     ListBox1->setAccessibleName(app::names::bookmarks);
+
+    // Over the empty list, so an empty window is not taken for a broken one;
+    // clicks go through to the list.
+    Label6 = new QLabel(emptyLine(), this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setGeometry(ListBox1->geometry());
+    Label6->setAlignment(Qt::AlignCenter);
+    Label6->setFont(app::bodyFont());
+    Label6->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Label6->setVisible(false);
 
     RichEdit1 = new richtext::RichEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
@@ -134,8 +150,16 @@ void Tbookmarksf::fill()
             line += u' ' + notFoundMark();
         ListBox1->addItem(line);
     }
+    showWhetherEmpty();
     if (ListBox1->count() > 0)
         ListBox1->setCurrentRow(0);
+}
+
+void Tbookmarksf::showWhetherEmpty()
+{
+    const bool empty = ListBox1->count() == 0;
+    Label6->setVisible(empty);
+    ListBox1->setAccessibleDescription(empty ? emptyLine() : QString());
 }
 
 int Tbookmarksf::selectedRow() const

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QListWidget;
 
 namespace richtext {
@@ -28,6 +29,7 @@ public:
     app::HotSpot *Label3 = nullptr; // close, in the footer
     app::HotSpot *Label4 = nullptr; // open the selected bookmark
     app::HotSpot *Label5 = nullptr; // remove it
+    QLabel *Label6 = nullptr;       // over the list when there is no bookmark
     // Chapters are loaded here to find the marked couplets; never shown.
     richtext::RichEdit *RichEdit1 = nullptr;
 
@@ -41,6 +43,8 @@ public:
     void LabelMouseMove();
     void LabelMouseLeave();
 
+    // What the window says when there is no bookmark.
+    static QString emptyLine();
     // What a line says after its words when its couplet is not found.
     static QString notFoundMark();
 
@@ -52,6 +56,7 @@ private:
     void createControls();
     // Reads the bookmarks and lists them, each looked for in its chapter.
     void fill();
+    void showWhetherEmpty();
     int selectedRow() const;
 
     std::vector<content::Bookmark> m_bookmarks;

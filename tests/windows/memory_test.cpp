@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -245,9 +246,12 @@ TEST_F(MemoryTest, ABookmarkWhoseCoupletIsGoneIsShownAsSuchAndNotMoved)
         const auto boxes = takeBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, windows::Tbookmarksf::notFoundMark());
-        // Delete removes it.
+        EXPECT_FALSE(bookmarksf->Label6->isVisible());
+        // Delete removes it, and the empty list says there is none.
         QTest::keyClick(bookmarksf->ListBox1, Qt::Key_Delete);
         EXPECT_EQ(bookmarksf->ListBox1->count(), 0);
+        EXPECT_TRUE(bookmarksf->Label6->isVisible());
+        EXPECT_EQ(bookmarksf->ListBox1->accessibleDescription(), windows::Tbookmarksf::emptyLine());
         bookmarksf->Label1Click();
     });
     EXPECT_FALSE(bookmarksf->choose());
