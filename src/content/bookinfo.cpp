@@ -17,6 +17,26 @@ constexpr qsizetype kMaxInfoBytes = 64 * 1024;
 // range such as "1-2000000000" can make us allocate.
 constexpr int kMaxChapterNumber = 100000;
 
+// The [book] keys that hold text as it is written (the language lowercased),
+// each with its member, in the order serializeBookInfo writes them.
+struct TextKey {
+    QLatin1StringView name;
+    QString BookInfo::*member;
+};
+constexpr TextKey kTextKeys[] = {
+    {QLatin1StringView("title"), &BookInfo::title},
+    {QLatin1StringView("title-en"), &BookInfo::titleEnglish},
+    {QLatin1StringView("author"), &BookInfo::author},
+    {QLatin1StringView("language"), &BookInfo::language},
+    {QLatin1StringView("id"), &BookInfo::id},
+    {QLatin1StringView("version"), &BookInfo::version},
+    {QLatin1StringView("license"), &BookInfo::license},
+    {QLatin1StringView("maintainer"), &BookInfo::maintainer},
+    {QLatin1StringView("motto"), &BookInfo::motto},
+    {QLatin1StringView("cover"), &BookInfo::cover},
+    {QLatin1StringView("page"), &BookInfo::page},
+};
+
 } // namespace
 
 const QStringList &bookInfoKeys()
@@ -83,30 +103,11 @@ BookInfo parseBookInfo(QByteArrayView text, QStringList *unknown)
             value = value.sliced(1, value.size() - 2);
 
         if (section == u"book" && bookInfoKeys().contains(key)) {
-            if (key == u"title")
-                info.title = value;
-            else if (key == u"title-en")
-                info.titleEnglish = value;
-            else if (key == u"maintainer")
-                info.maintainer = value;
-            else if (key == u"author")
-                info.author = value;
-            else if (key == u"language")
-                info.language = value.toLower();
-            else if (key == u"id")
-                info.id = value;
-            else if (key == u"version")
-                info.version = value;
-            else if (key == u"license")
-                info.license = value;
-            else if (key == u"motto")
-                info.motto = value;
-            else if (key == u"cover")
-                info.cover = value;
-            else if (key == u"page")
-                info.page = value;
-            else if (key == u"fal")
+            if (key == u"fal")
                 info.falChapters = parseChapterRanges(value);
+            for (const TextKey &k : kTextKeys)
+                if (key == k.name)
+                    info.*k.member = key == u"language" ? value.toLower() : value;
             // "chapters" orders a manuscript's files; the package has no use for it.
             continue;
         }
@@ -129,21 +130,12 @@ BookInfo parseBookInfo(QByteArrayView text, QStringList *unknown)
 QByteArray serializeBookInfo(const BookInfo &info)
 {
     QString out = QStringLiteral("[book]\n");
-    const auto put = [&out](const char *key, const QString &value) {
+    const auto put = [&out](QLatin1StringView key, const QString &value) {
         if (!value.isEmpty())
-            out += QLatin1StringView(key) + u'=' + value + u'\n';
+            out += key + u'=' + value + u'\n';
     };
-    put("title", info.title);
-    put("title-en", info.titleEnglish);
-    put("author", info.author);
-    put("language", info.language);
-    put("id", info.id);
-    put("version", info.version);
-    put("license", info.license);
-    put("maintainer", info.maintainer);
-    put("motto", info.motto);
-    put("cover", info.cover);
-    put("page", info.page);
+    for (const TextKey &k : kTextKeys)
+        put(k.name, info.*k.member);
     if (!info.falChapters.empty()) {
         // Written back as ranges, so "1-495" stays short.
         QStringList ranges;
@@ -155,12 +147,12 @@ QByteArray serializeBookInfo(const BookInfo &info)
             ranges << (i == j ? QString::number(f[i]) : QStringLiteral("%1-%2").arg(f[i]).arg(f[j]));
             i = j + 1;
         }
-        put("fal", ranges.join(u','));
+        put(QLatin1StringView("fal"), ranges.join(u','));
     }
     for (size_t k = 0; k < info.sites.size(); ++k) {
         out += QStringLiteral("[site%1]\n").arg(k + 1);
-        put("label", info.sites[k].label);
-        put("url", info.sites[k].url);
+        put(QLatin1StringView("label"), info.sites[k].label);
+        put(QLatin1StringView("url"), info.sites[k].url);
     }
     return out.toUtf8();
 }
