@@ -91,12 +91,6 @@ bool bookOrder(const Bookmark &a, const Bookmark &b)
     return std::pair(a.at.chapter, a.at.passage) < std::pair(b.at.chapter, b.at.passage);
 }
 
-// Two bookmarks on one passage are one.
-bool samePassage(const PassageKey &a, const PassageKey &b)
-{
-    return a.chapter == b.chapter && a.passage == b.passage && a.fingerprint == b.fingerprint;
-}
-
 std::vector<Bookmark> readBookmarks(const QString &path)
 {
     std::vector<Bookmark> out;
@@ -111,8 +105,8 @@ std::vector<Bookmark> readBookmarks(const QString &path)
         const std::optional<PassageKey> key = readKey(entry);
         if (!key)
             continue; // one bad entry does not cost the others
-        const bool known = std::any_of(out.cbegin(), out.cend(),
-                                       [&key](const Bookmark &b) { return samePassage(b.at, *key); });
+        const bool known =
+            std::any_of(out.cbegin(), out.cend(), [&key](const Bookmark &b) { return b.at == *key; });
         if (!known)
             out.push_back({*key, entry.value(u"words").toString().left(kWordsMax)});
     }
@@ -203,7 +197,7 @@ std::vector<Bookmark> BookmarkStore::change(Change &&apply)
 std::vector<Bookmark> BookmarkStore::add(const Bookmark &bookmark)
 {
     return change([&bookmark](std::vector<Bookmark> &bookmarks) {
-        std::erase_if(bookmarks, [&bookmark](const Bookmark &b) { return samePassage(b.at, bookmark.at); });
+        std::erase_if(bookmarks, [&bookmark](const Bookmark &b) { return b.at == bookmark.at; });
         if (int(bookmarks.size()) >= kBookmarksMax)
             throw Failure(QStringLiteral("There are already %1 bookmarks").arg(kBookmarksMax));
         bookmarks.push_back(bookmark);
@@ -213,7 +207,7 @@ std::vector<Bookmark> BookmarkStore::add(const Bookmark &bookmark)
 std::vector<Bookmark> BookmarkStore::remove(const PassageKey &at)
 {
     return change([&at](std::vector<Bookmark> &bookmarks) {
-        std::erase_if(bookmarks, [&at](const Bookmark &b) { return samePassage(b.at, at); });
+        std::erase_if(bookmarks, [&at](const Bookmark &b) { return b.at == at; });
     });
 }
 
