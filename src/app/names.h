@@ -3,6 +3,8 @@
 // controls, and that the window titles carry. One word per action in every
 // window, so that "close" sounds the same wherever it is pressed.
 
+#include "content/persiantext.h"
+
 #include <QString>
 
 namespace app::names {
@@ -32,12 +34,7 @@ inline const QString bookmarks = QStringLiteral("نشانه‌ها");
 // A number in Persian digits, as the interface writes numbers.
 inline QString persianNumber(qint64 n)
 {
-    QString out = QString::number(n);
-    for (QChar &c : out) {
-        if (c >= u'0' && c <= u'9')
-            c = QChar(0x06F0 + (c.unicode() - u'0'));
-    }
-    return out;
+    return content::persianDigits(QString::number(n));
 }
 
 } // namespace app::names
