@@ -51,7 +51,7 @@ QString runningBookIdentity()
     // bytes, too much to redo at every save.
     static int generation = -1;
     static QString identity;
-    if (generation != bookPackageGeneration() || identity.isEmpty()) {
+    if (generation != bookPackageGeneration()) {
         identity = bookIdentity(bookPackage(), bookInfo());
         generation = bookPackageGeneration();
     }
