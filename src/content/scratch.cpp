@@ -270,12 +270,8 @@ std::pair<int, int> lockFreeSlot(const QString &base)
 {
     for (int slot = 1; slot <= kSlots; ++slot) {
         const QByteArray lockPath = QFile::encodeName(QStringLiteral("%1/%2.lock").arg(base).arg(slot));
-        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (const int fd = lockWithoutWaiting(lockPath, true); fd >= 0)
             return {slot, fd};
-        ::close(fd);
     }
     return {0, -1};
 }
