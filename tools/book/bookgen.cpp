@@ -53,7 +53,7 @@ const char kBookIni[] = "[book]\n"
                         "label=گنجور\n"
                         "url=https://ganjoor.net/hafez/ghazal\n"
                         "[site2]\n"
-                        "label=Perseus\n"
+                        "label=کتابخانهٔ پرسئوس\n"
                         "url=https://github.com/PerseusDL/canonical-farsiLit\n";
 
 void run(const QString &tsv, const QString &outDir)
