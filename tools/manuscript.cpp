@@ -409,7 +409,7 @@ skins::Skin skinFor(const content::BookInfo &info, const QImage &cover, Report &
                     QStringLiteral("no button labels in language %1 yet: the pictures say them in English")
                         .arg(info.language));
     const skins::Labels &l = persian ? skins::persianLabels() : skins::englishLabels();
-    skins::Skin s;
+    skins::Skin s = skins::labelled(l);
     s.rightToLeft = rightToLeft.contains(info.language);
     s.title = info.title;
     s.author = info.author;
@@ -417,21 +417,12 @@ skins::Skin skinFor(const content::BookInfo &info, const QImage &cover, Report &
     for (const QString &half : info.motto.split(QStringLiteral(" / "), Qt::SkipEmptyParts).mid(0, 2))
         s.motto << half.trimmed();
     s.readerMotto = s.motto.join(QStringLiteral("   ٭   "));
-    s.contentsHeading = l.contentsHeading;
-    s.searchHeading = l.searchHeading;
-    s.find = l.find;
-    s.print = l.printChapter;
-    s.close = l.close;
-    s.search = l.searchGo;
     s.cover = cover;
     const auto site = [&](size_t k) {
         return k < info.sites.size() && !info.sites[k].url.isEmpty() ? info.sites[k].label : QString();
     };
     s.menu = skins::menuEntries(l, site(0), site(1));
     s.readerEntries = skins::readerEntries(l, !info.falChapters.empty());
-    s.bookmarksHeading = l.bookmarks;
-    s.open = l.open;
-    s.remove = l.remove;
     return s;
 }
 
