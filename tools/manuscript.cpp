@@ -466,7 +466,7 @@ void checkChapter(MadeChapter &chapter, int n, qint64 size, const content::BookI
         report.warn(place, QStringLiteral("note %1 has no text").arg(note));
     try {
         bool digits = false;
-        (void)contentsLine(n, chapter.title, &digits);
+        chapter.contentsLine = contentsLine(n, chapter.title, &digits);
         if (digits)
             report.notes << QStringLiteral("%1: the title's digits are written as ASCII digits in the "
                                            "contents list, which code page 1256 holds")
@@ -495,18 +495,15 @@ MadeBook makeBook(const QString &folder, const MakeOptions &options, Report &rep
     for (const QString &f : files) {
         const qint64 size = QFileInfo(dir.filePath(f)).size();
         MadeChapter chapter{f, QString(),
-                            size > content::kChapterLimit ? QByteArray() : readFile(dir.filePath(f))};
+                            size > content::kChapterLimit ? QByteArray() : readFile(dir.filePath(f)),
+                            QByteArray()};
         checkChapter(chapter, int(book.chapters.size()) + 1, size, book.info, options, report);
         book.chapters.push_back(std::move(chapter));
     }
     QList<QByteArray> lines;
-    for (size_t k = 0; k < book.chapters.size(); ++k) {
-        try {
-            lines << contentsLine(int(k) + 1, book.chapters[k].title);
-        } catch (const Failure &) {
-            // refused above, by chapter
-        }
-    }
+    for (const MadeChapter &chapter : book.chapters)
+        if (!chapter.contentsLine.isEmpty())
+            lines << chapter.contentsLine;
     book.contents = lines.join("\r\n");
     for (int c : book.info.falChapters)
         if (c > int(book.chapters.size())) {
