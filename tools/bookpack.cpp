@@ -208,10 +208,13 @@ int make(const MakeArgs &args)
             // programs: the reader stripped, then the book bound to it.
             QTemporaryDir work;
             const QString stripped = work.filePath(QStringLiteral("reader"));
+            if (!work.isValid())
+                throw Failure(QStringLiteral("cannot strip %1: %2").arg(reader, work.errorString()));
             QProcess strip;
             strip.start(QStringLiteral("strip"),
                         {QStringLiteral("--strip-unneeded"), QStringLiteral("-o"), stripped, reader});
-            if (!work.isValid() || !strip.waitForFinished(60000) || strip.exitCode() != 0)
+            if (!strip.waitForFinished(60000) || strip.exitStatus() != QProcess::NormalExit
+                || strip.exitCode() != 0)
                 throw Failure(QStringLiteral("cannot strip %1: %2").arg(reader, strip.errorString()));
             const QString deb = bookpack::writeDebianPackage(book, boundProgram(stripped, package), args.deb);
             std::printf("made %s\n", qPrintable(deb));

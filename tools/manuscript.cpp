@@ -409,7 +409,7 @@ skins::Skin skinFor(const content::BookInfo &info, const QImage &cover, Report &
                     QStringLiteral("no button labels in language %1 yet: the pictures say them in English")
                         .arg(info.language));
     const skins::Labels &l = persian ? skins::persianLabels() : skins::englishLabels();
-    skins::Skin s;
+    skins::Skin s = skins::labelled(l);
     s.rightToLeft = rightToLeft.contains(info.language);
     s.title = info.title;
     s.author = info.author;
@@ -417,21 +417,12 @@ skins::Skin skinFor(const content::BookInfo &info, const QImage &cover, Report &
     for (const QString &half : info.motto.split(QStringLiteral(" / "), Qt::SkipEmptyParts).mid(0, 2))
         s.motto << half.trimmed();
     s.readerMotto = s.motto.join(QStringLiteral("   ٭   "));
-    s.contentsHeading = l.contentsHeading;
-    s.searchHeading = l.searchHeading;
-    s.find = l.find;
-    s.print = l.printChapter;
-    s.close = l.close;
-    s.search = l.searchGo;
     s.cover = cover;
     const auto site = [&](size_t k) {
         return k < info.sites.size() && !info.sites[k].url.isEmpty() ? info.sites[k].label : QString();
     };
     s.menu = skins::menuEntries(l, site(0), site(1));
     s.readerEntries = skins::readerEntries(l, !info.falChapters.empty());
-    s.bookmarksHeading = l.bookmarks;
-    s.open = l.open;
-    s.remove = l.remove;
     return s;
 }
 
@@ -475,7 +466,7 @@ void checkChapter(MadeChapter &chapter, int n, qint64 size, const content::BookI
         report.warn(place, QStringLiteral("note %1 has no text").arg(note));
     try {
         bool digits = false;
-        (void)contentsLine(n, chapter.title, &digits);
+        chapter.contentsLine = contentsLine(n, chapter.title, &digits);
         if (digits)
             report.notes << QStringLiteral("%1: the title's digits are written as ASCII digits in the "
                                            "contents list, which code page 1256 holds")
@@ -504,18 +495,15 @@ MadeBook makeBook(const QString &folder, const MakeOptions &options, Report &rep
     for (const QString &f : files) {
         const qint64 size = QFileInfo(dir.filePath(f)).size();
         MadeChapter chapter{f, QString(),
-                            size > content::kChapterLimit ? QByteArray() : readFile(dir.filePath(f))};
+                            size > content::kChapterLimit ? QByteArray() : readFile(dir.filePath(f)),
+                            QByteArray()};
         checkChapter(chapter, int(book.chapters.size()) + 1, size, book.info, options, report);
         book.chapters.push_back(std::move(chapter));
     }
     QList<QByteArray> lines;
-    for (size_t k = 0; k < book.chapters.size(); ++k) {
-        try {
-            lines << contentsLine(int(k) + 1, book.chapters[k].title);
-        } catch (const Failure &) {
-            // refused above, by chapter
-        }
-    }
+    for (const MadeChapter &chapter : book.chapters)
+        if (!chapter.contentsLine.isEmpty())
+            lines << chapter.contentsLine;
     book.contents = lines.join("\r\n");
     for (int c : book.info.falChapters)
         if (c > int(book.chapters.size())) {

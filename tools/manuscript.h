@@ -44,6 +44,7 @@ struct MadeChapter {
     QString file;  // the manuscript's file name
     QString title; // the contents list's entry
     QByteArray rtf;
+    QByteArray contentsLine; // the title's line of the contents text; empty for a refused chapter
 };
 
 struct MadePicture {

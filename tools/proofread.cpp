@@ -462,23 +462,34 @@ std::vector<Slip> slipsOf(const QString &t)
     return slips;
 }
 
-QString describe(Kind kind)
+// What a finding of each kind says before the words it names, and what the
+// fix's report says it did.
+struct Wording {
+    QString finding, fixed;
+};
+
+Wording wording(Kind kind)
 {
     switch (kind) {
     case Kind::ArabicYeh:
-        return QStringLiteral("Arabic yeh (U+064A) for Persian yeh in");
+        return {QStringLiteral("Arabic yeh (U+064A) for Persian yeh in"),
+                QStringLiteral("Arabic yeh made Persian")};
     case Kind::ArabicKaf:
-        return QStringLiteral("Arabic kaf (U+0643) for Persian kaf in");
+        return {QStringLiteral("Arabic kaf (U+0643) for Persian kaf in"),
+                QStringLiteral("Arabic kaf made Persian")};
     case Kind::Tatweel:
-        return QStringLiteral("tatweel (U+0640) in");
+        return {QStringLiteral("tatweel (U+0640) in"), QStringLiteral("tatweel removed")};
     case Kind::PrivateUse:
-        return QStringLiteral("a private-use character as a half-space in");
+        return {QStringLiteral("a private-use character as a half-space in"),
+                QStringLiteral("private-use half-spaces made ZWNJ")};
     case Kind::DirectionMark:
-        return QStringLiteral("a direction mark (RLM or LRM) inside");
+        return {QStringLiteral("a direction mark (RLM or LRM) inside"),
+                QStringLiteral("direction marks inside words made ZWNJ")};
     case Kind::SpaceBeforeZwnj:
-        return QStringLiteral("a space before a half-space (ZWNJ) in");
+        return {QStringLiteral("a space before a half-space (ZWNJ) in"),
+                QStringLiteral("spaces before a ZWNJ removed")};
     case Kind::DoubledSpace:
-        return QStringLiteral("doubled spaces after");
+        return {QStringLiteral("doubled spaces after"), QStringLiteral("doubled spaces removed")};
     }
     return {};
 }
@@ -559,7 +570,7 @@ std::vector<ChapterFinding> proofreadPersian(const QByteArray &rtf)
         }
         for (const auto &[kind, list] : words)
             findings.push_back(
-                {line.place, describe(kind) + u' ' + list.join(QStringLiteral(", ")), fixable[kind]});
+                {line.place, wording(kind).finding + u' ' + list.join(QStringLiteral(", ")), fixable[kind]});
         if (const QString sets = digitSets(t); !sets.isEmpty())
             findings.push_back({line.place, QStringLiteral("digits of more than one set: ") + sets, false});
     }
@@ -614,16 +625,8 @@ QByteArray fixPersian(const QByteArray &rtf, QStringList *changes)
         fixed = std::move(next);
     }
     if (changes) {
-        static const std::map<Kind, QString> said = {
-            {Kind::ArabicYeh, QStringLiteral("Arabic yeh made Persian")},
-            {Kind::ArabicKaf, QStringLiteral("Arabic kaf made Persian")},
-            {Kind::Tatweel, QStringLiteral("tatweel removed")},
-            {Kind::PrivateUse, QStringLiteral("private-use half-spaces made ZWNJ")},
-            {Kind::DirectionMark, QStringLiteral("direction marks inside words made ZWNJ")},
-            {Kind::SpaceBeforeZwnj, QStringLiteral("spaces before a ZWNJ removed")},
-            {Kind::DoubledSpace, QStringLiteral("doubled spaces removed")}};
         for (const auto &[kind, count] : counts)
-            changes->append(QStringLiteral("%1: %2").arg(said.at(kind)).arg(count));
+            changes->append(QStringLiteral("%1: %2").arg(wording(kind).fixed).arg(count));
     }
     return fixed;
 }

@@ -1,4 +1,5 @@
 #include "content/package.h"
+#include "content/readermark.h"
 #include "readerprogram.h"
 
 #include <QFile>
@@ -20,7 +21,7 @@ TEST(ReaderProgram, OnlyAProgramCarryingTheMarkIsAReader)
     ASSERT_FALSE(reader.isEmpty());
     const QByteArray book =
         content::serialize({{QStringLiteral("txt"), QStringLiteral("text1"), 1025, "lines"}});
-    const qsizetype at = reader.indexOf("hafez reader of HFZBOOK1 packages");
+    const qsizetype at = reader.indexOf(HAFEZ_READER_MARK);
     ASSERT_GE(at, 0);
     QByteArray otherMark = reader;
     otherMark[at + 6] = 'R';
@@ -37,8 +38,9 @@ TEST(ReaderProgram, OnlyAProgramCarryingTheMarkIsAReader)
     // segment, nothing to start.
     QByteArray markedHeaderOnly;
     {
-        const QByteArray mark = "hafez reader of HFZBOOK1 packages";
-        const QByteArray names = QByteArray("\0hafez_reader\0.shstrtab\0", 25);
+        const QByteArray mark = HAFEZ_READER_MARK;
+        const QByteArray sectionName = HAFEZ_READER_MARK_SECTION;
+        const QByteArray names = '\0' + sectionName + '\0' + QByteArray(".shstrtab") + '\0';
         const auto u16 = [](QByteArray &b, int v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
         const auto u32 = [&](QByteArray &b, quint32 v) {
             u16(b, int(v & 0xffff));
@@ -78,24 +80,30 @@ TEST(ReaderProgram, OnlyAProgramCarryingTheMarkIsAReader)
             u64(e, 0);
         };
         section(0, 0, 0, 0);
-        section(1, 1, 64, quint64(mark.size()));                          // hafez_reader, PROGBITS
-        section(14, 3, 64 + quint64(mark.size()), quint64(names.size())); // .shstrtab
+        section(1, 1, 64, quint64(mark.size())); // hafez_reader, PROGBITS
+        section(quint32(sectionName.size()) + 2, 3, 64 + quint64(mark.size()),
+                quint64(names.size())); // .shstrtab
     }
 
     const struct {
         const char *what;
         QByteArray bytes;
         bool reader;
+        // For a file made to fail one check: that check's reason, so that
+        // an earlier one refusing it for another cause is caught.
+        const char *why = nullptr;
     } cases[] = {
         {"the bare reader", reader, true},
         {"a reader with a book bound to it", content::bindProgram(reader, book), true},
         {"another program of the project", fileBytes(HAFEZ_OTHER_PROGRAM), false},
-        {"the reader with another mark", otherMark, false},
-        {"the reader as an object file", objectFile, false},
-        {"the reader for another machine", otherMachine, false},
-        {"the reader of another word size", otherClass, false},
+        {"the reader with another mark", otherMark, false, "it is not a book reader program"},
+        {"the reader as an object file", objectFile, false, "it is not a program"},
+        {"the reader for another machine", otherMachine, false,
+         "it is a program for another kind of machine"},
+        {"the reader of another word size", otherClass, false, "it is a program for another kind of machine"},
         {"a marked shared library", fileBytes(HAFEZ_MARKED_LIBRARY), false},
-        {"a marked header with nothing to start", markedHeaderOnly, false},
+        {"a marked header with nothing to start", markedHeaderOnly, false,
+         "it is not a program that can be started"},
         {"a text file", QByteArray("#!/bin/sh\necho hello\n"), false},
         {"an empty file", QByteArray(), false},
         {"the ELF header alone", reader.first(64), false},
@@ -104,5 +112,8 @@ TEST(ReaderProgram, OnlyAProgramCarryingTheMarkIsAReader)
     for (const auto &c : cases) {
         const QString why = bookpack::whyNotAReader(content::stripPackage(c.bytes));
         EXPECT_EQ(why.isEmpty(), c.reader) << c.what << ": " << why.toStdString();
+        if (c.why) {
+            EXPECT_EQ(why.toStdString(), c.why) << c.what;
+        }
     }
 }

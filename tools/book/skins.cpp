@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace skins {
@@ -196,10 +195,25 @@ std::vector<MenuEntry> menuEntries(const Labels &labels, const QString &siteA, c
     return entries;
 }
 
+Skin labelled(const Labels &l)
+{
+    Skin s;
+    s.contentsHeading = l.contentsHeading;
+    s.searchHeading = l.searchHeading;
+    s.find = l.find;
+    s.print = l.printChapter;
+    s.close = l.close;
+    s.search = l.searchGo;
+    s.bookmarksHeading = l.bookmarks;
+    s.open = l.open;
+    s.remove = l.remove;
+    return s;
+}
+
 Skin divan()
 {
     const Labels &l = persianLabels();
-    Skin s;
+    Skin s = labelled(l);
     s.title = QStringLiteral("دیوان حافظ");
     s.author = QStringLiteral("خواجه شمس‌الدین محمد حافظ شیرازی");
     s.splashAbove = {QStringLiteral("با ترجمهٔ انگلیسی ویلبرفورس کلارک")};
@@ -209,16 +223,9 @@ Skin divan()
     s.readerMotto = QStringLiteral("هر آن که جانب اهل وفا نگه دارد   ٭   خداش در همه حال از بلا نگه دارد");
     s.contentsHeading = QStringLiteral("فهرست غزل‌ها");
     s.searchHeading = QStringLiteral("جستجو در دیوان");
-    s.find = l.find;
-    s.print = l.printChapter;
-    s.close = l.close;
-    s.search = l.searchGo;
     s.menu = menuEntries(l, QStringLiteral("گنجور"), QStringLiteral("کتابخانهٔ پرسئوس"));
     s.readerEntries = readerEntries(l, true);
     s.readerEntries.back().label = QStringLiteral("فال حافظ"); // the Divan's fal has its poet's name
-    s.bookmarksHeading = l.bookmarks;
-    s.open = l.open;
-    s.remove = l.remove;
     return s;
 }
 
@@ -244,10 +251,9 @@ QImage splash(const Skin &skin, int scale)
     }
     fittedGoldText(p, QRectF(words.left(), 88, words.width(), 110), skin.title, 62, 1.6);
     fittedText(p, QRectF(words.left(), 222, words.width(), 30), skin.author, 17, true, goldLight());
-    for (int i = 0; i < std::min<int>(1, int(skin.splashBelow.size())); ++i)
-        fittedText(p, QRectF(words.left(), 250, words.width(), 24), skin.splashBelow[i], 14, false, gold());
-    for (int i = 0; i < std::min<int>(1, int(skin.splashAbove.size())); ++i)
-        fittedText(p, QRectF(words.left(), 40, words.width(), 26), skin.splashAbove[i], 13, false, gold());
+    // One line of each fits; fittedText passes over an empty one.
+    fittedText(p, QRectF(words.left(), 250, words.width(), 24), skin.splashBelow.value(0), 14, false, gold());
+    fittedText(p, QRectF(words.left(), 40, words.width(), 26), skin.splashAbove.value(0), 13, false, gold());
     return picture.image;
 }
 
@@ -326,13 +332,6 @@ QImage search(const Skin &skin, int scale)
     return picture.image;
 }
 
-// The reader's hot-spot for the reading view (the chapter full screen): a
-// window button with the four corners of a page drawn outwards.
-void readingViewSpot(QPainter &p, const QRectF &r)
-{
-    glyphButton(p, r, Glyph::Corners);
-}
-
 QImage reader(const Skin &skin, int scale)
 {
     Picture picture(800, 600, 4, scale);
@@ -363,7 +362,9 @@ QImage reader(const Skin &skin, int scale)
     button(p, book::closeBottom, skin.close, 16);
     fittedText(p, QRectF(150, 562, 500, 34), skin.readerMotto, 15, false, gold(), skin.rightToLeft);
     windowButtons(p, book::close, book::minimise);
-    readingViewSpot(p, book::readingView);
+    // The hot-spot for the reading view (the chapter full screen): a window
+    // button with the four corners of a page drawn outwards.
+    glyphButton(p, book::readingView, Glyph::Corners);
     return picture.image;
 }
 

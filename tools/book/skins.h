@@ -74,6 +74,10 @@ std::vector<MenuEntry> menuEntries(const Labels &labels, const QString &siteA, c
 // the book names poems for it.
 std::vector<MenuEntry> readerEntries(const Labels &labels, bool fal);
 
+// A skin whose headings and buttons say `labels`; the book's own words
+// (title, author, motto, menu) are for the caller to fill in.
+Skin labelled(const Labels &labels);
+
 // The Divan's own skin.
 Skin divan();
 
