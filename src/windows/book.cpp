@@ -196,7 +196,7 @@ void Tbookf::FormCreate()
     const QStringList &lines = Form1->ContentsStore.lines();
     const QSignalBlocker quiet(ListBox1);
     // Shown as the book's language writes it; the store keeps the lines.
-    const bool persian = content::bookInfo().isPersian();
+    const bool persian = content::persianBook();
     for (const QString &line : lines)
         ListBox1->addItem(content::shownText(line, persian));
     clearContentsChoice();
