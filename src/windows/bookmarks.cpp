@@ -6,6 +6,7 @@
 #include "app/names.h"
 #include "app/places.h"
 #include "content/failure.h"
+#include "content/persiantext.h"
 #include "content/staging.h"
 #include "content/statefiles.h"
 #include "richtext/richedit.h"
@@ -118,6 +119,8 @@ void Tbookmarksf::fill()
     m_bookmarks = content::BookmarkStore(content::state::dataFolder()).load();
     m_found.assign(m_bookmarks.size(), false);
     const int chapters = Form1 ? Form1->ContentsStore.lineCount() : 0;
+    // The headings as the reader's contents list shows them.
+    const bool persian = content::persianBook();
     int loaded = 0;
     for (std::size_t i = 0; i < m_bookmarks.size(); ++i) {
         const content::Bookmark &bookmark = m_bookmarks[i];
@@ -143,8 +146,9 @@ void Tbookmarksf::fill()
                 loaded = 0; // nor one too long to show, whose document is never built
             }
         }
-        const QString heading =
-            chapter <= chapters ? Form1->ContentsStore.line(chapter) : app::names::persianNumber(chapter);
+        const QString heading = chapter <= chapters
+            ? content::shownText(Form1->ContentsStore.line(chapter), persian)
+            : app::names::persianNumber(chapter);
         QString line = heading + QStringLiteral(" — ") + words;
         if (!m_found[i])
             line += u' ' + notFoundMark();

@@ -258,6 +258,28 @@ TEST_F(MemoryTest, ABookmarkWhoseCoupletIsGoneIsShownAsSuchAndNotMoved)
     EXPECT_TRUE(content::BookmarkStore(content::state::dataFolder()).load().empty());
 }
 
+// The heading before a bookmark's words is its contents line as the reader's
+// list shows it: in a Persian book with the Persian yeh and digits.
+TEST_F(MemoryTest, ABookmarksHeadingIsShownAsTheContentsListShowsIt)
+{
+    const QString stored = QStringLiteral("1.\tغزل ساقي");
+    open({.chapters = {poem(1, 3)},
+          .titles = {stored},
+          .info = "[book]\ntitle=t\nid=org.example.Test\nlanguage=fa\n"});
+    const QString shown = bookf->ListBox1->item(0)->text();
+    ASSERT_NE(shown, stored);
+    content::BookmarkStore(content::state::dataFolder()).add({{1, 1, {}}, QStringLiteral("words")});
+    QString line;
+    QTimer::singleShot(0, bookmarksf, [&line] {
+        if (bookmarksf->ListBox1->count() > 0)
+            line = bookmarksf->ListBox1->item(0)->text();
+        bookmarksf->Label1Click();
+    });
+    EXPECT_FALSE(bookmarksf->choose());
+    EXPECT_TRUE(line.startsWith(shown + QStringLiteral(" — "))) << line.toStdString();
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
 TEST_F(MemoryTest, ABookmarkThatCannotBeSavedIsReportedInTheErrorBox)
 {
     openBook();
