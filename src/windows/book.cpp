@@ -196,7 +196,7 @@ void Tbookf::FormCreate()
     const QStringList &lines = Form1->ContentsStore.lines();
     const QSignalBlocker quiet(ListBox1);
     // Shown as the book's language writes it; the store keeps the lines.
-    const bool persian = content::bookInfo().isPersian();
+    const bool persian = content::persianBook();
     for (const QString &line : lines)
         ListBox1->addItem(content::shownText(line, persian));
     clearContentsChoice();
@@ -401,11 +401,16 @@ void Tbookf::tintHits()
     tint.setBackground(QColor(0xf3, 0xd9, 0x8b)); // the skin's pale gold, under the selection's blue
     for (int record = 1; record <= searchf->HitCount; ++record) {
         const content::Tser_table &hit = SearchResults[record];
-        if (hit.Chapter != m_chapter)
+        if (hit.Chapter != m_chapter || hit.Length <= 0)
             continue;
+        // A hit is a span of the text; the document holds a right-to-left
+        // row's cells in mirrored order, so the cursor takes the document
+        // positions of the hit's first and last characters.
+        const int first = RichEdit1->documentPosition(hit.Start);
+        const int last = RichEdit1->documentPosition(hit.Start + hit.Length - 1);
         QTextCursor cursor(document);
-        cursor.setPosition(hit.Start);
-        cursor.setPosition(hit.Start + hit.Length, QTextCursor::KeepAnchor);
+        cursor.setPosition(std::min(first, last));
+        cursor.setPosition(std::max(first, last) + 1, QTextCursor::KeepAnchor);
         tints.append({cursor, tint});
     }
     RichEdit1->setExtraSelections(tints);

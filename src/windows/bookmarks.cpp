@@ -119,7 +119,8 @@ void Tbookmarksf::fill()
     m_bookmarks = content::BookmarkStore(content::state::dataFolder()).load();
     m_found.assign(m_bookmarks.size(), false);
     const int chapters = Form1 ? Form1->ContentsStore.lineCount() : 0;
-    const bool persian = content::persianBook(); // contents lines shown as the reader's list shows them
+    // The headings as the reader's contents list shows them.
+    const bool persian = content::persianBook();
     int loaded = 0;
     for (std::size_t i = 0; i < m_bookmarks.size(); ++i) {
         const content::Bookmark &bookmark = m_bookmarks[i];

@@ -23,18 +23,23 @@ namespace {
 const QString kWebSiteA = QStringLiteral(HAFEZ_WEBSITE_A);
 const QString kWebSiteB = QStringLiteral(HAFEZ_WEBSITE_B);
 
+// The book's metadata; none when there is no book to read it from, which
+// its first staging says.
+content::BookInfo runningBookInfo()
+{
+    try {
+        return content::bookInfo();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 // Site button k: the book's own site where its metadata declares sites, the
 // build's for a book without metadata (every book made before it had any).
 // A book that declares fewer sites has no button painted there, so the
 // hot-spot goes too.
-content::BookSite site(size_t k, const QString &label, const QString &url)
+content::BookSite site(const content::BookInfo &info, size_t k, const QString &label, const QString &url)
 {
-    content::BookInfo info;
-    try {
-        info = content::bookInfo();
-    } catch (const std::exception &) {
-        // No book to read metadata from: its first staging says so.
-    }
     if (!info.declared)
         return {label, url};
     return k < info.sites.size() ? info.sites[k] : content::BookSite{};
@@ -61,8 +66,9 @@ Tmainf::Tmainf(QWidget *parent)
     // they do.
     Label4 = hotSpot("Label4", {496, 128, 129, 49}, app::names::reader, &Tmainf::mybutton);
     Label5 = hotSpot("Label5", {496, 186, 129, 49}, app::names::search, &Tmainf::ennnnn);
-    const content::BookSite siteA = site(0, QStringLiteral("گنجور"), kWebSiteA);
-    const content::BookSite siteB = site(1, QStringLiteral("کتابخانهٔ پرسئوس"), kWebSiteB);
+    const content::BookInfo info = runningBookInfo();
+    const content::BookSite siteA = site(info, 0, QStringLiteral("گنجور"), kWebSiteA);
+    const content::BookSite siteB = site(info, 1, QStringLiteral("کتابخانهٔ پرسئوس"), kWebSiteB);
     m_siteA = siteA.url;
     m_siteB = siteB.url;
     Label7 = hotSpot("Label7", {496, 248, 129, 49}, siteA.label, &Tmainf::Label7Click, !m_siteA.isEmpty());
@@ -79,7 +85,7 @@ Tmainf::Tmainf(QWidget *parent)
          .minimiseClick = &Tmainf::Label10Click,
          .mouseMove = &Tmainf::Label4MouseMove,
          .mouseLeave = &Tmainf::Label4MouseLeave});
-    createReaderEntries();
+    createReaderEntries(info);
     // The menu's entries from top to bottom, the page's row from the right,
     // its exit, then the title-bar marks.
     app::setTabOrder(
@@ -93,18 +99,13 @@ const QString kNothingToContinue = QStringLiteral("ادامهٔ خواندن (ج
 
 // Continue reading, the bookmarks and the fal: the row the picture paints
 // across the page, with their keys.
-void Tmainf::createReaderEntries()
+void Tmainf::createReaderEntries(const content::BookInfo &info)
 {
     Label12 = hotSpot("Label12", {306, 274, 112, 36}, kContinue, &Tmainf::Label12Click);
     Label13 = hotSpot("Label13", {186, 274, 112, 36}, app::names::bookmarks, &Tmainf::Label13Click);
     // The fal is there only for a book that names the poems it is drawn from.
-    bool fal = false;
-    try {
-        fal = !content::bookInfo().falChapters.empty();
-    } catch (const std::exception &) {
-        // No book: its first staging says so.
-    }
-    Label14 = hotSpot("Label14", {66, 274, 112, 36}, QStringLiteral("فال حافظ"), &Tmainf::Label14Click, fal);
+    Label14 = hotSpot("Label14", {66, 274, 112, 36}, QStringLiteral("فال حافظ"), &Tmainf::Label14Click,
+                      !info.falChapters.empty());
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_L), [this] { Label12Click(); });
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_B), [this] { Label13Click(); });
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_J), [this] { Label14Click(); });
@@ -115,12 +116,16 @@ void Tmainf::updateContinueName()
     Label12->setAccessibleName(bookf && bookf->remembered() ? kContinue : kNothingToContinue);
 }
 
-void Tmainf::Label12Click()
+void Tmainf::showReader()
 {
-    if (!bookf || !bookf->continueReading())
-        return;
     bookf->ShowModal();
     updateContinueName();
+}
+
+void Tmainf::Label12Click()
+{
+    if (bookf && bookf->continueReading())
+        showReader();
 }
 
 void Tmainf::Label13Click()
@@ -128,18 +133,14 @@ void Tmainf::Label13Click()
     if (!bookmarksf || !bookf)
         return;
     const std::optional<content::PassageKey> key = bookmarksf->choose();
-    if (!key || !bookf->openPassage(*key))
-        return;
-    bookf->ShowModal();
-    updateContinueName();
+    if (key && bookf->openPassage(*key))
+        showReader();
 }
 
 void Tmainf::Label14Click()
 {
-    if (!bookf || !bookf->openFal())
-        return;
-    bookf->ShowModal();
-    updateContinueName();
+    if (bookf && bookf->openFal())
+        showReader();
 }
 
 app::HotSpot *Tmainf::hotSpot(const char *name, const QRect &rect, const QString &accessibleName,
@@ -175,10 +176,8 @@ void Tmainf::Timer1Timer()
 
 void Tmainf::mybutton()
 {
-    if (!bookf)
-        return;
-    bookf->ShowModal();
-    updateContinueName();
+    if (bookf)
+        showReader();
 }
 
 void Tmainf::ennnnn()

@@ -5,6 +5,10 @@
 
 #include <QTimer>
 
+namespace content {
+struct BookInfo;
+}
+
 namespace windows {
 
 class Tmainf : public app::SkinnedWindow {
@@ -49,9 +53,12 @@ protected:
 
 private:
     void closeWhenNotPrinting();
-    void createReaderEntries();
+    void createReaderEntries(const content::BookInfo &info);
     // The continue entry's name says whether there is anything to continue.
     void updateContinueName();
+    // The reader, modally over the menu; leaving it may leave a place to
+    // continue from.
+    void showReader();
     bool m_closeWaiting = false;
     // The addresses behind the two site buttons (empty: no button).
     QString m_siteA, m_siteB;

@@ -229,7 +229,9 @@ void Tsearchf::Button1Click()
                 lines.push_back(std::make_unique<ResultLine>(what, record, line, persian));
             });
     } catch (...) {
-        // The hits found before a chapter that could not be read stay listed.
+        // The hits found before a chapter that could not be read stay listed,
+        // and stored: the reader walks them as any search's.
+        HitCount = int(lines.size());
         list();
         throw;
     }

@@ -20,6 +20,9 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // What the reader remembers is kept there too, never in the user's folders.
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), runtime + QStringLiteral("/state"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), runtime + QStringLiteral("/data"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -258,6 +258,28 @@ TEST_F(MemoryTest, ABookmarkWhoseCoupletIsGoneIsShownAsSuchAndNotMoved)
     EXPECT_TRUE(content::BookmarkStore(content::state::dataFolder()).load().empty());
 }
 
+// The heading before a bookmark's words is its contents line as the reader's
+// list shows it: in a Persian book with the Persian yeh and digits.
+TEST_F(MemoryTest, ABookmarksHeadingIsShownAsTheContentsListShowsIt)
+{
+    const QString stored = QStringLiteral("1.\tغزل ساقي");
+    open({.chapters = {poem(1, 3)},
+          .titles = {stored},
+          .info = "[book]\ntitle=t\nid=org.example.Test\nlanguage=fa\n"});
+    const QString shown = bookf->ListBox1->item(0)->text();
+    ASSERT_NE(shown, stored);
+    content::BookmarkStore(content::state::dataFolder()).add({{1, 1, {}}, QStringLiteral("words")});
+    QString line;
+    QTimer::singleShot(0, bookmarksf, [&line] {
+        if (bookmarksf->ListBox1->count() > 0)
+            line = bookmarksf->ListBox1->item(0)->text();
+        bookmarksf->Label1Click();
+    });
+    EXPECT_FALSE(bookmarksf->choose());
+    EXPECT_TRUE(line.startsWith(shown + QStringLiteral(" — "))) << line.toStdString();
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
 TEST_F(MemoryTest, ABookmarkThatCannotBeSavedIsReportedInTheErrorBox)
 {
     openBook();
@@ -349,6 +371,38 @@ TEST_F(MemoryTest, ASearchCountsItsHitsAndTheReaderWalksThemAcrossChapters)
     QTest::keyClick(bookf->RichEdit1, Qt::Key_F3);
     EXPECT_EQ(takeBoxes().size(), 1u);
     EXPECT_EQ(bookf->shownChapter(), 4);
+}
+
+// Couplets laid out as right-to-left rows, as the book's chapters are: the
+// document holds each row's cells in mirrored order, the hits are positions
+// of the text.
+TEST_F(MemoryTest, TheTintedHitsAreTheHitsInCoupletsLaidOutRightToLeft)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard Title\\par";
+    for (const char *c : {"1", "2"}) {
+        const QByteArray row = "\\trowd\\rtlrow\\cellx4000\\cellx8000 ";
+        rtf += row + "\\pard\\intbl first half " + c + " ab\\cell second half " + c + "\\cell " + row
+            + "\\row\\pard\\par";
+    }
+    rtf += "}";
+    std::vector<content::NewEntry> book = winfixture::entries({.chapters = {QStringLiteral("x")}});
+    for (content::NewEntry &e : book)
+        if (e.name.compare(QStringLiteral("trial1"), Qt::CaseInsensitive) == 0)
+            e = content::chapterEntry(1, rtf);
+    content::installBookPackage(content::Package::fromBytes(content::serialize(book)));
+    createWindows();
+
+    searchf->Show();
+    searchf->Edit1->setText(QStringLiteral("ab"));
+    searchf->Button1Click();
+    ASSERT_EQ(searchf->ListBox1->count(), 2);
+    searchf->ListBox1->setCurrentRow(0);
+    searchf->ListBox1DblClick();
+    const QList<QTextEdit::ExtraSelection> tints = bookf->RichEdit1->extraSelections();
+    ASSERT_EQ(tints.size(), 2);
+    for (const QTextEdit::ExtraSelection &tint : tints)
+        EXPECT_EQ(tint.cursor.selectedText(), QStringLiteral("ab"));
+    EXPECT_TRUE(takeBoxes().empty());
 }
 
 } // namespace

@@ -178,44 +178,39 @@ TEST_F(MenuTest, WindowsAfterShow)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.row);
-        const QString &name = row.name;
-        const QSize &size = row.size;
-        const bool &stayOnTop = row.stayOnTop;
-        const bool &keyPreview = row.keyPreview;
-        const QString &picture = row.picture;
-        const QString &role = row.role;
         app::SkinnedWindow *w = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->objectName() == name)
+            if (top->objectName() == row.name)
                 w = qobject_cast<app::SkinnedWindow *>(top);
         ASSERT_TRUE(w);
         if (w->traits().sizeAtShow.isValid())
             w->setFixedSize(300, 200); // whatever size it had before
         w->Show();
         ASSERT_TRUE(w->isVisible());
-        ASSERT_EQ(w->size(), size);
+        ASSERT_EQ(w->size(), row.size);
         // Fixed-size hints, so that no window manager offers a resize.
-        ASSERT_EQ(w->minimumSize(), size);
-        ASSERT_EQ(w->maximumSize(), size);
+        ASSERT_EQ(w->minimumSize(), row.size);
+        ASSERT_EQ(w->maximumSize(), row.size);
         // Task bars and window switchers show the application and the role.
-        const QString title = role.isEmpty() ? app::ApplicationTitle()
-                                             : app::ApplicationTitle() + QStringLiteral(" \u2013 ") + role;
+        const QString title = row.role.isEmpty()
+            ? app::ApplicationTitle()
+            : app::ApplicationTitle() + QStringLiteral(" \u2013 ") + row.role;
         ASSERT_EQ(w->windowTitle(), title);
         ASSERT_EQ(bool(w->windowFlags() & Qt::FramelessWindowHint), true);
-        ASSERT_EQ(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), stayOnTop);
-        ASSERT_EQ(w->traits().keyPreview, keyPreview);
-        ASSERT_EQ(w->traits().picture, picture);
+        ASSERT_EQ(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), row.stayOnTop);
+        ASSERT_EQ(w->traits().keyPreview, row.keyPreview);
+        ASSERT_EQ(w->traits().picture, row.picture);
         ASSERT_EQ(w->palette().color(QPalette::Window), QColor(Qt::black));
         const QRect area = w->screen()->availableGeometry();
         ASSERT_TRUE(qAbs(w->geometry().center().x() - area.center().x()) <= 1);
         ASSERT_TRUE(qAbs(w->geometry().center().y() - area.center().y()) <= 1);
 
         // This build's book has every picture but the page viewer's.
-        if (content::bookPackage().find(picture, u"jpg")) {
+        if (content::bookPackage().find(row.picture, u"jpg")) {
             ASSERT_TRUE(!w->Image1->pixmap().isNull());
             ASSERT_TRUE(w->Image1->geometry().contains(QRect({0, 0}, w->Image1->pixmap().size())));
         } else {
-            ASSERT_TRUE(m_boxes->texts().contains(QStringLiteral("Resource %1 not found.").arg(picture)));
+            ASSERT_TRUE(m_boxes->texts().contains(QStringLiteral("Resource %1 not found.").arg(row.picture)));
         }
         ASSERT_FALSE(QFile::exists(content::ScratchFile(w->traits().scratchName)));
     }
@@ -247,15 +242,13 @@ TEST_F(MenuTest, ContentsLines)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.row);
-        const QString &text = row.text;
-        const QStringList &lines = row.lines;
         content::ContentsList store;
         store.setText(QStringLiteral("old\r\nlines\r\n"), 10);
-        store.setText(text, 10);
-        ASSERT_EQ(store.lines(), lines);
-        ASSERT_EQ(store.lineCount(), lines.size());
-        if (!lines.isEmpty())
-            ASSERT_EQ(store.line(lines.size()), lines.last());
+        store.setText(row.text, 10);
+        ASSERT_EQ(store.lines(), row.lines);
+        ASSERT_EQ(store.lineCount(), row.lines.size());
+        if (!row.lines.isEmpty())
+            ASSERT_EQ(store.line(row.lines.size()), row.lines.last());
     }
 }
 
@@ -334,12 +327,11 @@ TEST_F(MenuTest, ReaderAndSearchOpenModally)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.row);
-        const QString &hotSpot = row.hotSpot;
-        const QString &window = row.window;
         mainf->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mainf));
-        auto *target = window == QLatin1String("bookf") ? static_cast<app::SkinnedWindow *>(windows::bookf)
-                                                        : static_cast<app::SkinnedWindow *>(windows::searchf);
+        auto *target = row.window == QLatin1String("bookf")
+            ? static_cast<app::SkinnedWindow *>(windows::bookf)
+            : static_cast<app::SkinnedWindow *>(windows::searchf);
         bool modalInside = false, menuStayed = false;
         QObject context;
         QTimer::singleShot(50, &context, [&] {
@@ -347,7 +339,7 @@ TEST_F(MenuTest, ReaderAndSearchOpenModally)
             menuStayed = mainf->isVisible();
             target->Close();
         });
-        click(mainf->findChild<app::HotSpot *>(hotSpot));
+        click(mainf->findChild<app::HotSpot *>(row.hotSpot));
         ASSERT_TRUE(modalInside); // the click returned only after the window closed
         ASSERT_TRUE(menuStayed);
         ASSERT_TRUE(!target->isVisible());
@@ -526,18 +518,13 @@ TEST_F(MenuTest, KeysOfTheMenu)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.row);
-        const QString &hotSpot = row.hotSpot;
-        const int &key = row.key;
-        const int &modifiers = row.modifiers;
-        const QString &opens = row.opens;
-        const bool &menuStays = row.menuStays;
         splashf->hide();
         mainf->Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(mainf));
         app::SkinnedWindow *target = nullptr;
-        if (opens == QLatin1String("bookf"))
+        if (row.opens == QLatin1String("bookf"))
             target = windows::bookf;
-        else if (opens == QLatin1String("searchf"))
+        else if (row.opens == QLatin1String("searchf"))
             target = windows::searchf;
         bool modalInside = false;
         QObject context;
@@ -548,13 +535,13 @@ TEST_F(MenuTest, KeysOfTheMenu)
                     modalInside = target->modalShown();
                     target->Close();
                 });
-        auto *spot = mainf->findChild<app::HotSpot *>(hotSpot);
+        auto *spot = mainf->findChild<app::HotSpot *>(row.hotSpot);
         spot->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(spot, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(spot, Qt::Key(row.key), Qt::KeyboardModifiers(row.modifiers));
         ASSERT_EQ(modalInside, target != nullptr); // the key returned after it closed
         ASSERT_EQ(windows::bookf->isVisible() || windows::searchf->isVisible(), false);
-        ASSERT_EQ(mainf->isVisible(), menuStays);
-        ASSERT_EQ(splashf->isVisible(), !menuStays); // the way out starts at the splash
+        ASSERT_EQ(mainf->isVisible(), row.menuStays);
+        ASSERT_EQ(splashf->isVisible(), !row.menuStays); // the way out starts at the splash
         ASSERT_TRUE(m_boxes->boxes.isEmpty()) << qPrintable(m_boxes->texts().join(u'|'));
     }
 }
@@ -670,12 +657,11 @@ TEST_F(MenuTest, CloseHotSpots)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.row);
-        const QString &hotSpot = row.hotSpot;
         splashf->hide();
         bool closedInside = false;
         QObject context;
         QTimer::singleShot(50, &context, [&] {
-            click(mainf->findChild<app::HotSpot *>(hotSpot));
+            click(mainf->findChild<app::HotSpot *>(row.hotSpot));
             closedInside = !mainf->isVisible();
         });
         mainf->ShowModal();

@@ -230,10 +230,15 @@ TEST_F(SearchTest, AChapterThatCannotBeStagedEndsTheSearchAndKeepsEarlierHits)
                   QStringLiteral("<p style=\"white-space:pre\">chapter %1 <b>text</b></p>").arg(chapter));
     }
 
-    // The hits listed before the failure still open.
+    // The hits listed before the failure still open, and the reader tints
+    // and walks them as any search's.
     doubleClick(1);
     ASSERT_TRUE(bookf->isVisible());
     EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("chapter 2 text"));
+    EXPECT_EQ(bookf->RichEdit1->extraSelections().size(), 1);
+    bookf->walkHits(1);
+    EXPECT_EQ(bookf->shownChapter(), 4);
+    EXPECT_TRUE(takeBoxes().empty());
 }
 
 TEST_F(SearchTest, DoubleClickWithNoHitChosenDoesNothing)

@@ -39,9 +39,9 @@ void install(const Book &book);
 
 namespace winfixture {
 
-// Installs a book, creates Form1 and the reader, page viewer and search
-// windows in their start-up order, and records every message and error box
-// in place of showing it.
+// Installs a book, creates Form1 and the reader, page viewer, search and
+// bookmarks windows in their start-up order, and records every message and
+// error box in place of showing it.
 class WindowsTest : public ::testing::Test {
 protected:
     void TearDown() override;
