@@ -3,9 +3,11 @@
 // by zlib in 4096-byte steps into one buffer, with nothing written or kept.
 
 #include "content/inflate.h"
+#include "content/package.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <QtGlobal>
 #include <isa-l/igzip_lib.h>
 #include <memory>
@@ -78,6 +80,28 @@ inline qint64 inflateInStepsIsalAlone(QByteArrayView stored)
         total += qint64(sizeof step - z->avail_out);
     }
     return total;
+}
+
+// The running book's chapter n as its package stores it (empty when it has
+// none), and the floors over its chapters 1..last.
+inline QString chapterName(int n)
+{
+    return QStringLiteral("trial%1").arg(n);
+}
+inline QByteArrayView storedChapter(int n)
+{
+    const content::Entry *e = content::bookPackage().find(chapterName(n), u"rtf");
+    return e ? e->bytes : QByteArrayView();
+}
+inline void inflateChapters(int last)
+{
+    for (int n = 1; n <= last; ++n)
+        inflateInSteps(storedChapter(n));
+}
+inline void inflateChaptersIsalAlone(int last)
+{
+    for (int n = 1; n <= last; ++n)
+        inflateInStepsIsalAlone(storedChapter(n));
 }
 
 } // namespace bench

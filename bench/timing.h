@@ -14,16 +14,6 @@
 
 namespace bench {
 
-// A stopwatch started at construction.
-class Clock {
-public:
-    Clock() { m_timer.start(); }
-    double ms() const { return double(m_timer.nsecsElapsed()) / 1e6; }
-
-private:
-    QElapsedTimer m_timer;
-};
-
 // Milliseconds of one run of `work`.
 inline double timeMs(const std::function<void()> &work)
 {

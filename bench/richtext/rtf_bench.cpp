@@ -13,6 +13,7 @@
 // Without BOOK_DIR: the large test book made by testbook; --word: the same
 // text written as a Windows word processor writes it (testbook --word).
 #include "floor.h"
+#include "options.h"
 #include "richtext/richedit.h"
 #include "richtext/rtfload.h"
 #include "timing.h"
@@ -55,6 +56,8 @@ QByteArray deflated(const QByteArray &in)
     return out;
 }
 
+constexpr const char *kUsage = "rtf_bench [BOOK_DIR | --word]";
+
 std::vector<Chapter> readChapters(const QString &dir)
 {
     std::vector<Chapter> out;
@@ -73,14 +76,32 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     QString source;
+    bool word = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--help"))
+            bench::endWithUsage(kUsage);
+        else if (arg == QLatin1String("--word"))
+            word = true;
+        else if (arg.startsWith(QLatin1Char('-')))
+            bench::endWithUsage(kUsage, QStringLiteral("rtf_bench: unknown option %1").arg(arg));
+        else if (!source.isEmpty())
+            bench::endWithUsage(kUsage, QStringLiteral("rtf_bench: one book only, not also %1").arg(arg));
+        else
+            source = arg;
+    }
+    if (word && !source.isEmpty())
+        bench::endWithUsage(kUsage, QStringLiteral("rtf_bench: a BOOK_DIR or --word, not both"));
+    QGuiApplication app(argc, argv);
     QTemporaryDir temp;
     std::vector<Chapter> chapters;
-    const bool word = argc > 1 && QByteArrayView(argv[1]) == "--word";
-    if (argc > 1 && !word) {
-        source = QString::fromLocal8Bit(argv[1]);
+    if (!source.isEmpty()) {
         chapters = readChapters(source + QStringLiteral("/chapters"));
+        if (chapters.empty()) {
+            std::fprintf(stderr, "rtf_bench: %s/chapters holds no .rtf file\n", qPrintable(source));
+            return 1;
+        }
     }
 #ifdef HAFEZ_TESTBOOK
     QStringList args{temp.path()};

@@ -16,16 +16,16 @@
 // min/median/max over the rounds.
 
 #include "app/application.h"
-#include "app/errorbox.h"
 #include "content/booksearch.h"
 #include "content/package.h"
-#include "content/persiantext.h"
 #include "content/staging.h"
 #include "floor.h"
 #include "largebook.h"
+#include "options.h"
 #include "richtext/find.h"
 #include "richtext/richedit.h"
 #include "richtext/rtfload.h"
+#include "searchrun.h"
 #include "timing.h"
 #include "windows/search.h"
 #include "windows/work.h"
@@ -40,54 +40,12 @@
 
 namespace {
 
-QString chapterName(int n)
-{
-    return QStringLiteral("trial%1").arg(n);
-}
-
 int chapterCount()
 {
     int n = 0;
-    while (content::bookPackage().find(chapterName(n + 1), u"rtf"))
+    while (content::bookPackage().find(bench::chapterName(n + 1), u"rtf"))
         ++n;
     return n;
-}
-
-// The floor for chapters 1..last.
-void inflateChapters(int last)
-{
-    for (int n = 1; n <= last; ++n)
-        bench::inflateInSteps(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
-}
-
-// The chapters 1..last through ISA-L alone, without the block checks staging adds.
-void inflateChaptersIsalAlone(int last)
-{
-    for (int n = 1; n <= last; ++n)
-        bench::inflateInStepsIsalAlone(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
-}
-
-// One search through the window's handler. `read` gets the number of
-// chapters it read (all, or up to the one where the hit table filled).
-struct Search {
-    int lines = 0;
-    bool cut = false;
-    int read = 0;
-};
-
-Search searchOnce(int chapters)
-{
-    windows::Tsearchf &window = *windows::searchf;
-    QString said;
-    app::BoxHook previous = app::setBoxHook([&said](const app::Box &box) { said = box.text; });
-    window.Button1Click();
-    app::setBoxHook(std::move(previous));
-    Search s;
-    s.lines = int(window.ListBox1->count());
-    // A Persian book shows the message with its own letters and digits.
-    s.cut = said == content::shownText(windows::Tsearchf::cutMessage());
-    s.read = s.cut ? windows::SearchResults[s.lines].Chapter : chapters;
-    return s;
 }
 
 // The book bound twice: chapters count+1..2*count repeat 1..count.
@@ -133,31 +91,7 @@ QString fileSystemOf(const QString &path)
     }
 }
 
-struct Options {
-    QString package = QString::fromLatin1(bench::kLargeBook);
-    // Rare, about 460 hits in the large test book, and a common two-letter
-    // word, far past the hit table's size.
-    QStringList words;
-    int runs = 15;
-};
-
-Options parseOptions(const QStringList &args)
-{
-    Options options;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--word") && i + 1 < args.size())
-            options.words << args[++i];
-        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            options.runs = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--word-book"))
-            options.package = QString::fromLatin1(bench::kWordBook);
-        else
-            options.package = args[i];
-    }
-    if (options.words.isEmpty())
-        options.words = {QStringLiteral("زلیخا"), QStringLiteral("باده"), QStringLiteral("از")};
-    return options;
-}
+constexpr const char *kUsage = "search_bench [PACKAGE_OR_PROGRAM | --word-book] [--word WORD]... [--runs N]";
 
 } // namespace
 
@@ -165,9 +99,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bench::Options options = bench::parseOptions(argc, argv, kUsage);
     app::Application application(argc, argv);
 
-    const Options options = parseOptions(application.arguments().mid(1));
     const QString package = bench::ensureLargeBook(options.package);
     if (package.isEmpty()) {
         std::fprintf(stderr, "no book package; pass one or build the largebook fixture\n");
@@ -197,7 +131,7 @@ int main(int argc, char **argv)
         f.open(QIODevice::ReadOnly);
         rtf.push_back(f.readAll());
         rtfBytes += rtf.back().size();
-        storedBytes += content::bookPackage().find(chapterName(n), u"rtf")->bytes.size();
+        storedBytes += bench::storedChapter(n).size();
         characters += richtext::loadText(rtf.back()).size();
     }
     std::printf("book: %s\n  %d chapters, %lld bytes of RTF (%lld stored), %lld characters of text\n",
@@ -206,7 +140,7 @@ int main(int argc, char **argv)
     std::printf("scratch file: %s (%s)\n", qPrintable(file),
                 qPrintable(fileSystemOf(content::ScratchFolder())));
     std::printf("floor: the same entries inflated in 4096-byte steps into one buffer\n");
-    const auto floor = [&] { inflateChapters(chapters); };
+    const auto floor = [&] { bench::inflateChapters(chapters); };
 
     std::printf("\nthe road's steps alone, whole book:\n");
     {
@@ -221,13 +155,9 @@ int main(int argc, char **argv)
             });
             const double isal = bench::timeMs([&] {
                 for (int n = 1; n <= chapters; ++n)
-                    bench::inflateInStepsFast(content::bookPackage().find(chapterName(n), u"rtf")->bytes);
+                    bench::inflateInStepsFast(bench::storedChapter(n));
             });
-            const double unchecked = bench::timeMs([&] {
-                for (int n = 1; n <= chapters; ++n)
-                    bench::inflateInStepsIsalAlone(
-                        content::bookPackage().find(chapterName(n), u"rtf")->bytes);
-            });
+            const double unchecked = bench::timeMs([&] { bench::inflateChaptersIsalAlone(chapters); });
             const double text = bench::timeMs([&] {
                 for (const QByteArray &bytes : rtf)
                     (void)richtext::loadText(bytes);
@@ -239,15 +169,15 @@ int main(int argc, char **argv)
 
     for (const QString &word : options.words) {
         windows::searchf->Edit1->setText(word);
-        const Search first = searchOnce(chapters); // warm-up
+        const bench::SearchRun first = bench::searchOnce(chapters); // warm-up
         const int read = first.read;
         bench::Paired zlib({"whole road (stage, read, find, list)", "of it, staging the chapters read",
                             "of it, their plain-text path"}),
             isal({"whole road"});
         for (int k = 0; k < options.runs; ++k) {
-            const double f = bench::timeMs([&] { inflateChapters(read); });
-            const double fast = bench::timeMs([&] { inflateChaptersIsalAlone(read); });
-            const double whole = bench::timeMs([&] { searchOnce(chapters); });
+            const double f = bench::timeMs([&] { bench::inflateChapters(read); });
+            const double fast = bench::timeMs([&] { bench::inflateChaptersIsalAlone(read); });
+            const double whole = bench::timeMs([&] { bench::searchOnce(chapters); });
             const double stage = bench::timeMs([&] {
                 for (int n = 1; n <= read; ++n)
                     content::StageChapterTo(n, file).keep();
@@ -288,10 +218,10 @@ int main(int argc, char **argv)
         for (int n = 1; n <= size; ++n)
             bytes += rtf[std::size_t((n - 1) % chapters)].size();
         bench::Paired paired({"road"});
-        int read = searchOnce(size).read;
+        int read = bench::searchOnce(size).read;
         for (int k = 0; k < options.runs; ++k) {
-            const double f = bench::timeMs([&] { inflateChapters(read); });
-            paired.add(f, {bench::timeMs([&] { read = searchOnce(size).read; })});
+            const double f = bench::timeMs([&] { bench::inflateChapters(read); });
+            paired.add(f, {bench::timeMs([&] { read = bench::searchOnce(size).read; })});
         }
         const bench::Spread ms = paired.ms(0), r = paired.ratio(0);
         std::printf("  %8d %10.2f %10.2f %10.2f   %.2f / %.2f / %.2f%s\n", size, bytes / 1e6, ms.median,

@@ -19,13 +19,14 @@
 // benchmark starts its own Xvfb.
 
 #include "app/application.h"
-#include "app/errorbox.h"
 #include "content/package.h"
 #include "content/staging.h"
 #include "floor.h"
 #include "largebook.h"
+#include "options.h"
 #include "richtext/richedit.h"
 #include "richtext/rtfload.h"
+#include "searchrun.h"
 #include "timing.h"
 #include "windows/book.h"
 #include "windows/search.h"
@@ -44,18 +45,6 @@
 #include <functional>
 
 namespace {
-
-QByteArrayView storedChapter(int n)
-{
-    const content::Entry *e = content::bookPackage().find(QStringLiteral("trial%1").arg(n), u"rtf");
-    return e ? e->bytes : QByteArrayView();
-}
-
-void inflateChapters(int last, bool fast)
-{
-    for (int n = 1; n <= last; ++n)
-        fast ? bench::inflateInStepsIsalAlone(storedChapter(n)) : bench::inflateInSteps(storedChapter(n));
-}
 
 // One figure against the zlib and the ISA-L floor, measured in the same rounds.
 struct TwoFloors {
@@ -76,44 +65,19 @@ struct TwoFloors {
     }
 };
 
-struct Options {
-    QString package = QString::fromLatin1(bench::kLargeBook);
-    QStringList words;
-    QList<int> chapters;
-    int runs = 15;
-};
-
-Options parseOptions(const QStringList &args)
-{
-    Options options;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--word") && i + 1 < args.size())
-            options.words << args[++i];
-        else if (args[i] == QLatin1String("--chapter") && i + 1 < args.size())
-            options.chapters << args[++i].toInt();
-        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            options.runs = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--word-book"))
-            options.package = QString::fromLatin1(bench::kWordBook);
-        else
-            options.package = args[i];
-    }
-    // Rare; about 460 hits in the large test book; far past the hit table.
-    if (options.words.isEmpty())
-        options.words = {QStringLiteral("زلیخا"), QStringLiteral("باده"), QStringLiteral("از")};
-    return options;
-}
+constexpr const char *kUsage =
+    "window_bench [PACKAGE_OR_PROGRAM | --word-book] [--word WORD]... [--chapter N]... [--runs N]";
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come, also into a pipe
+    const bench::Options options = bench::parseOptions(argc, argv, kUsage, true);
     const bench::PrivateXServer xserver;
     qputenv("QT_QPA_PLATFORM", "xcb");
     // The program's own application object: it hands Enter to the window's key preview.
     app::Application application(argc, argv);
-    const Options options = parseOptions(application.arguments().mid(1));
     const QString package = bench::ensureLargeBook(options.package);
     if (package.isEmpty()) {
         std::fprintf(stderr, "no book package; pass one or build the largebook fixture\n");
@@ -133,7 +97,7 @@ int main(int argc, char **argv)
     const int chapters = windows::Form1->ContentsStore.lineCount();
     std::vector<std::pair<qint64, int>> bySize;
     for (int n = 1; n <= chapters; ++n)
-        bySize.emplace_back(bench::inflateInSteps(storedChapter(n)), n);
+        bySize.emplace_back(bench::inflateInSteps(bench::storedChapter(n)), n);
     std::sort(bySize.begin(), bySize.end());
     if (bySize.empty()) {
         std::fprintf(stderr, "%s holds no chapters\n", qPrintable(package));
@@ -160,23 +124,19 @@ int main(int argc, char **argv)
         closer.start();
         for (const QString &word : options.words) {
             search.Edit1->setText(word);
-            // One search with the box seen by a hook, for what it reads and lists.
-            QString said;
-            app::BoxHook previous = app::setBoxHook([&said](const app::Box &box) { said = box.text; });
-            search.Button1Click();
-            app::setBoxHook(std::move(previous));
-            const int expected = int(search.ListBox1->count());
+            // One search, for what it reads and lists.
+            const bench::SearchRun first = bench::searchOnce(chapters);
+            const int expected = first.lines, read = first.read;
+            const bool cut = first.cut;
             if (expected == 0) {
                 std::printf("\nsearch window, \"%s\": no hit (skipped)\n", qPrintable(word));
                 continue;
             }
-            const bool cut = said == windows::Tsearchf::cutMessage();
-            const int read = cut ? windows::SearchResults[expected].Chapter : chapters;
             TwoFloors figure("Enter to result list on screen");
             bool painted = true;
             for (int k = 0; k <= options.runs; ++k) {
-                const double zlib = bench::timeMs([&] { inflateChapters(read, false); });
-                const double isal = bench::timeMs([&] { inflateChapters(read, true); });
+                const double zlib = bench::timeMs([&] { bench::inflateChapters(read); });
+                const double isal = bench::timeMs([&] { bench::inflateChaptersIsalAlone(read); });
                 // The list shows the previous search's lines: empty it and let it paint.
                 search.ListBox1->clear();
                 QTest::qWait(20);
@@ -219,15 +179,17 @@ int main(int argc, char **argv)
         for (const int chapter : opened) {
             if (chapter < 1 || chapter > chapters)
                 continue;
-            const int length = int(richtext::loadText(bench::inflated(storedChapter(chapter))).size());
+            const QByteArray rtf = bench::inflated(bench::storedChapter(chapter));
+            const int length = int(richtext::loadText(rtf).size());
             TwoFloors figure("click to chapter on screen");
             bool painted = true;
             for (int k = 0; k <= options.runs; ++k) {
                 // Another chapter first, so the click loads and paints afresh.
                 open(other);
-                const double zlib = bench::timeMs([&] { bench::inflateInSteps(storedChapter(chapter)); });
+                const double zlib =
+                    bench::timeMs([&] { bench::inflateInSteps(bench::storedChapter(chapter)); });
                 const double isal =
-                    bench::timeMs([&] { bench::inflateInStepsIsalAlone(storedChapter(chapter)); });
+                    bench::timeMs([&] { bench::inflateInStepsIsalAlone(bench::storedChapter(chapter)); });
                 const double ms = open(chapter);
                 painted = painted && reader.RichEdit1->textLength() == length;
                 painted = painted && ms >= 0;
@@ -235,8 +197,7 @@ int main(int argc, char **argv)
                     figure.add(zlib, isal, ms);
             }
             std::printf("\nreader, chapter %d (%lld bytes of RTF, %d characters)%s\n", chapter,
-                        qlonglong(bench::inflated(storedChapter(chapter)).size()), length,
-                        painted ? "" : " (A ROUND DID NOT PAINT)");
+                        qlonglong(rtf.size()), length, painted ? "" : " (A ROUND DID NOT PAINT)");
             figure.print("that chapter");
         }
         reader.hide();

@@ -37,7 +37,7 @@ die() { echo "cups-sandbox: $*" >&2; exit 1; }
 check_prerequisites() {
     [ "$(id -u)" = 0 ] || die "needs root (the cups-pdf backend and the mount namespace)"
     command -v cupsd >/dev/null || PATH=$PATH:/usr/sbin
-    for tool in cupsd lpadmin lpstat unshare mount; do
+    for tool in cupsd lpadmin lpstat unshare mount mountpoint umount; do
         command -v "$tool" >/dev/null || die "$tool not found"
     done
     [ -x "$BACKEND" ] || die "$BACKEND not found (printer-driver-cups-pdf)"
