@@ -215,6 +215,7 @@ private:
                 break;
             if (!fastRun(cp))
                 break;
+            m_groupStart = false; // it read something
         }
         if (m_p == start)
             return false;
@@ -343,10 +344,14 @@ private:
                     }
                     continue;
                 } else {
+                    // Only \upr asks whether it is the first thing in its
+                    // group (line ends aside), as the general path tells it.
+                    const bool groupStart = kw == Kw::Upr && m_groupStart
+                        && std::all_of(m_p, p, [](unsigned char b) { return b == '\r' || b == '\n'; });
                     commit();
                     m_p = q;
                     m_groupStart = false;
-                    keyword(kw, has, param);
+                    keyword(kw, has, param, groupStart);
                     return true;
                 }
                 p = q;
