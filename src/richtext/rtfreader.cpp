@@ -62,21 +62,6 @@ constexpr std::array<bool, 256> skipStops()
 }
 constexpr std::array<bool, 256> SkipStops = skipStops();
 
-// Hex digit values; -16 marks a non-digit so that a pair with one holds a
-// negative value.
-constexpr std::array<int8_t, 256> hexValues()
-{
-    std::array<int8_t, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        t[size_t(c)] = -16;
-    for (int c = 0; c < 10; ++c)
-        t[size_t('0' + c)] = int8_t(c);
-    for (int c = 0; c < 6; ++c)
-        t[size_t('a' + c)] = t[size_t('A' + c)] = int8_t(10 + c);
-    return t;
-}
-constexpr std::array<int8_t, 256> HexValues = hexValues();
-
 constexpr std::array<bool, 256> letters()
 {
     std::array<bool, 256> t{};
@@ -878,8 +863,8 @@ private:
         if (c == '\'') {
             // Two characters follow, hex digits or not (a broken escape is
             // dropped whole, and still counts as a fallback character).
-            const int hi = m_p < m_end ? HexValues[*m_p] : -1;
-            const int lo = m_p + 1 < m_end ? HexValues[m_p[1]] : -1;
+            const int hi = m_p < m_end ? rtf::HexValues[*m_p] : -1;
+            const int lo = m_p + 1 < m_end ? rtf::HexValues[m_p[1]] : -1;
             m_p += std::min<ptrdiff_t>(2, m_end - m_p);
             if (hi >= 0 && lo >= 0)
                 byte(static_cast<unsigned char>(hi * 16 + lo));
