@@ -348,10 +348,9 @@ private:
         return false;
     }
 
-    bool textShown() const
-    {
-        return m_st.dest == Dest::Text && (!m_st.cf.has(CharFormat::Hidden) || m_options.showHidden);
-    }
+    // Hidden text (\v) is shown only where the options ask for it.
+    bool visible() const { return !m_st.cf.has(CharFormat::Hidden) || m_options.showHidden; }
+    bool textShown() const { return m_st.dest == Dest::Text && visible(); }
     bool inTable() const { return m_st.itap > 0; }
 
     // After \uN, the next \uc characters (a text byte, an escape, a symbol
@@ -1171,8 +1170,7 @@ private:
     // \shppict group there.
     bool pictureShown() const
     {
-        return (m_st.dest == Dest::Text || m_st.dest == Dest::ShapePicture)
-            && (!m_st.cf.has(CharFormat::Hidden) || m_options.showHidden);
+        return (m_st.dest == Dest::Text || m_st.dest == Dest::ShapePicture) && visible();
     }
 
     void beginPicture()
