@@ -127,7 +127,6 @@ enum class Kw : uint16_t {
     CellBorder,  // \clbrdrt and its kin, \trbrdrt and its kin: a border of the row's cells follows
     ParaBorder,  // \brdrt and its kin: a paragraph's border follows
     BorderStyle, // \brdrs and its kin: the border just named is drawn
-    BorderNone,  // \brdrnone, \brdrtbl, \brdrnil
     CellX,
     ClVmgf,
     ClVmrg,
@@ -234,7 +233,6 @@ constexpr bool formatOnlyWord(Kw kw)
     case Kw::CellBorder:
     case Kw::ParaBorder:
     case Kw::BorderStyle:
-    case Kw::BorderNone:
         return true;
     default:
         return false;
