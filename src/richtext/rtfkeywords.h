@@ -127,7 +127,6 @@ enum class Kw : uint16_t {
     CellBorder,  // \clbrdrt and its kin, \trbrdrt and its kin: a border of the row's cells follows
     ParaBorder,  // \brdrt and its kin: a paragraph's border follows
     BorderStyle, // \brdrs and its kin: the border just named is drawn
-    BorderNone,  // \brdrnone, \brdrtbl, \brdrnil
     CellX,
     ClVmgf,
     ClVmrg,
@@ -234,7 +233,6 @@ constexpr bool formatOnlyWord(Kw kw)
     case Kw::CellBorder:
     case Kw::ParaBorder:
     case Kw::BorderStyle:
-    case Kw::BorderNone:
         return true;
     default:
         return false;
@@ -252,6 +250,19 @@ inline bool formatOnly(Kw kw)
 {
     return FormatOnlyWords[size_t(kw)];
 }
+
+// Hex digit values, for \'hh escapes and picture data; -16 marks a
+// non-digit so that a pair with one holds a negative value.
+inline constexpr std::array<int8_t, 256> HexValues = [] {
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = -16;
+    for (int c = 0; c < 10; ++c)
+        t[size_t('0' + c)] = int8_t(c);
+    for (int c = 0; c < 6; ++c)
+        t[size_t('a' + c)] = t[size_t('A' + c)] = int8_t(10 + c);
+    return t;
+}();
 
 // A control word's first 16 letters packed into two words, the first letter
 // in the lowest byte of `lo`. Letters are never 0, so the packing also holds

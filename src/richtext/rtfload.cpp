@@ -17,7 +17,7 @@ public:
     void text(QStringView text, const CharFormat &format) override
     {
         if (format.has(CharFormat::NoteMark))
-            m_out.append(QString(text.size(), QChar(NoteMarkChar)));
+            m_out.resize(m_out.size() + text.size(), QChar(NoteMarkChar));
         else
             m_out.append(text);
     }

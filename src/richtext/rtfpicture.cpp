@@ -13,15 +13,6 @@ constexpr int32_t MaxTwips = 31680;     // 22 inches: no page is larger
 constexpr int32_t TwipsPerPixel = 15;   // a pixel at 96 dpi, for a picture without a goal size
 constexpr int32_t MaxScale = 100 * 100; // percent: a hundred times
 
-constexpr int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
-        return (c | 0x20) - 'a' + 10;
-    return -1;
-}
-
 // The kind of picture the bytes are, from their signature: writers label a
 // picture by the blip word, but the decoder is chosen by what the bytes say.
 QByteArray formatOf(const QByteArray &data)
@@ -95,7 +86,7 @@ void PictureReader::hex(const unsigned char *s, size_t n)
     if (m_kind == Kind::Other || m_tooLarge)
         return;
     for (size_t i = 0; i < n; ++i) {
-        const int v = hexValue(s[i]);
+        const int v = HexValues[s[i]];
         if (v < 0)
             continue;
         if (m_nibble < 0) {

@@ -62,21 +62,6 @@ constexpr std::array<bool, 256> skipStops()
 }
 constexpr std::array<bool, 256> SkipStops = skipStops();
 
-// Hex digit values; -16 marks a non-digit so that a pair with one holds a
-// negative value.
-constexpr std::array<int8_t, 256> hexValues()
-{
-    std::array<int8_t, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        t[size_t(c)] = -16;
-    for (int c = 0; c < 10; ++c)
-        t[size_t('0' + c)] = int8_t(c);
-    for (int c = 0; c < 6; ++c)
-        t[size_t('a' + c)] = t[size_t('A' + c)] = int8_t(10 + c);
-    return t;
-}
-constexpr std::array<int8_t, 256> HexValues = hexValues();
-
 constexpr std::array<bool, 256> letters()
 {
     std::array<bool, 256> t{};
@@ -215,6 +200,7 @@ private:
                 break;
             if (!fastRun(cp))
                 break;
+            m_groupStart = false; // it read something
         }
         if (m_p == start)
             return false;
@@ -343,10 +329,14 @@ private:
                     }
                     continue;
                 } else {
+                    // Only \upr asks whether it is the first thing in its
+                    // group (line ends aside), as the general path tells it.
+                    const bool groupStart = kw == Kw::Upr && m_groupStart
+                        && std::all_of(m_p, p, [](unsigned char b) { return b == '\r' || b == '\n'; });
                     commit();
                     m_p = q;
                     m_groupStart = false;
-                    keyword(kw, has, param);
+                    keyword(kw, has, param, groupStart);
                     return true;
                 }
                 p = q;
@@ -358,10 +348,9 @@ private:
         return false;
     }
 
-    bool textShown() const
-    {
-        return m_st.dest == Dest::Text && (!m_st.cf.has(CharFormat::Hidden) || m_options.showHidden);
-    }
+    // Hidden text (\v) is shown only where the options ask for it.
+    bool visible() const { return !m_st.cf.has(CharFormat::Hidden) || m_options.showHidden; }
+    bool textShown() const { return m_st.dest == Dest::Text && visible(); }
     bool inTable() const { return m_st.itap > 0; }
 
     // After \uN, the next \uc characters (a text byte, an escape, a symbol
@@ -873,8 +862,8 @@ private:
         if (c == '\'') {
             // Two characters follow, hex digits or not (a broken escape is
             // dropped whole, and still counts as a fallback character).
-            const int hi = m_p < m_end ? HexValues[*m_p] : -1;
-            const int lo = m_p + 1 < m_end ? HexValues[m_p[1]] : -1;
+            const int hi = m_p < m_end ? rtf::HexValues[*m_p] : -1;
+            const int lo = m_p + 1 < m_end ? rtf::HexValues[m_p[1]] : -1;
             m_p += std::min<ptrdiff_t>(2, m_end - m_p);
             if (hi >= 0 && lo >= 0)
                 byte(static_cast<unsigned char>(hi * 16 + lo));
@@ -1181,8 +1170,7 @@ private:
     // \shppict group there.
     bool pictureShown() const
     {
-        return (m_st.dest == Dest::Text || m_st.dest == Dest::ShapePicture)
-            && (!m_st.cf.has(CharFormat::Hidden) || m_options.showHidden);
+        return (m_st.dest == Dest::Text || m_st.dest == Dest::ShapePicture) && visible();
     }
 
     void beginPicture()

@@ -117,7 +117,6 @@ constexpr std::array<Setter, size_t(Kw::Count)> Setters = [] {
     set(Kw::CellBorder, [](S s, bool, int32_t) { s.rowBorderNamed = true; });
     set(Kw::ParaBorder, [](S s, bool, int32_t) { s.rowBorderNamed = false; });
     set(Kw::BorderStyle, [](S s, bool, int32_t) { if (s.rowBorderNamed) s.row.borderless = false; });
-    set(Kw::BorderNone, [](S, bool, int32_t) {});
     set(Kw::ClVmgf, [](S s, bool, int32_t) { s.nextMerge = Story::Merge::None; });
     set(Kw::ClMgf, [](S s, bool, int32_t) { s.nextMerge = Story::Merge::None; });
     set(Kw::ClVmrg, [](S s, bool, int32_t) { s.nextMerge = Story::Merge::WithAbove; });

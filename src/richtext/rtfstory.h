@@ -100,7 +100,7 @@ private:
     std::vector<int32_t> m_edges;
     std::vector<Merge> m_merges;
     std::unique_ptr<RtfRecorder> m_cellRecorder;
-    std::vector<std::unique_ptr<RtfRecorder>> m_spareRecorders; // emptied, for the next cells
+    std::vector<std::unique_ptr<RtfRecorder>> m_spareRecorders; // for the next cells, cleared when taken
     std::unique_ptr<Story> m_cell;
     TableFormat m_tableFormat;
     int m_columns = 0;

@@ -183,6 +183,10 @@ const Case Cases[] = {
      u"\u2022\ta|\u2022\tb"},
     // Smaller forms.
     {"BareUprReadsItsUnicodeForm", R"({\rtf1 {\b a\upr{b}{\*\ud{c}} d}e})", u"ac de"},
+    // In a group of its own, the text of \upr's group beside the two forms is
+    // the ANSI form's too, and is left out.
+    {"GroupedUprReadsItsUnicodeFormOnly", R"({\rtf1 {\upr{a}{\*\ud{b}} tail}e})", u"be"},
+    {"GroupedUprAfterALineEnd", "{\\rtf1 {\r\n\\upr{a}{\\*\\ud{b}} tail}e}", u"be"},
     {"DocumentCodePageBeforeAnyFont", // as LibreOffice reads it; the writer encoded in \ansicpg
      R"({\rtf1\ansi\ansicpg1256\deff0{\fonttbl{\f0\fnil\fcharset0 Times New Roman;}{\f1\fnil\fcharset178 Tahoma;}})"
      R"(\pard A\'c8\'c7B\par\plain C\'c8\par\f1 \'c8\f0 \'c8})",
