@@ -30,9 +30,10 @@ inline constexpr QRect kPageRect{QPoint(100, 100), QPoint(4300 - 1, 6400 - 1)};
 
 // Prints the control's whole content as one job titled "print" on the default
 // printer, laid out in an area of kPageRect's size (at 600 printer pixels to
-// the inch) centred on the sheet, on a copy, so the control's own layout is left alone. Throws
-// content::Failure for no default printer, a printer that is not valid, or a
-// print already in progress (the errors above); nothing is sent for that job. Window messages keep being dispatched between pages.
+// the inch) centred on the sheet, on a copy, so the control's own layout is
+// left alone. Throws content::Failure for no default printer, a printer that
+// is not valid, or a print already in progress (the errors above); nothing is
+// sent for that job. Window messages keep being dispatched between pages.
 void PrintRichText(richtext::RichEdit &control);
 
 // The whole book: refused at once while a print runs (nothing staged, the

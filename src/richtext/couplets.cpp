@@ -13,6 +13,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace richtext {
@@ -78,9 +79,10 @@ int spacesIn(const QString &s)
 }
 
 // Gives every paragraph of the cell the alignment and the spacing between
-// words; `spread`: the width a line is spread to, 0 for none.
+// words; `spread`: the width a line is spread to, 0 for none, from the
+// cell's `natural` width.
 void setLook(QTextDocument &doc, const QTextTableCell &cell, Qt::Alignment alignment, double spread,
-             QPaintDevice *device)
+             double natural)
 {
     QTextCursor c(&doc);
     for (QTextBlock b = cell.firstCursorPosition().block();
@@ -88,7 +90,6 @@ void setLook(QTextDocument &doc, const QTextTableCell &cell, Qt::Alignment align
         double spacing = 0;
         if (spread > 0) {
             const int spaces = spacesIn(b.text());
-            const double natural = naturalWidth(cell, device, doc.defaultFont());
             // A pixel short of the column, so rounding never wraps the line.
             if (spaces > 0 && natural < spread)
                 spacing = std::min((spread - natural - 1) / spaces, spread / 4);
@@ -155,17 +156,22 @@ Measure measureOf(QTextDocument &doc, const std::vector<QTextTable *> &tables)
     return {device, QFontMetricsF(font, device).height(), 1 / scale};
 }
 
-} // namespace
-
-double longestHemistich(QTextDocument &doc)
+// Each couplet's hemistichs, first and second, on one line unspread. They
+// keep their widths through a reshape and a new spread, so a fit measures
+// them once for the column, the shapes and the spreads alike.
+using Widths = std::array<double, 2>;
+std::vector<Widths> naturalWidths(QTextDocument &doc, const std::vector<QTextTable *> &tables,
+                                  QPaintDevice *device)
 {
-    double longest = 0;
-    QPaintDevice *device = doc.documentLayout()->paintDevice();
-    for (QTextTable *t : couplets(doc))
-        for (int h = 0; h < 2; ++h)
-            longest = std::max(longest, naturalWidth(hemistich(t, h), device, doc.defaultFont()));
-    return longest;
+    std::vector<Widths> out;
+    out.reserve(tables.size());
+    for (const QTextTable *t : tables)
+        out.push_back({naturalWidth(hemistich(t, 0), device, doc.defaultFont()),
+                       naturalWidth(hemistich(t, 1), device, doc.defaultFont())});
+    return out;
 }
+
+} // namespace
 
 QString copyText(QStringView span)
 {
@@ -229,14 +235,20 @@ bool fitCouplets(QTextDocument &doc, double width)
     const Measure m = measureOf(doc, tables);
     const double gap = 1.5 * m.em;
     const double available = width - (2 * doc.documentMargin() + 6) / m.toFormat;
-    const double column = std::min(longestHemistich(doc), (available - gap) / 2);
+    const std::vector<Widths> natural = naturalWidths(doc, tables, m.device);
+    // The longest hemistich of the document sets the column, as wide as the
+    // text area allows.
+    double longest = 0;
+    for (const Widths &w : natural)
+        longest = std::max({longest, w[0], w[1]});
+    const double column = std::min(longest, (available - gap) / 2);
 
     bool reshaped = false;
     QTextCursor edit(&doc);
     edit.beginEditBlock();
-    for (QTextTable *t : tables) {
-        const bool fits = column > 0 && naturalWidth(hemistich(t, 0), m.device, doc.defaultFont()) <= column
-            && naturalWidth(hemistich(t, 1), m.device, doc.defaultFont()) <= column;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        QTextTable *t = tables[i];
+        const bool fits = column > 0 && natural[i][0] <= column && natural[i][1] <= column;
         if (fits != sideBySide(t)) {
             reshape(doc, t, fits);
             reshaped = true;
@@ -265,7 +277,7 @@ bool fitCouplets(QTextDocument &doc, double width)
             cf.setLeftPadding(fits && h == 0 ? gap / 2 * m.toFormat : 0);
             cf.setRightPadding(fits && h == 1 ? gap / 2 * m.toFormat : 0);
             QTextTableCell(cell).setFormat(cf);
-            setLook(doc, cell, fits ? Qt::AlignLeft : Qt::AlignHCenter, fits ? column : 0, m.device);
+            setLook(doc, cell, fits ? Qt::AlignLeft : Qt::AlignHCenter, fits ? column : 0, natural[i][h]);
         }
     }
     edit.endEditBlock();

@@ -28,10 +28,6 @@ namespace richtext {
 // PositionMap made before is out of date.
 bool fitCouplets(QTextDocument &doc, double width);
 
-// The width a couplet's column must have for `doc` to show every couplet side
-// by side: its longest hemistich, unspread.
-double longestHemistich(QTextDocument &doc);
-
 // The plain text copy gives of a span of the text sequence (RichEdit::text):
 // note marks left out (with the space after a note's own number), each
 // paragraph, line and table cell (a hemistich) on a line of its own, and a

@@ -1,5 +1,6 @@
 #include "richtext/passages.h"
 
+#include "richtext/couplets.h"
 #include "richtext/rtfdocument.h"
 
 #include <QCryptographicHash>
@@ -102,14 +103,9 @@ QString passageFingerprint(QStringView text)
 
 QString passageWords(QStringView text, int length)
 {
-    QString flat = text.toString();
-    // Line and cell breaks, paragraph marks and table markers read as spaces.
-    for (QChar &c : flat) {
-        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\uFDD0' || c == u'\uFDD1'
-            || c == u'\t')
-            c = u' ';
-    }
-    flat = flat.simplified();
+    // As copy gives the text, without its note marks, and with the lines it
+    // puts each hemistich and paragraph on run together.
+    const QString flat = copyText(text).simplified();
     if (flat.size() <= length)
         return flat;
     qsizetype cut = flat.lastIndexOf(u' ', length);

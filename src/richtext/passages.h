@@ -35,8 +35,8 @@ int passageAt(const std::vector<Passage> &list, int position);
 // spelling choices of a rebuilt book leave it alone.
 QString passageFingerprint(QStringView text);
 
-// The first words of a passage's text, at most about `length` characters,
-// cut at a space, with an ellipsis when cut.
+// The first words of a passage's text (its note marks left out), at most
+// about `length` characters, cut at a space, with an ellipsis when cut.
 QString passageWords(QStringView text, int length = 60);
 
 // Where the passage at `index` with `fingerprint` is in `list` (whose texts

@@ -89,4 +89,21 @@ TEST(Passages, FingerprintsIgnoreMarksSpacingAndLetterForms)
     EXPECT_EQ(passageWords(u"one two three four", 9), QStringLiteral("one two…"));
 }
 
+// A passage's first words as the bookmarks window lists them: its hemistichs
+// and paragraphs one after the other, without the note marks the text holds.
+TEST(Passages, FirstWordsRunOnWithoutNoteMarks)
+{
+    const struct {
+        std::u16string_view text;
+        QString words;
+    } cases[] = {
+        {u"first half\uFDD2\uFDD0second half\uFDD2\uFDD2\uFDD1", QStringLiteral("first half second half")},
+        {u"\uFDD2 a note\u2029its second line\u2028end", QStringLiteral("a note its second line end")},
+        {u"tab\tand  spaces ", QStringLiteral("tab and spaces")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(passageWords(c.text), c.words)
+            << QString::fromUtf16(c.text.data(), c.text.size()).toStdString();
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "richtext/couplets.h"
 #include "richtext/positionmap.h"
 #include "richtext/richedit.h"
+#include "richtext/rtfdocument.h"
 #include "richtext/rtfformat.h"
 #include "richtext/rtfload.h"
 
@@ -22,6 +23,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolTip>
 #include <functional>
@@ -724,6 +728,49 @@ TEST_F(RichEditTest, CopyGivesCoupletsHemistichByHemistichWithoutMarks)
     // Outside any couplet: nothing.
     view.setSelStart(1);
     EXPECT_TRUE(view.selectedCouplets().text.isEmpty());
+}
+
+// A couplet stands side by side where its columns fit: both hemistichs
+// spread to the same column, the first on the right. Too narrow a view
+// stacks it, and a wider one brings it back; the text never changes.
+TEST_F(RichEditTest, CoupletsStandSideBySideWhereTheyFitAndStackWhereNot)
+{
+    view.loadFromBytes(coupletChapter());
+    const QString text = view.text();
+    struct Case {
+        int width;
+        bool sideBySide;
+    };
+    for (const Case c : {Case{700, true}, Case{120, false}, Case{700, true}}) {
+        SCOPED_TRACE(c.width);
+        view.resize(c.width, 300);
+        showAndWait();
+        EXPECT_EQ(view.text(), text);
+        QTextDocument *doc = view.formattedDocument();
+        int couplets = 0;
+        for (QTextFrame *frame : doc->rootFrame()->childFrames()) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (!table || !table->format().boolProperty(richtext::CoupletProperty))
+                continue;
+            ++couplets;
+            ASSERT_EQ(table->columns(), c.sideBySide ? 2 : 1);
+            ASSERT_EQ(table->rows(), c.sideBySide ? 1 : 2);
+            if (!c.sideBySide)
+                continue;
+            const QTextBlock first = table->cellAt(0, 1).firstCursorPosition().block();
+            const QTextBlock second = table->cellAt(0, 0).firstCursorPosition().block();
+            EXPECT_TRUE(first.text().startsWith(QStringLiteral("first half")));
+            EXPECT_TRUE(second.text().startsWith(QStringLiteral("second half")));
+            const QRectF right = doc->documentLayout()->blockBoundingRect(first);
+            const QRectF left = doc->documentLayout()->blockBoundingRect(second);
+            EXPECT_GT(right.left(), left.right());
+            // Spread: the shorter hemistich is as wide as the longer one.
+            const double a = first.layout()->lineAt(0).naturalTextWidth();
+            const double b = second.layout()->lineAt(0).naturalTextWidth();
+            EXPECT_NEAR(a, b, 2.0);
+        }
+        EXPECT_EQ(couplets, 2);
+    }
 }
 
 // Ghazal 1 of the book: its seven couplets copy as fourteen lines, one per
