@@ -793,7 +793,12 @@ private:
         rtf::PackedWord packed;
         if (end - p >= 16) {
             const uint64_t first = load64(p);
-            const unsigned n = leadingLetters(first);
+            // The first eight are counted one by one: where words repeat,
+            // as Word's runs do, the count is foretold, and reading the next
+            // word need not wait for this one's letters to be classified.
+            unsigned n = 0;
+            while (n < 8 && isLetter(p[n]))
+                ++n;
             packed.lo = n == 8 ? first : first & ((uint64_t(1) << (8 * n)) - 1);
             p += n;
             if (n == 8) {
