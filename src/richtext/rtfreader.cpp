@@ -257,7 +257,10 @@ private:
                     continue;
                 }
                 // Escapes come a word at a time, and words one space apart:
-                // a space between two words stays in this loop.
+                // a space between two words stays in this loop, taken
+                // without a branch of its own (where words end cannot be
+                // foretold).
+                const char16_t space = cp.single(' ');
                 bool bad = false;
                 for (;;) {
                     uint16_t digits;
@@ -269,18 +272,14 @@ private:
                     }
                     *o++ = ch;
                     p += 4;
-                    if (o == full || m_end - p < 5)
+                    if (full - o < 2 || m_end - p < 5)
                         break;
-                    if (p[0] == '\\' && p[1] == '\'')
-                        continue;
-                    if (p[0] == ' ' && p[1] == '\\' && p[2] == '\'') {
-                        *o++ = cp.single(' ');
-                        ++p;
-                        if (o == full)
-                            break;
-                        continue;
-                    }
-                    break;
+                    const bool spaced = p[0] == ' ';
+                    if (p[spaced] != '\\' || p[spaced + 1] != '\'')
+                        break;
+                    *o = space;
+                    o += spaced;
+                    p += spaced;
                 }
                 if (bad)
                     break;
