@@ -209,9 +209,9 @@ private:
     }
 
     // One stretch of fastText() in code page `cp`. Returns true when it
-    // ended on a control word the general way took (which may change the
-    // code page or the destination), false when the general path must take
-    // the next bytes.
+    // ended on a control word the general way took or a group's end that
+    // changed what it reads (the code page, hidden text), false when the
+    // general path must take the next bytes.
     bool fastRun(CodePage cp)
     {
         const unsigned char *p = m_p;
@@ -285,6 +285,35 @@ private:
                     break;
             } else if (c == '\r' || c == '\n') {
                 ++p;
+            } else if (c == '}') {
+                // A group closes as closeGroup() closes it where nothing
+                // but the state comes back: the same story, note and table.
+                if (m_overflow > 0 || m_stack.size() <= 1)
+                    break;
+                const State &parent = m_stack.back();
+                if (parent.dest != Dest::Text || parent.story != m_st.story || parent.note != m_st.note
+                    || (parent.itap > 0) != (m_st.itap > 0))
+                    break;
+                if (!formatless)
+                    commit(); // the text read so far keeps its format
+                m_fields.endGroup(parent);
+                m_st = parent;
+                m_stack.pop_back();
+                skip = 0;
+                ++p;
+                if (!visible()) {
+                    commit();
+                    return true;
+                }
+                if (textFont() != font || m_st.fontChosen != chosen) {
+                    font = textFont();
+                    chosen = m_st.fontChosen;
+                    cp = codePage();
+                    if (cp.isDoubleByte()) {
+                        commit();
+                        return true;
+                    }
+                }
             } else if (c == '\\' && p + 1 < m_end && isLetter(p[1])) {
                 const unsigned char *q = p + 1;
                 bool has = false;
