@@ -129,6 +129,88 @@ char16_t unicodeChar(int32_t param)
     return v >= 0 && v <= 0xFFFF ? char16_t(v) : char16_t(0xFFFD);
 }
 
+// The stretches of look words (words that only change the look or choose
+// the font) a chapter has shown, each with the fonts it chooses. Word writes
+// the same stretch of ten and more words, revision ids and all, before
+// every run of a paragraph; a stretch seen before is found by comparing its
+// bytes, which costs a fraction of reading its words. Sets of four by the
+// first sixteen bytes after the backslash.
+class LookRuns {
+public:
+    static constexpr size_t MaxBytes = 160; // Word's runs take about a hundred
+    static constexpr size_t MinBytes = 24;  // shorter ones are read as fast
+    static constexpr size_t MaxFonts = 8;
+
+    struct FontWord {
+        Kw kw;
+        int32_t param;
+    };
+    struct Run {
+        uint16_t length = 0; // 0: unused
+        uint8_t fonts = 0;
+        std::array<FontWord, MaxFonts> font;
+        uint64_t head[2];
+        unsigned char bytes[MaxBytes];
+    };
+
+    // The run `p` begins with; `p` has at least MaxBytes + 16 bytes left.
+    const Run *find(const unsigned char *p)
+    {
+        Set &set = setOf(p);
+        const uint64_t a = load64(p + 1), b = load64(p + 9);
+        for (const Run &run : set.ways) {
+            if (run.length && run.head[0] == a && run.head[1] == b
+                && std::memcmp(run.bytes, p, run.length) == 0 && ends(run, p[run.length]))
+                return &run;
+        }
+        return nullptr;
+    }
+    // The place for the run `p` begins with, in place of the oldest of its set.
+    Run &replace(const unsigned char *p)
+    {
+        Set &set = setOf(p);
+        Run &run = set.ways[set.next];
+        set.next = (set.next + 1) % set.ways.size();
+        run.length = 0;
+        return run;
+    }
+    // Keeps the run of `length` bytes at `p`, whose words read as `fonts`,
+    // where the same bytes always read as those words: its last word ends
+    // with a space, or before a backslash or a brace.
+    static void keep(Run &run, const unsigned char *p, size_t length, const FontWord *fonts, size_t count)
+    {
+        if (length < MinBytes || length > MaxBytes || count > MaxFonts)
+            return;
+        run.fonts = uint8_t(count);
+        std::copy_n(fonts, count, run.font.begin());
+        std::memcpy(run.bytes, p, length);
+        run.head[0] = load64(p + 1);
+        run.head[1] = load64(p + 9);
+        run.length = uint16_t(length);
+        if (!ends(run, p[length]))
+            run.length = 0;
+    }
+
+private:
+    struct Set {
+        std::array<Run, 4> ways;
+        uint8_t next = 0;
+    };
+
+    // Whether the byte after a run's bytes leaves its last word as it was.
+    static bool ends(const Run &run, unsigned char after)
+    {
+        return run.bytes[run.length - 1] == ' ' || after == '\\' || after == '{' || after == '}';
+    }
+    Set &setOf(const unsigned char *p)
+    {
+        const uint64_t h = (load64(p + 1) ^ (load64(p + 9) * 0x9E3779B97F4A7C15u)) * 0xD6E8FEB86659FD93u;
+        return m_sets[h >> (64 - 4)];
+    }
+
+    std::array<Set, 16> m_sets;
+};
+
 class Reader {
 public:
     Reader(QByteArrayView bytes, RtfSink &sink, const RtfOptions &options)
@@ -232,6 +314,16 @@ private:
                 o = buffer;
             }
         };
+        // After the font may have changed: the code page follows it. True
+        // when it is one this loop does not read.
+        const auto leavesCodePage = [&] {
+            if (textFont() == font && m_st.fontChosen == chosen)
+                return false;
+            font = textFont();
+            chosen = m_st.fontChosen;
+            cp = codePage();
+            return cp.isDoubleByte();
+        };
         while (p < m_end) {
             if (o == full) {
                 commit();
@@ -301,38 +393,33 @@ private:
                 m_stack.pop_back();
                 skip = 0;
                 ++p;
-                if (!visible()) {
+                if (!visible() || leavesCodePage()) {
                     commit();
                     return true;
-                }
-                if (textFont() != font || m_st.fontChosen != chosen) {
-                    font = textFont();
-                    chosen = m_st.fontChosen;
-                    cp = codePage();
-                    if (cp.isDoubleByte()) {
-                        commit();
-                        return true;
-                    }
                 }
             } else if (c == '\\' && p + 1 < m_end && isLetter(p[1])) {
                 const unsigned char *q = p + 1;
                 bool has = false;
                 int32_t param = 0;
-                Kw kw = readWord(q, m_end, has, param);
-                // The most common words first: those that only change the
-                // look, which Word writes ten and more in a row.
-                if (formatless && rtf::formatOnly(kw)) {
-                    skip = 0;
-                    p = q;
-                    while (m_end - p > 1 && p[0] == '\\' && isLetter(p[1])) {
-                        q = p + 1;
-                        kw = readWord(q, m_end, has, param);
-                        if (!rtf::formatOnly(kw))
-                            break;
-                        p = q;
+                Kw kw = Kw::Unknown;
+                if (formatless) {
+                    // The most common words first: those that only change
+                    // the look or choose the font (and with it perhaps the
+                    // code page); for a sink without formats nothing else
+                    // changes.
+                    const unsigned char *const from = p;
+                    const bool atWord = lookWords(p, q, kw, has, param);
+                    if (p != from) {
+                        skip = 0;
+                        if (leavesCodePage()) {
+                            commit();
+                            return true;
+                        }
                     }
-                    if (p == q)
+                    if (!atWord)
                         continue;
+                } else {
+                    kw = readWord(q, m_end, has, param);
                 }
                 const char16_t u = kw == Kw::U && has ? unicodeChar(param) : 0;
                 if (u >= 0x20 && !QChar::isSurrogate(u) && u != 0x2029 && !isReservedChar(u)) {
@@ -340,22 +427,6 @@ private:
                     // the general way.
                     *o++ = u;
                     skip = m_st.uc;
-                } else if (formatless && chooseFont(kw, param)) {
-                    // The font, and with it perhaps the code page, changed;
-                    // for a sink without formats nothing else did. Word
-                    // names the same font for both directions on every run.
-                    skip = 0;
-                    p = q;
-                    if (textFont() != font || m_st.fontChosen != chosen) {
-                        font = textFont();
-                        chosen = m_st.fontChosen;
-                        cp = codePage();
-                        if (cp.isDoubleByte()) {
-                            commit();
-                            return true;
-                        }
-                    }
-                    continue;
                 } else {
                     // Only \upr asks whether it is the first thing in its
                     // group (line ends aside), as the general path tells it.
@@ -374,6 +445,45 @@ private:
         }
         commit();
         return false;
+    }
+
+    // For a sink without formats: the control words from `p` (a backslash
+    // and a letter) that only change the look, and those that choose the
+    // font, which it applies. Stops at any other word, returning true with
+    // `p` at it, `q` after it and its keyword and parameter; or at anything
+    // but a control word, returning false with `p` there.
+    bool lookWords(const unsigned char *&p, const unsigned char *&q, Kw &kw, bool &has, int32_t &param)
+    {
+        LookRuns::Run *keep = nullptr;
+        if (size_t(m_end - p) > LookRuns::MaxBytes + 16) {
+            if (const LookRuns::Run *seen = m_lookRuns.find(p)) {
+                for (size_t i = 0; i < seen->fonts; ++i)
+                    chooseFont(seen->font[i].kw, seen->font[i].param);
+                p += seen->length;
+            } else {
+                keep = &m_lookRuns.replace(p);
+            }
+        }
+        const unsigned char *const start = p;
+        LookRuns::FontWord fonts[LookRuns::MaxFonts + 1];
+        size_t count = 0;
+        bool atWord = false;
+        while (m_end - p > 1 && p[0] == '\\' && isLetter(p[1])) {
+            q = p + 1;
+            kw = readWord(q, m_end, has, param);
+            if (!rtf::formatOnly(kw)) {
+                if (!chooseFont(kw, param)) {
+                    atWord = true;
+                    break;
+                }
+                if (count <= LookRuns::MaxFonts) // one past the most a kept run holds
+                    fonts[count++] = {kw, param};
+            }
+            p = q;
+        }
+        if (keep)
+            LookRuns::keep(*keep, start, size_t(p - start), fonts, count);
+        return atWord;
     }
 
     // Hidden text (\v) is shown only where the options ask for it.
@@ -1377,6 +1487,7 @@ private:
     Story m_body;
     State m_st;
     std::vector<State> m_stack;
+    LookRuns m_lookRuns;
     size_t m_overflow = 0;  // groups opened past MaxDepth
     Dest m_overflowDest{};  // the destination when the first of them opened
     bool m_leftOut = false; // a limit cut text out: the document ends with LeftOutMark
