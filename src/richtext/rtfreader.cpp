@@ -149,7 +149,7 @@ public:
         uint16_t length = 0; // 0: unused
         uint8_t fonts = 0;
         std::array<FontWord, MaxFonts> font;
-        uint64_t head[2];
+        uint64_t head[2], tail; // the first sixteen bytes after the backslash, the last eight
         unsigned char bytes[MaxBytes];
     };
 
@@ -159,7 +159,9 @@ public:
         Set &set = setOf(p);
         const uint64_t a = load64(p + 1), b = load64(p + 9);
         for (const Run &run : set.ways) {
-            if (run.length && run.head[0] == a && run.head[1] == b
+            // Runs that differ, differ most often in their revision ids,
+            // which come last.
+            if (run.length && run.head[0] == a && run.head[1] == b && load64(p + run.length - 8) == run.tail
                 && std::memcmp(run.bytes, p, run.length) == 0 && ends(run, p[run.length]))
                 return &run;
         }
@@ -186,6 +188,7 @@ public:
         std::memcpy(run.bytes, p, length);
         run.head[0] = load64(p + 1);
         run.head[1] = load64(p + 9);
+        run.tail = load64(p + length - 8);
         run.length = uint16_t(length);
         if (!ends(run, p[length]))
             run.length = 0;
