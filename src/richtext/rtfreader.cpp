@@ -285,12 +285,8 @@ private:
                 break;
             if (!fastRun(cp))
                 break;
-            m_groupStart = false; // it read something
         }
-        if (m_p == start)
-            return false;
-        m_groupStart = false;
-        return true;
+        return m_p != start;
     }
 
     // One stretch of fastText() in code page `cp`. Returns true when it
@@ -301,6 +297,14 @@ private:
     {
         const unsigned char *p = m_p;
         int skip = m_skip;
+        // Where the last group opened: the place is at a group's start, as
+        // the general path counts it, while only line ends and closing
+        // braces follow.
+        const unsigned char *opened = m_groupStart ? m_p : nullptr;
+        const auto atGroupStart = [&] {
+            return opened
+                && std::all_of(opened, p, [](unsigned char b) { return b == '\r' || b == '\n' || b == '}'; });
+        };
         int32_t font = textFont(); // the font of `cp`, and whether the text chose it
         bool chosen = m_st.fontChosen;
         const bool formatless = m_formatless;
@@ -308,6 +312,7 @@ private:
         char16_t *o = buffer;
         char16_t *const full = buffer + std::size(buffer);
         const auto commit = [&] {
+            m_groupStart = atGroupStart();
             m_p = p;
             m_skip = skip;
             if (o > buffer) {
@@ -380,6 +385,14 @@ private:
                     break;
             } else if (c == '\r' || c == '\n') {
                 ++p;
+            } else if (c == '{') {
+                // A group opens as openGroup() opens it; what would make
+                // it more than a copy of the state takes the general way.
+                if (m_uprNext || m_stack.size() >= MaxDepth)
+                    break;
+                m_stack.push_back(m_st);
+                skip = 0;
+                opened = ++p;
             } else if (c == '}') {
                 // A group closes as closeGroup() closes it where nothing
                 // but the state comes back: the same story, note and table.
@@ -433,8 +446,7 @@ private:
                 } else {
                     // Only \upr asks whether it is the first thing in its
                     // group (line ends aside), as the general path tells it.
-                    const bool groupStart = kw == Kw::Upr && m_groupStart
-                        && std::all_of(m_p, p, [](unsigned char b) { return b == '\r' || b == '\n'; });
+                    const bool groupStart = kw == Kw::Upr && atGroupStart();
                     commit();
                     m_p = q;
                     m_groupStart = false;
