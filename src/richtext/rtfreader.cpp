@@ -167,22 +167,18 @@ public:
         }
         return nullptr;
     }
-    // The place for the run `p` begins with, in place of the oldest of its set.
-    Run &replace(const unsigned char *p)
+    // Keeps the run of `length` bytes at `p` (with MaxBytes + 16 bytes
+    // left), whose words read as `fonts`, in place of the oldest of its set,
+    // where the same bytes always read as those words: its last word ends
+    // with a space, or before a backslash or a brace.
+    void keep(const unsigned char *p, size_t length, const FontWord *fonts, size_t count)
     {
+        if (length < MinBytes || length > MaxBytes || count > MaxFonts
+            || !(p[length - 1] == ' ' || p[length] == '\\' || p[length] == '{' || p[length] == '}'))
+            return;
         Set &set = setOf(p);
         Run &run = set.ways[set.next];
         set.next = (set.next + 1) % set.ways.size();
-        run.length = 0;
-        return run;
-    }
-    // Keeps the run of `length` bytes at `p`, whose words read as `fonts`,
-    // where the same bytes always read as those words: its last word ends
-    // with a space, or before a backslash or a brace.
-    static void keep(Run &run, const unsigned char *p, size_t length, const FontWord *fonts, size_t count)
-    {
-        if (length < MinBytes || length > MaxBytes || count > MaxFonts)
-            return;
         run.fonts = uint8_t(count);
         std::copy_n(fonts, count, run.font.begin());
         std::memcpy(run.bytes, p, length);
@@ -190,8 +186,6 @@ public:
         run.head[1] = load64(p + 9);
         run.tail = load64(p + length - 8);
         run.length = uint16_t(length);
-        if (!ends(run, p[length]))
-            run.length = 0;
     }
 
 private:
@@ -469,19 +463,28 @@ private:
     // but a control word, returning false with `p` there.
     bool lookWords(const unsigned char *&p, const unsigned char *&q, Kw &kw, bool &has, int32_t &param)
     {
-        LookRuns::Run *keep = nullptr;
+        q = p + 1;
+        kw = readWord(q, m_end, has, param);
+        if (!rtf::formatOnly(kw) && !chooseFont(kw, param))
+            return true; // not one: the common case of \u
+        // A stretch seen before is taken whole, its first word again (the
+        // words that choose fonts set what they set however often).
+        bool keep = false;
         if (size_t(m_end - p) > LookRuns::MaxBytes + 16) {
             if (const LookRuns::Run *seen = m_lookRuns.find(p)) {
                 for (size_t i = 0; i < seen->fonts; ++i)
                     chooseFont(seen->font[i].kw, seen->font[i].param);
-                p += seen->length;
+                q = p + seen->length;
             } else {
-                keep = &m_lookRuns.replace(p);
+                keep = true;
             }
         }
         const unsigned char *const start = p;
         LookRuns::FontWord fonts[LookRuns::MaxFonts + 1];
         size_t count = 0;
+        if (keep && !rtf::formatOnly(kw))
+            fonts[count++] = {kw, param};
+        p = q;
         bool atWord = false;
         while (m_end - p > 1 && p[0] == '\\' && isLetter(p[1])) {
             q = p + 1;
@@ -497,7 +500,7 @@ private:
             p = q;
         }
         if (keep)
-            LookRuns::keep(*keep, start, size_t(p - start), fonts, count);
+            m_lookRuns.keep(start, size_t(p - start), fonts, count);
         return atWord;
     }
 
