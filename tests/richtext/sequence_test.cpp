@@ -117,6 +117,50 @@ TEST(SameSequence, UnicodeAndFallbacks)
     }
 }
 
+// Word writes the same stretch of look words before every run, and the
+// plain-text path takes a stretch it has read before by its bytes: each case
+// repeats stretches (long enough to be kept, in a chapter long enough to be
+// compared) where taking the bytes for the words would read differently.
+TEST(SameSequence, RepeatedLookStretches)
+{
+    const QByteArray head =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset178 B;}}";
+    const QByteArray stretch =
+        "\\ltrch\\fcs0 \\f1\\fs28\\lang1065 \\rtlch\\fcs1 \\af1\\afs28\\alang1065\\insrsid12";
+    const struct {
+        QByteArray run; // repeated
+        QString text;   // of one run
+    } cases[] = {
+        // The fonts a stretch chooses decide the code page after it.
+        {"{" + stretch
+             + " \\'c8}{\\ltrch\\fcs0 \\f0\\fs28\\lang1065 \\rtlch\\fcs1 \\af0\\afs28\\alang1065\\insrsid12 \\'c8}",
+         QStringLiteral("\u0628\u00C8")},
+        // A stretch kept where it ended before a backslash is a prefix of a
+        // longer revision id, and of a word with more letters.
+        {"{" + stretch + "\\'c8}{" + stretch + "3\\'c8}{" + stretch + "\\b\\'c8}",
+         QStringLiteral("\u0628\u0628\u0628")},
+        {"{\\ltrch\\fcs0 \\f0\\fs28\\lang1065 \\af1\\afs28\\alang1065\\insrsid12\\rtlch\\'c8}"
+         "{\\ltrch\\fcs0 \\f0\\fs28\\lang1065 \\af1\\afs28\\alang1065\\insrsid12\\rtlchx\\'c8}",
+         QStringLiteral("\u0628\u00C8")},
+        // Kept with the space that ends it: a digit after it is text.
+        {"{" + stretch + " 5}{" + stretch + " \\'c8}", QStringLiteral("5\u0628")},
+        // The stretch ends a \uc fallback; the next word is read anew.
+        {"{\\u1740" + stretch + " ?}{\\u1740" + stretch + "\\v ?}", QStringLiteral("\u06CC?\u06CC")},
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes = head;
+        QString expected;
+        for (int i = 0; i < 8; ++i) {
+            bytes += c.run;
+            expected += c.text;
+        }
+        bytes += "}";
+        const QString text = loadText(bytes);
+        EXPECT_EQ(text, textOf(*loadDocument(bytes))) << c.run.constData();
+        EXPECT_EQ(text, expected) << c.run.constData() << "\n" << text.toStdString();
+    }
+}
+
 QStringList allFiles()
 {
     QStringList files = chapterFiles();
