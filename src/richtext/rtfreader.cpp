@@ -277,7 +277,7 @@ private:
             const CodePage &cp = codePage();
             if (cp.isDoubleByte())
                 break;
-            if (!fastRun(cp))
+            if (!(m_formatless ? fastRun<true>(cp) : fastRun<false>(cp)))
                 break;
         }
         return m_p != start;
@@ -286,7 +286,10 @@ private:
     // One stretch of fastText() in code page `cp`. Returns true when it
     // ended on a control word the general way took or a group's end that
     // changed what it reads (the code page, hidden text), false when the
-    // general path must take the next bytes.
+    // general path must take the next bytes. A loop of its own for each kind
+    // of sink: the one without formats takes more in the loop, and the other
+    // has less to carry.
+    template <bool formatless>
     bool fastRun(CodePage cp)
     {
         const unsigned char *p = m_p;
@@ -301,7 +304,6 @@ private:
         };
         int32_t font = textFont(); // the font of `cp`, and whether the text chose it
         bool chosen = m_st.fontChosen;
-        const bool formatless = m_formatless;
         char16_t buffer[1024];
         char16_t *o = buffer;
         char16_t *const full = buffer + std::size(buffer);
