@@ -398,8 +398,12 @@ private:
                 if (parent.dest != Dest::Text || parent.story != m_st.story || parent.note != m_st.note
                     || (parent.itap > 0) != (m_st.itap > 0))
                     break;
-                if (!formatless)
-                    commit(); // the text read so far keeps its format
+                // The text read so far keeps its format, and a list label
+                // due before it (or the replacement of a lone high
+                // surrogate) is made with this group's state; for a sink
+                // without formats nothing else of the state goes with it.
+                if (!formatless || m_labelDue || m_high)
+                    commit();
                 m_fields.endGroup(parent);
                 m_st = parent;
                 m_stack.pop_back();
