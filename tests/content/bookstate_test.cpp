@@ -9,6 +9,7 @@
 #include "content/failure.h"
 #include "content/package.h"
 #include "content/statefiles.h"
+#include "honest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -284,5 +285,5 @@ int main(int argc, char **argv)
         return faults.empty() ? 0 : 1;
     }
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return hafeztest::runAllTests();
 }
