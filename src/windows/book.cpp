@@ -465,28 +465,12 @@ void Tbookf::rememberPlace()
     }
 }
 
-std::optional<content::PassageKey> Tbookf::markOf(const content::PassageKey &key) const
-{
-    // By the couplet's text where both know it: a bookmark made before the
-    // book was rebuilt may keep another index for the same couplet.
-    const auto same = [&key](const content::Bookmark &b) {
-        if (b.at.chapter != key.chapter)
-            return false;
-        if (b.at.fingerprint.isEmpty() || key.fingerprint.isEmpty())
-            return b.at.passage == key.passage;
-        return b.at.fingerprint == key.fingerprint;
-    };
-    const std::vector<content::Bookmark> list = content::BookmarkStore(content::state::dataFolder()).load();
-    const auto found = std::find_if(list.cbegin(), list.cend(), same);
-    if (found == list.cend())
-        return std::nullopt;
-    return found->at;
-}
-
 void Tbookf::updateBookmarkAction()
 {
-    const bool on =
-        m_chapter != 0 && markOf(app::passageKey(*RichEdit1, m_chapter, RichEdit1->selStart())).has_value();
+    const bool on = m_chapter != 0
+        && content::BookmarkStore(content::state::dataFolder())
+               .find(app::passageKey(*RichEdit1, m_chapter, RichEdit1->selStart()))
+               .has_value();
     N2->setText(on ? QStringLiteral("برداشتن نشانه") : QStringLiteral("نشانه گذاشتن"));
     N2->setEnabled(m_chapter != 0);
 }
@@ -499,8 +483,8 @@ void Tbookf::toggleBookmark()
     const content::PassageKey key = app::passageKey(*RichEdit1, m_chapter, caret);
     content::BookmarkStore store(content::state::dataFolder());
     try {
-        if (const std::optional<content::PassageKey> mark = markOf(key))
-            store.remove(*mark);
+        if (const std::optional<content::Bookmark> mark = store.find(key))
+            store.remove(mark->at);
         else
             store.add({key, app::passageWords(*RichEdit1, caret)});
     } catch (const content::Failure &failure) {

@@ -129,8 +129,6 @@ private:
     // written is only lost.
     void rememberPlace();
     void updateBookmarkAction();
-    // The stored bookmark on the passage `key` names, if it is marked.
-    std::optional<content::PassageKey> markOf(const content::PassageKey &key) const;
 
     content::History m_history;
     int m_chapter = 0;
