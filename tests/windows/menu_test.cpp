@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/wait.h>
 
 using namespace testing_shell;
 using windows::mainf;
@@ -439,6 +440,39 @@ TEST_F(MenuTest, MissingOpenerShowsTheReason)
             << qPrintable(box.text);
     }
     ASSERT_TRUE(mainf->isVisible());
+}
+
+TEST_F(MenuTest, OpenerThatFindsNoBrowserShowsTheReason)
+{
+    // The opener starts, finds no browser and exits 3 once the button has
+    // returned, as xdg-open does on a machine without one.
+    QTemporaryDir bin;
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nsleep 0.2\nexit 3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
+    const qsizetype watchers = qApp->findChildren<QObject *>().size();
+
+    mainf->Show();
+    click(mainf->Label7);
+    ASSERT_TRUE(m_boxes->boxes.isEmpty()) << "the button waited for the opener";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes->boxes.isEmpty(); }));
+    ASSERT_EQ(m_boxes->boxes.size(), 1);
+    EXPECT_EQ(m_boxes->boxes.first().kind, app::BoxKind::Error);
+    EXPECT_EQ(m_boxes->boxes.first().text,
+              app::ErrorBoxText(
+                  QStringLiteral("نشانی در مرورگر باز نشد.\nxdg-open could not open %1: no program to "
+                                 "open web addresses was found (exit status 3)")
+                      .arg(QStringLiteral(HAFEZ_WEBSITE_A))));
+    EXPECT_TRUE(mainf->isVisible());
+
+    // The opener was reaped and its watcher is gone.
+    int status = 0;
+    EXPECT_LE(::waitpid(-1, &status, WNOHANG), 0) << "a zombie opener was left";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(qApp->findChildren<QObject *>().size(), watchers);
 }
 
 TEST_F(MenuTest, PrintTheBook)
