@@ -177,7 +177,8 @@ TEST_F(LayoutEdges, WordLongerThanALineIsPrintedWhole)
     EXPECT_TRUE(printed.endsWith(QStringLiteral("after")));
 }
 
-// A picture prints at the size the file gives it, whatever its own pixels:
+// A picture prints at the size the file gives it, whatever its own pixels or
+// the text size on screen:
 // 1440 x 720 twips is one inch by half an inch, which the PDF records as the
 // image's pixels over its resolution on the page.
 TEST_F(LayoutEdges, PicturePrintsAtItsSize)
@@ -188,6 +189,8 @@ TEST_F(LayoutEdges, PicturePrintsAtItsSize)
     richtext::RichEdit view;
     view.loadFromBytes("{\\rtf1\\ansi before\\par{\\pict\\pngblip\\picwgoal1440\\pichgoal720 "
                        + richtext::test::rtfHex(png) + "}\\par after}");
+    // Enlarged on screen, it prints at the file's size all the same.
+    view.setTextScale(2);
     PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
     ASSERT_EQ(
         richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),

@@ -186,8 +186,8 @@ TEST_F(RichEditTest, CopyPutsPlainAndRichText)
 }
 
 // A picture shows at the size the file gives (720 x 360 twips: 48 x 24
-// pixels at 96 dpi), whatever its own pixels; copied as text it leaves
-// nothing, as a word processor's plain text has nothing for it.
+// pixels at 96 dpi), whatever its own pixels, times the text size; copied as
+// text it leaves nothing, as a word processor's plain text has nothing for it.
 TEST_F(RichEditTest, PictureShownAtItsSizeAndCopiedAsNothing)
 {
     const QColor red(255, 0, 0);
@@ -195,13 +195,24 @@ TEST_F(RichEditTest, PictureShownAtItsSizeAndCopiedAsNothing)
     view.loadFromBytes("{\\rtf1\\ansi before\\par{\\pict\\pngblip\\picwgoal720\\pichgoal360 "
                        + richtext::test::rtfHex(png) + "} after\\par}");
     showAndWait();
-    const QImage shot = view.viewport()->grab().toImage();
-    QRect redBox;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (shot.pixelColor(x, y) == red)
-                redBox |= QRect(x, y, 1, 1);
-    EXPECT_EQ(redBox.size(), QSize(48, 24));
+    const auto redBox = [&] {
+        const QImage shot = view.viewport()->grab().toImage();
+        QRect box;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) == red)
+                    box |= QRect(x, y, 1, 1);
+        return box.size();
+    };
+    // Text-size steps take the picture along, from its own size each time.
+    const struct {
+        double scale;
+        QSize shown;
+    } steps[] = {{1, {48, 24}}, {2, {96, 48}}, {1.5, {72, 36}}, {1, {48, 24}}};
+    for (const auto &step : steps) {
+        view.setTextScale(step.scale);
+        EXPECT_EQ(redBox(), step.shown) << "at " << step.scale;
+    }
     view.setSelStart(0);
     view.setSelLength(int(view.text().size()));
     view.copySelection();
