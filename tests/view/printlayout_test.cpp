@@ -211,6 +211,31 @@ TEST_F(LayoutEdges, PicturePrintsAtItsSize)
     EXPECT_EQ(allText(readPdf(pdf.file())), QStringLiteral("before after"));
 }
 
+// A table whose rows give its column edges prints as wide as the file says
+// (8892 twips, 592.8 pixels at 96 dpi), whatever the text size on screen,
+// and its columns share that width as the file divides it.
+TEST_F(LayoutEdges, TablePrintsAtTheWidthItsRowsGive)
+{
+    const QByteArray row = "\\trowd\\rtlrow\\trgaph108\\trleft-108\\trbrdrt\\brdrs\\brdrw10 "
+                           "\\clbrdrt\\brdrs\\brdrw10 \\cellx1392\\clbrdrt\\brdrs\\brdrw10 \\cellx5892"
+                           "\\clbrdrt\\brdrs\\brdrw10 \\cellx8892";
+    richtext::RichEdit view;
+    view.loadFromBytes("{\\rtf1\\ansi " + row + "\\pard\\rtlpar\\intbl one\\cell two\\cell three\\cell{" + row
+                       + "\\row}\\pard after\\par}");
+    view.setTextScale(2);
+    PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+    const auto copy = richtext::layoutForPrinting(*view.formattedDocument(), pdf.printer(), kRect.size());
+    QTextTable *table = qobject_cast<QTextTable *>(copy->rootFrame()->childFrames().value(0));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->format().width(), QTextLength(QTextLength::FixedLength, 592.8));
+    // Laid out from the right: the last of the file's columns first.
+    const QList<QTextLength> columns = table->format().columnWidthConstraints();
+    ASSERT_EQ(columns.size(), 3);
+    EXPECT_NEAR(columns[0].rawValue(), 3000 * 100.0 / 8892, 0.01);
+    EXPECT_NEAR(columns[1].rawValue(), 4500 * 100.0 / 8892, 0.01);
+    EXPECT_NEAR(columns[2].rawValue(), 1392 * 100.0 / 8892, 0.01);
+}
+
 // Right-to-left Persian text: every word printed, and the lines end at the
 // rectangle's right edge, not past it.
 TEST_F(LayoutEdges, PersianChapterPrintsEveryWordWithinTheRectangle)
