@@ -277,6 +277,13 @@ void DocumentBuilder::picture(const CharFormat &cf)
         // rest of the bytes claim.
         reader.setAllocationLimit(int(rtf::PictureReader::MaxPixels * 4 / (1024 * 1024)) + 1);
         image = reader.read();
+        // The part the file shows; beyond the picture's edges (a margin) it
+        // is transparent, so the paper shows through.
+        if (!image.isNull() && !p->shownPart.isNull()) {
+            if (!image.rect().contains(p->shownPart))
+                image.convertTo(QImage::Format_ARGB32_Premultiplied);
+            image = image.copy(p->shownPart);
+        }
     }
     // A picture whose data is damaged past its header keeps its place and
     // size, as an empty frame: the character positions are already counted.

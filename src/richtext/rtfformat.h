@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QRect>
 #include <QString>
 #include <QStringView>
 
@@ -132,6 +133,10 @@ struct Picture {
     QByteArray format; // "png" or "jpeg", as the bytes say
     int32_t pixelWidth = 0, pixelHeight = 0;
     int32_t width = 0, height = 0; // twips, as shown
+    // The part of the picture shown (\piccropl, ...), in its pixels. It may
+    // reach past the picture's edges (a negative crop), where it shows an
+    // empty margin. Null: the whole picture.
+    QRect shownPart;
 };
 
 struct Rgb {
