@@ -66,13 +66,10 @@ void endRunOnSignals(QObject *owner)
 QString desktopEntryName()
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_-]*(\\.[A-Za-z0-9_-]+)+$"));
-    try {
-        const content::BookInfo info = content::bookInfo();
-        if (info.declared && plain.match(info.id).hasMatch())
-            return info.id;
-    } catch (const std::exception &) {
-        // No book to ask: the first staging will say so.
-    }
+    // Without a book to ask, the build's: the first staging will say so.
+    const content::BookInfo info = content::bookInfoIfAny();
+    if (info.declared && plain.match(info.id).hasMatch())
+        return info.id;
     return QStringLiteral(HAFEZ_APP_ID);
 }
 

@@ -174,4 +174,13 @@ BookInfo bookInfo()
     return bookInfo(bookPackage());
 }
 
+BookInfo bookInfoIfAny()
+{
+    try {
+        return bookInfo();
+    } catch (const Failure &) {
+        return {};
+    }
+}
+
 } // namespace content

@@ -58,6 +58,10 @@ BookInfo bookInfo(const Package &package);
 // The metadata of the running program's book (bookPackage()); cheap enough
 // to ask again wherever it is needed.
 BookInfo bookInfo();
+// The same, or an empty BookInfo (declared false) when there is no book to
+// read it from (a program without one, a test's; its first staging says so):
+// for those who then behave as for a book without metadata.
+BookInfo bookInfoIfAny();
 
 // Resource type and name under which a package stores the metadata.
 inline constexpr char kBookInfoType[] = "INFO";

@@ -194,6 +194,25 @@ std::vector<Bookmark> BookmarkStore::change(Change &&apply)
     return bookmarks;
 }
 
+bool marksPassage(const PassageKey &mark, const PassageKey &key)
+{
+    if (mark.chapter != key.chapter)
+        return false;
+    if (mark.fingerprint.isEmpty() || key.fingerprint.isEmpty())
+        return mark.passage == key.passage;
+    return mark.fingerprint == key.fingerprint;
+}
+
+std::optional<Bookmark> BookmarkStore::find(const PassageKey &key) const
+{
+    const std::vector<Bookmark> list = load();
+    const auto found = std::find_if(list.cbegin(), list.cend(),
+                                    [&key](const Bookmark &b) { return marksPassage(b.at, key); });
+    if (found == list.cend())
+        return std::nullopt;
+    return *found;
+}
+
 std::vector<Bookmark> BookmarkStore::add(const Bookmark &bookmark)
 {
     return change([&bookmark](std::vector<Bookmark> &bookmarks) {

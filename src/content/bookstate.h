@@ -49,6 +49,12 @@ struct Bookmark {
     QString words; // the passage's first words when it was marked
 };
 
+// Whether a bookmark kept at `mark` is on the passage `key` names: by the
+// passage's fingerprint where both know one, since a bookmark made before the
+// book was rebuilt may keep another index for the same couplet; else by its
+// index. Never across chapters.
+bool marksPassage(const PassageKey &mark, const PassageKey &key);
+
 // The bookmarks of one book. Every change is merged into what the file holds
 // at that moment, under a lock file, so two copies of the program marking at
 // once both keep their marks.
@@ -59,6 +65,9 @@ public:
     // In book order (chapter, then passage). Nothing for a file that cannot
     // be trusted.
     std::vector<Bookmark> load() const;
+    // The stored bookmark on the passage `key` names (marksPassage), if it
+    // is marked.
+    std::optional<Bookmark> find(const PassageKey &key) const;
     // Adds the bookmark (a bookmark on the same passage is replaced), or
     // removes the one at `at`; returns the bookmarks as they now are. Throws
     // Failure when the change cannot be saved: then nothing changed.

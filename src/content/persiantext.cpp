@@ -1,7 +1,5 @@
 #include "content/persiantext.h"
 
-#include "content/failure.h"
-
 namespace content {
 
 QString persianDigits(QString text)
@@ -29,11 +27,7 @@ QString shownText(const QString &text, bool persian)
 bool persianBook()
 {
     // A program without a book (a test's) is no Persian book.
-    try {
-        return bookInfo().isPersian();
-    } catch (const Failure &) {
-        return false;
-    }
+    return bookInfoIfAny().isPersian();
 }
 
 QString shownText(const QString &text)

@@ -5,15 +5,12 @@
 #include "app/errorbox.h"
 #include "app/names.h"
 #include "app/opener.h"
-#include "app/places.h"
 #include "app/readingview.h"
 #include "app/textsize.h"
 #include "content/bookinfo.h"
-#include "content/failure.h"
 #include "content/persiantext.h"
 #include "content/pick.h"
 #include "content/staging.h"
-#include "content/statefiles.h"
 #include "print/print.h"
 #include "richtext/richedit.h"
 #include "windows/bookmarks.h"
@@ -31,11 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QRandomGenerator>
 #include <QSignalBlocker>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTimer>
 
 namespace windows {
 
@@ -128,6 +121,8 @@ void Tbookf::createControls()
     TextSize->addChapterView(RichEdit1);
 
     ReadingView = new app::ReadingView({this, RichEdit1, Edit1, ListBox1});
+    Memory =
+        std::make_unique<app::ReaderMemory>(app::ReaderMemory::Parts{this, RichEdit1, ListBox1, TextSize});
 }
 
 void Tbookf::connectHandlers()
@@ -229,7 +224,7 @@ void Tbookf::FormShow()
     RichEdit1->scrollCaret();
     // The windows carry the stay-on-top hint themselves; nothing to raise here.
     LoadBackground();
-    applyPendingTop();
+    Memory->applyPendingTop();
 }
 
 void Tbookf::ListBox1Click()
@@ -237,29 +232,17 @@ void Tbookf::ListBox1Click()
     const int row = ListBox1->currentRow();
     if (row < 0)
         return;
-    const content::Place from = place();
-    loadChapter(row + 1);
-    m_history.go(from, {row + 1, 0});
+    Memory->chooseEntry(row + 1);
 }
 
-void Tbookf::loadChapter(int chapter)
-{
-    content::EnsureScratchFolder();
-    // Staging first: a chapter that cannot be staged leaves the view as it was.
-    const content::StagedFile staged = content::StageChapter(chapter);
-    RichEdit1->loadFromFile(staged.path());
-    RichEdit1->scrollCaret();
-    m_chapter = chapter;
-}
-
-// The reader that remembers: where it stopped, bookmarks, the way back, the
-// fal and a chapter by its number.
+// The keys, menu entry and signals of the reader that remembers (its logic is
+// app::ReaderMemory's), and a chapter by its number.
 
 void Tbookf::connectMemory()
 {
     N2 = PopupMenu1->addAction(QString());
     N2->setObjectName(QStringLiteral("N2"));
-    connect(N2, &QAction::triggered, this, [this] { app::guarded([this] { toggleBookmark(); }); });
+    connect(N2, &QAction::triggered, this, [this] { app::guarded([this] { Memory->toggleBookmark(); }); });
     connect(PopupMenu1, &QMenu::aboutToShow, this,
             [this] { app::guarded([this] { updateBookmarkAction(); }); });
     updateBookmarkAction();
@@ -279,233 +262,36 @@ void Tbookf::connectMemory()
                              static_cast<QWidget *>(Edit1)})
         control->installEventFilter(this);
     // A note followed is a move, and so is the way back from it.
-    connect(RichEdit1, &richtext::RichEdit::noteJump, this, [this](int to) {
-        m_history.go(place(), {m_chapter, to});
-    });
+    connect(RichEdit1, &richtext::RichEdit::noteJump, this, [this](int to) { Memory->noteFollowed(to); });
     // Wherever the reader is left, it is remembered; also when the run ends
     // with the window open.
-    connect(this, &SkinnedWindow::hidden, this, [this] { rememberPlace(); });
+    connect(this, &SkinnedWindow::hidden, this, [this] { Memory->rememberPlace(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (isVisible())
-            rememberPlace();
+            Memory->rememberPlace();
     });
 }
 
-content::Place Tbookf::place()
+app::ReaderMemory::Hits Tbookf::searchHits() const
 {
-    if (m_chapter == 0)
-        return {};
-    return {m_chapter, RichEdit1->topPosition()};
-}
-
-void Tbookf::showPlace(const content::Place &to)
-{
-    if (to.chapter != m_chapter)
-        loadChapter(to.chapter);
-    {
-        const QSignalBlocker quiet(ListBox1);
-        ListBox1->setCurrentRow(to.chapter - 1);
-    }
-    m_pendingTop = to.position;
-    if (isVisible())
-        applyPendingTop();
-}
-
-void Tbookf::applyPendingTop()
-{
-    const int top = std::exchange(m_pendingTop, -1);
-    if (top < 0)
-        return;
-    {
-        // The show handler set the list from the last search hit; the
-        // view holds this chapter.
-        const QSignalBlocker quiet(ListBox1);
-        ListBox1->setCurrentRow(m_chapter - 1);
-    }
-    RichEdit1->setSelStart(top);
-    RichEdit1->scrollToTop(top);
-    // Once more when the show's layout has settled.
-    QTimer::singleShot(0, RichEdit1, [this, top] { RichEdit1->scrollToTop(top); });
-}
-
-void Tbookf::openChapter(int chapter)
-{
-    if (chapter < 1 || chapter > ListBox1->count())
-        return;
-    const content::Place from = place();
-    showPlace({chapter, 0});
-    m_history.go(from, {chapter, 0});
-}
-
-bool Tbookf::openPassage(const content::PassageKey &key)
-{
-    if (key.chapter < 1 || key.chapter > ListBox1->count())
-        return false;
-    const content::Place from = place();
-    if (key.chapter != m_chapter)
-        loadChapter(key.chapter);
-    int position = app::passagePosition(*RichEdit1, key);
-    if (position < 0)
-        position = std::max(0, app::passagePosition(*RichEdit1, {key.chapter, key.passage, {}}));
-    showPlace({key.chapter, position});
-    m_history.go(from, {key.chapter, position});
-    return true;
-}
-
-std::optional<content::ResumePoint> Tbookf::remembered() const
-{
-    // This run's own, even if it could not be saved; else the last run's.
-    if (m_remembered)
-        return m_remembered;
-    std::optional<content::ResumePoint> point = content::loadResume(content::state::stateFolder());
-    if (point && point->at.chapter > ListBox1->count())
-        return std::nullopt;
-    return point;
-}
-
-bool Tbookf::continueReading()
-{
-    const std::optional<content::ResumePoint> point = remembered();
-    if (!point)
-        return false;
-    if (point->textSize > 0)
-        TextSize->setPixelSize(point->textSize);
-    return openPassage(point->at);
-}
-
-bool Tbookf::openFal()
-{
-    const int chapter = content::drawFal(content::falPool(content::bookInfo(), ListBox1->count()),
-                                         *QRandomGenerator::global());
-    if (chapter == 0)
-        return false;
-    openChapter(chapter);
-    return true;
+    return {SearchResults, searchf->HitCount, searchf->SearchRun};
 }
 
 void Tbookf::hitOpened(const content::Place &from, int record)
 {
-    const content::Tser_table &hit = SearchResults[record];
-    m_chapter = hit.Chapter;
-    m_hitRecord = record;
-    m_hitRun = searchf->SearchRun;
-    m_history.go(from, {hit.Chapter, hit.Start});
-    tintHits();
-}
-
-void Tbookf::tintHits()
-{
-    QList<QTextEdit::ExtraSelection> tints;
-    QTextDocument *document = RichEdit1->formattedDocument();
-    QTextCharFormat tint;
-    tint.setBackground(QColor(0xf3, 0xd9, 0x8b)); // the skin's pale gold, under the selection's blue
-    for (int record = 1; record <= searchf->HitCount; ++record) {
-        const content::Tser_table &hit = SearchResults[record];
-        if (hit.Chapter != m_chapter || hit.Length <= 0)
-            continue;
-        // A hit is a span of the text; the document holds a right-to-left
-        // row's cells in mirrored order, so the cursor takes the document
-        // positions of the hit's first and last characters.
-        const int first = RichEdit1->documentPosition(hit.Start);
-        const int last = RichEdit1->documentPosition(hit.Start + hit.Length - 1);
-        QTextCursor cursor(document);
-        cursor.setPosition(std::min(first, last));
-        cursor.setPosition(std::max(first, last) + 1, QTextCursor::KeepAnchor);
-        tints.append({cursor, tint});
-    }
-    RichEdit1->setExtraSelections(tints);
+    Memory->hitOpened(from, record, searchHits());
 }
 
 void Tbookf::walkHits(int step)
 {
-    if (!searchf || m_hitRecord == 0 || m_hitRun != searchf->SearchRun)
-        return;
-    const int record = m_hitRecord + step;
-    if (record < 1 || record > searchf->HitCount) {
+    if (searchf && Memory->walkHits(step, searchHits()) == app::ReaderMemory::HitWalk::pastTheEnd)
         app::ShowMessage(QStringLiteral("نتيجه اي يافت نشد"));
-        return;
-    }
-    const content::Tser_table &hit = SearchResults[record];
-    const content::Place from = place();
-    if (hit.Chapter != m_chapter) {
-        loadChapter(hit.Chapter);
-        const QSignalBlocker quiet(ListBox1);
-        ListBox1->setCurrentRow(hit.Chapter - 1);
-        m_history.go(from, {hit.Chapter, hit.Start});
-    }
-    m_hitRecord = record;
-    tintHits();
-    RichEdit1->setSelStart(hit.Start);
-    RichEdit1->setSelLength(hit.Length);
-    RichEdit1->scrollCaret();
-}
-
-void Tbookf::goBack()
-{
-    if (const std::optional<content::Place> to = m_history.back(place()))
-        showPlace(*to);
-}
-
-void Tbookf::goForward()
-{
-    if (const std::optional<content::Place> to = m_history.forward(place()))
-        showPlace(*to);
-}
-
-void Tbookf::rememberPlace()
-{
-    if (m_chapter == 0)
-        return;
-    m_remembered = content::ResumePoint{
-        app::passageKey(*RichEdit1, m_chapter, app::topPassagePosition(*RichEdit1)), TextSize->pixelSize()};
-    try {
-        content::saveResume(content::state::stateFolder(), *m_remembered);
-    } catch (const content::Failure &) {
-        // A read-only or full disk: this run still continues from it.
-    }
-}
-
-std::optional<content::PassageKey> Tbookf::markOf(const content::PassageKey &key) const
-{
-    // By the couplet's text where both know it: a bookmark made before the
-    // book was rebuilt may keep another index for the same couplet.
-    const auto same = [&key](const content::Bookmark &b) {
-        if (b.at.chapter != key.chapter)
-            return false;
-        if (b.at.fingerprint.isEmpty() || key.fingerprint.isEmpty())
-            return b.at.passage == key.passage;
-        return b.at.fingerprint == key.fingerprint;
-    };
-    const std::vector<content::Bookmark> list = content::BookmarkStore(content::state::dataFolder()).load();
-    const auto found = std::find_if(list.cbegin(), list.cend(), same);
-    if (found == list.cend())
-        return std::nullopt;
-    return found->at;
 }
 
 void Tbookf::updateBookmarkAction()
 {
-    const bool on =
-        m_chapter != 0 && markOf(app::passageKey(*RichEdit1, m_chapter, RichEdit1->selStart())).has_value();
-    N2->setText(on ? QStringLiteral("برداشتن نشانه") : QStringLiteral("نشانه گذاشتن"));
-    N2->setEnabled(m_chapter != 0);
-}
-
-void Tbookf::toggleBookmark()
-{
-    if (m_chapter == 0)
-        return;
-    const int caret = RichEdit1->selStart();
-    const content::PassageKey key = app::passageKey(*RichEdit1, m_chapter, caret);
-    content::BookmarkStore store(content::state::dataFolder());
-    try {
-        if (const std::optional<content::PassageKey> mark = markOf(key))
-            store.remove(*mark);
-        else
-            store.add({key, app::passageWords(*RichEdit1, caret)});
-    } catch (const content::Failure &failure) {
-        throw content::Failure(QStringLiteral("نشانه ذخیره نشد.\n") + failure.message());
-    }
+    N2->setText(Memory->caretMarked() ? QStringLiteral("برداشتن نشانه") : QStringLiteral("نشانه گذاشتن"));
+    N2->setEnabled(Memory->chapter() != 0);
 }
 
 void Tbookf::goToChapter()
@@ -556,7 +342,7 @@ void Tbookf::FormKeyDown(int key, Qt::KeyboardModifiers shift)
     // Seen here, not as a shortcut: the chapter view takes Ctrl+D for its
     // own (delete, which a read-only view does not do).
     if (key == Qt::Key_D && (shift & Qt::ControlModifier))
-        toggleBookmark();
+        Memory->toggleBookmark();
 }
 
 void Tbookf::N1Click()

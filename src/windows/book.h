@@ -2,10 +2,10 @@
 // The reader window: the contents list, the chapter view, find-next through
 // the chapter, copy and chapter printing.
 
+#include "app/readermemory.h"
 #include "app/skin.h"
-#include "content/bookstate.h"
-#include "content/history.h"
 
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -63,40 +63,28 @@ public:
     // next one is the first. Nothing beyond either end.
     void stepChapter(int step);
 
-    // The reader that remembers. Every move the way back can return to goes
-    // through these; each throws Failure (shown by the caller's boundary)
-    // when its chapter cannot be staged, and the view is then kept.
-    //
-    // The chapter the view holds (0: none) and the place at its top.
-    int shownChapter() const { return m_chapter; }
-    content::Place place();
-    // Opens `chapter` at its start.
-    void openChapter(int chapter);
-    // Opens the chapter of `key` at its passage: where its fingerprint is,
-    // else at its index, else at the start. False for a chapter the book
-    // does not have.
-    bool openPassage(const content::PassageKey &key);
-    // Opens where the reader stopped last (this run or an earlier one), at
-    // the text size it had. False when nothing is remembered.
-    bool continueReading();
-    // Opens a chapter drawn from the book's fal poems. False for a book
-    // without them.
-    bool openFal();
+    // The reader that remembers (see app/readermemory.h): the moves the way
+    // back returns to, where the reader stopped, the bookmarks, the fal and
+    // the hits of the last opened search. The window wires its keys, menus
+    // and messages to it; the calls below are its, for the other windows.
+    std::unique_ptr<app::ReaderMemory> Memory;
+    int shownChapter() const { return Memory->chapter(); }
+    content::Place place() { return Memory->place(); }
+    void openChapter(int chapter) { Memory->openChapter(chapter); }
+    bool openPassage(const content::PassageKey &key) { return Memory->openPassage(key); }
+    bool continueReading() { return Memory->continueReading(); }
+    bool openFal() { return Memory->openFal(); }
+    std::optional<content::ResumePoint> remembered() const { return Memory->remembered(); }
+    void goBack() { Memory->goBack(); }
+    void goForward() { Memory->goForward(); }
     // The search window has loaded its hit `record` into the view, which
     // was at `from`: every hit of that search in the chapter is tinted.
     void hitOpened(const content::Place &from, int record);
     // The next (`step` 1) or previous (-1) hit of the search the last opened
-    // hit came from, in the search's order, in whatever chapter it is.
+    // hit came from; a message past the first or the last.
     void walkHits(int step);
-    void goBack();
-    void goForward();
-    // Marks the passage at the caret, or unmarks it when it is marked.
-    void toggleBookmark();
     // Asks for a chapter number and opens it.
     void goToChapter();
-    // Where the reader stopped, as it would be continued; nothing when
-    // nothing is remembered.
-    std::optional<content::ResumePoint> remembered() const;
 
     void Label1MouseMove();
     void Label1MouseLeave();
@@ -119,29 +107,8 @@ private:
     int m_rowAtPress = -1;
 
     void connectMemory();
-    // Stages and loads `chapter` into the view, as choosing its entry does.
-    void loadChapter(int chapter);
-    // Shows `place`, loading its chapter when it is another; no move is
-    // recorded.
-    void showPlace(const content::Place &place);
-    void applyPendingTop();
-    // Saves where the reader is, silently: a resume point that cannot be
-    // written is only lost.
-    void rememberPlace();
     void updateBookmarkAction();
-    // The stored bookmark on the passage `key` names, if it is marked.
-    std::optional<content::PassageKey> markOf(const content::PassageKey &key) const;
-
-    content::History m_history;
-    int m_chapter = 0;
-    // A place asked for while the window was hidden, shown after the show.
-    int m_pendingTop = -1;
-    std::optional<content::ResumePoint> m_remembered;
-
-    // Tints the hits of the chosen search in the shown chapter.
-    void tintHits();
-    int m_hitRecord = 0; // the search hit shown last, 0: none
-    int m_hitRun = 0;    // of which search
+    app::ReaderMemory::Hits searchHits() const;
 };
 
 extern Tbookf *bookf;

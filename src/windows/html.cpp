@@ -5,12 +5,11 @@
 #include "content/failure.h"
 #include "content/package.h"
 #include "content/staging.h"
+#include "richtext/pagepicture.h"
 #include "richtext/rtfmarks.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -24,50 +23,6 @@ namespace windows {
 Thtmlf *htmlf = nullptr;
 
 namespace {
-
-// A page of the book is not trusted: a 200 MB picture in one took 38 s and
-// 2.5 GB, the window dead meanwhile. A page worth showing, with pictures of
-// its own, fits in a few megabytes, and so does each of its pictures, a few
-// thousand pixels each way; all of them together are held to what one such
-// picture may have, or a few hundred of them, small in bytes, would take
-// gigabytes once decoded.
-constexpr qsizetype kPageLimit = 16 << 20;          // bytes of the page
-constexpr qsizetype kPictureAddressLimit = 8 << 20; // characters of a data: address
-constexpr int kPictureSideLimit = 4096;
-constexpr qint64 kPagePixelLimit = 4096 * 4096; // of one picture, and of all of them
-
-// The page's own picture at a data: address, or a null image when it is
-// not one, is damaged or is past the limits; `pixelsLeft` is what the page
-// may still decode, less what this one took.
-QImage decodePagePicture(const QUrl &address, qint64 &pixelsLeft)
-{
-    if (address.scheme().compare(u"data", Qt::CaseInsensitive) != 0)
-        return {};
-    const QByteArray encoded = address.toEncoded();
-    if (encoded.size() > kPictureAddressLimit)
-        return {};
-    const qsizetype comma = encoded.indexOf(',');
-    if (comma < 0)
-        return {};
-    const QByteArray head = encoded.first(comma).toLower();
-    QByteArray bytes = QByteArray::fromPercentEncoding(encoded.sliced(comma + 1));
-    if (head.endsWith(";base64")) {
-        auto decoded = QByteArray::fromBase64Encoding(bytes, QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            return {};
-        bytes = std::move(*decoded);
-    }
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(int(kPagePixelLimit * 4 >> 20));
-    const QSize size = reader.size();
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (!size.isValid() || size.width() > kPictureSideLimit || size.height() > kPictureSideLimit
-        || pixels > pixelsLeft)
-        return {};
-    pixelsLeft -= pixels;
-    return reader.read();
-}
 
 // The view of the staged page. It reads the page it was sent to and nothing
 // else: a page from a book is not trusted to pull other files into view, so
@@ -94,7 +49,7 @@ public:
     {
         m_page = QUrl::fromLocalFile(path);
         m_pictures.clear();
-        m_pixelsLeft = kPagePixelLimit;
+        m_pixelsLeft = richtext::kPagePixelLimit;
         auto *page = new QTextDocument(this); // resources asked for go to loadResource below
         page->setBaseUrl(m_page);
         QFile file(path);
@@ -131,7 +86,7 @@ private:
     // The page's own picture, or a blank one of a pixel: never nothing.
     QImage picture(const QUrl &address)
     {
-        const QImage image = decodePagePicture(address, m_pixelsLeft);
+        const QImage image = richtext::decodePagePicture(address, m_pixelsLeft);
         return image.isNull() ? blank() : image;
     }
 
@@ -207,9 +162,9 @@ void Thtmlf::OpenPage()
 {
     // Before the window shows: the page is refused as a missing one is.
     if (const content::Entry *page = content::bookPackage().find(u"first1", u"htm");
-        page && page->bytes.size() > kPageLimit)
-        throw content::Failure(
-            QStringLiteral("The page first1 is damaged: it is larger than %1 MiB").arg(kPageLimit >> 20));
+        page && page->bytes.size() > richtext::kPageLimit)
+        throw content::Failure(QStringLiteral("The page first1 is damaged: it is larger than %1 MiB")
+                                   .arg(richtext::kPageLimit >> 20));
     content::EnsureScratchFolder();
     // The view may read the file (and what it links to) while it is open; it
     // goes once the viewer has been closed, however the show ends.

@@ -23,17 +23,6 @@ namespace {
 const QString kWebSiteA = QStringLiteral(HAFEZ_WEBSITE_A);
 const QString kWebSiteB = QStringLiteral(HAFEZ_WEBSITE_B);
 
-// The book's metadata; none when there is no book to read it from, which
-// its first staging says.
-content::BookInfo runningBookInfo()
-{
-    try {
-        return content::bookInfo();
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 // Site button k: the book's own site where its metadata declares sites, the
 // build's for a book without metadata (every book made before it had any).
 // A book that declares fewer sites has no button painted there, so the
@@ -66,7 +55,8 @@ Tmainf::Tmainf(QWidget *parent)
     // they do.
     Label4 = hotSpot("Label4", {496, 128, 129, 49}, app::names::reader, &Tmainf::mybutton);
     Label5 = hotSpot("Label5", {496, 186, 129, 49}, app::names::search, &Tmainf::ennnnn);
-    const content::BookInfo info = runningBookInfo();
+    // None when there is no book to read it from, which its first staging says.
+    const content::BookInfo info = content::bookInfoIfAny();
     const content::BookSite siteA = site(info, 0, QStringLiteral("گنجور"), kWebSiteA);
     const content::BookSite siteB = site(info, 1, QStringLiteral("کتابخانهٔ پرسئوس"), kWebSiteB);
     m_siteA = siteA.url;

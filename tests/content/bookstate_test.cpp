@@ -9,6 +9,7 @@
 #include "content/failure.h"
 #include "content/package.h"
 #include "content/statefiles.h"
+#include "honest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,6 +202,36 @@ TEST_F(StateTest, ADamagedBookmarksFileIsReplacedOnTheNextSaveAndBadEntriesAreDr
     EXPECT_EQ(list[0].at.chapter, 4);
 }
 
+// A bookmark is found by its couplet's fingerprint where both sides know one,
+// so a rebuilt book whose indexes moved keeps its marks; else by the index.
+TEST_F(StateTest, ABookmarkIsFoundByItsCoupletsFingerprintElseByItsIndex)
+{
+    const QString print = QStringLiteral("0123456789abcdef"), other = QStringLiteral("fedcba9876543210");
+    struct Case {
+        PassageKey mark, key;
+        bool found;
+    } const cases[] = {
+        {{4, 7, print}, {4, 9, print}, true},  // the same couplet at another index
+        {{4, 7, print}, {4, 7, other}, false}, // another couplet at its index
+        {{4, 7, {}}, {4, 7, print}, true},     // a mark without a fingerprint: its index
+        {{4, 7, print}, {4, 7, {}}, true},     // a passage without one: the index too
+        {{4, 7, {}}, {4, 8, print}, false},    {{4, 7, print}, {5, 7, print}, false}, // never across chapters
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(marksPassage(c.mark, c.key), c.found) << c.key.chapter << ' ' << c.key.passage;
+    }
+    BookmarkStore store(folder);
+    store.add({{4, 7, print}, QStringLiteral("words")});
+    store.add({{4, 9, other}, QStringLiteral("other")});
+    // The stored mark is what is found, so removing it removes the file's own.
+    const std::optional<Bookmark> found = store.find({4, 2, print});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->at, (PassageKey{4, 7, print}));
+    EXPECT_EQ(found->words, QStringLiteral("words"));
+    EXPECT_FALSE(store.find({4, 3, QStringLiteral("0000000000000000")}));
+    EXPECT_EQ(store.remove(found->at).size(), 1u);
+}
+
 // Two copies of the program marking at the same moment: every mark of both
 // survives, and the file stays whole.
 TEST_F(StateTest, TwoCopiesMarkingAtOnceKeepEveryMark)
@@ -284,5 +315,5 @@ int main(int argc, char **argv)
         return faults.empty() ? 0 : 1;
     }
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return hafeztest::runAllTests();
 }

@@ -7,6 +7,7 @@
 
 #include "app/places.h"
 #include "app/textsize.h"
+#include "content/bookstate.h"
 #include "content/statefiles.h"
 #include "richtext/passages.h"
 #include "richtext/richedit.h"
@@ -121,6 +122,18 @@ TEST_F(MemoryTest, ContinueOpensWhereTheLastRunStoppedAtItsTextSize)
     EXPECT_EQ(bookf->ListBox1->currentRow(), 4);
     EXPECT_EQ(bookf->TextSize->pixelSize(), size);
     EXPECT_EQ(topPassage(), top);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+// A place in a chapter the book no longer has (a rebuilt book with fewer
+// poems) is nothing to continue from.
+TEST_F(MemoryTest, APlaceBeyondTheBooksChaptersIsNotContinued)
+{
+    openBook(3);
+    content::saveResume(content::state::stateFolder(), {{4, 2, {}}, 0});
+    EXPECT_FALSE(bookf->remembered());
+    EXPECT_FALSE(bookf->continueReading());
+    EXPECT_EQ(bookf->shownChapter(), 0);
     EXPECT_TRUE(takeBoxes().empty());
 }
 
