@@ -30,7 +30,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/wait.h>
 
 using namespace testing_shell;
 using windows::mainf;
@@ -47,6 +46,23 @@ void moveTo(QWidget *window, QPoint p)
 void clickAt(QWidget *window, QPoint p)
 {
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, p);
+}
+
+// Children of this process that have ended and were not reaped, from /proc.
+int zombieChildren()
+{
+    int zombies = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces and brackets.
+        const QString line = QString::fromLatin1(stat.readAll());
+        const QStringList rest = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+        zombies += rest.size() > 1 && rest[0] == u"Z" && rest[1] == self;
+    }
+    return zombies;
 }
 
 void click(app::HotSpot *spot)
@@ -468,9 +484,9 @@ TEST_F(MenuTest, OpenerThatFindsNoBrowserShowsTheReason)
                       .arg(QStringLiteral(HAFEZ_WEBSITE_A))));
     EXPECT_TRUE(mainf->isVisible());
 
-    // The opener was reaped and its watcher is gone.
-    int status = 0;
-    EXPECT_LE(::waitpid(-1, &status, WNOHANG), 0) << "a zombie opener was left";
+    // The opener was reaped (looked at, not waited for, so that no child of
+    // another part of the process is reaped here) and its watcher is gone.
+    EXPECT_TRUE(QTest::qWaitFor([] { return zombieChildren() == 0; })) << "a zombie opener was left";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(qApp->findChildren<QObject *>().size(), watchers);
 }
