@@ -78,6 +78,10 @@ public:
 private:
     void check()
     {
+        // The error box runs an event loop of its own, in which the poll
+        // goes on until the watch is deleted.
+        if (m_ended)
+            return;
         int status = 0;
         pid_t ended;
         do
@@ -85,6 +89,7 @@ private:
         while (ended < 0 && errno == EINTR);
         if (ended == 0)
             return;
+        m_ended = true;
         QString reason;
         if (ended == m_pid && m_started.elapsed() < handedOnMs) {
             if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
@@ -103,6 +108,7 @@ private:
     pid_t m_pid;
     QString m_url;
     int m_pidfd = -1;
+    bool m_ended = false;
     QElapsedTimer m_started;
 };
 
