@@ -44,18 +44,21 @@ QRect shownPart(QSize pixels, int64_t naturalWidth, int64_t naturalHeight, const
         if (c < -MaxTwips || c > MaxTwips)
             return {};
     const auto toPixels = [](int64_t twips, int64_t natural, int side) {
-        return int((twips * side + (twips < 0 ? -natural : natural) / 2) / natural);
+        return (twips * side + (twips < 0 ? -natural : natural) / 2) / natural;
     };
-    const int left = toPixels(cut[0], naturalWidth, pixels.width());
-    const int right = toPixels(cut[1], naturalWidth, pixels.width());
-    const int top = toPixels(cut[2], naturalHeight, pixels.height());
-    const int bottom = toPixels(cut[3], naturalHeight, pixels.height());
-    const int64_t width = int64_t(pixels.width()) - left - right;
-    const int64_t height = int64_t(pixels.height()) - top - bottom;
+    const int64_t left = toPixels(cut[0], naturalWidth, pixels.width());
+    const int64_t right = toPixels(cut[1], naturalWidth, pixels.width());
+    const int64_t top = toPixels(cut[2], naturalHeight, pixels.height());
+    const int64_t bottom = toPixels(cut[3], naturalHeight, pixels.height());
+    for (int64_t edge : {left, right, top, bottom})
+        if (edge < -PictureReader::MaxPixels || edge > PictureReader::MaxPixels)
+            return {};
+    const int64_t width = pixels.width() - left - right;
+    const int64_t height = pixels.height() - top - bottom;
     if (width <= 0 || height <= 0 || naturalWidth - cut[0] - cut[1] <= 0
         || naturalHeight - cut[2] - cut[3] <= 0 || width * height > PictureReader::MaxPixels)
         return {};
-    return QRect(left, top, int(width), int(height));
+    return QRect(int(left), int(top), int(width), int(height));
 }
 
 } // namespace

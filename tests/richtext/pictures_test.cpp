@@ -284,7 +284,8 @@ TEST(Pictures, CropTakesEdgesOffBeforeScaling)
         std::vector<Shown> shown;
         QImage image;
     };
-    const auto build = [&hex](const std::vector<std::pair<Edge, int32_t>> &crop, int scale, int32_t goal) {
+    const auto build = [](const QByteArray &hex, const std::vector<std::pair<Edge, int32_t>> &crop, int scale,
+                          int32_t goal) {
         RtfTables tables;
         PictureReader reader;
         reader.begin();
@@ -310,7 +311,7 @@ TEST(Pictures, CropTakesEdgesOffBeforeScaling)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Built built = build(c.crop, c.scale, 1800);
+        const Built built = build(hex, c.crop, c.scale, 1800);
         const std::vector<Shown> &shown = built.shown;
         const QImage &image = built.image;
         ASSERT_EQ(shown.size(), 1u);
@@ -324,9 +325,16 @@ TEST(Pictures, CropTakesEdgesOffBeforeScaling)
     }
     // Shown 1 x 0.67 pixels, a margin of a page all round would be 127,000
     // pixels a side: past what a picture may hold, so it is shown uncropped.
-    const Built tiny = build({{Edge::Left, -31680}, {Edge::Right, -31680}, {Edge::Top, -31680}}, 100, 15);
+    const Built tiny =
+        build(hex, {{Edge::Left, -31680}, {Edge::Right, -31680}, {Edge::Top, -31680}}, 100, 15);
     ASSERT_EQ(tiny.shown.size(), 1u);
     EXPECT_EQ(tiny.shown[0].pixels, QSize(60, 40));
+    // 70,000 pixels in a twip's width: a page's crop is billions of pixels,
+    // past what any count here holds, and the picture is shown whole.
+    const Built wide = build(encodedPicture("PNG", {70000, 1}, Qt::red).toHex(),
+                             {{Edge::Left, -31680}, {Edge::Right, 31679}}, 100, 1);
+    ASSERT_EQ(wide.shown.size(), 1u);
+    EXPECT_EQ(wide.shown[0].pixels, QSize(70000, 1));
 }
 
 long peakKilobytes()
