@@ -3,6 +3,7 @@
 #include "richtext/bookfont.h"
 #include "richtext/couplets.h"
 #include "richtext/rtfdocument.h"
+#include "richtext/tablewidths.h"
 #include "richtext/textscale.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -64,6 +65,7 @@ std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrin
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
     copy->setPageSize(pageSize);
+    fitTables(*copy, pageSize.width(), 1);
     fitCouplets(*copy, pageSize.width());
     keepRunsTogether(*copy);
     return copy;

@@ -5,6 +5,7 @@
 #include "positionmap.h"
 #include "rtfdocument.h"
 #include "rtfload.h"
+#include "tablewidths.h"
 #include "textscale.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -424,6 +425,7 @@ void RichEdit::fitToWidth(bool selectionShown)
         m_selStart = start;
         m_selLength = end - start;
     }
+    fitTables(*document(), width, m_textScale);
     if (!fitCouplets(*document(), width))
         return;
     // The couplets changed shape: the document's positions inside them

@@ -277,6 +277,13 @@ void DocumentBuilder::picture(const CharFormat &cf)
         // rest of the bytes claim.
         reader.setAllocationLimit(int(rtf::PictureReader::MaxPixels * 4 / (1024 * 1024)) + 1);
         image = reader.read();
+        // The part the file shows; beyond the picture's edges (a margin) it
+        // is transparent, so the paper shows through.
+        if (!image.isNull() && !p->shownPart.isNull()) {
+            if (!image.rect().contains(p->shownPart))
+                image.convertTo(QImage::Format_ARGB32_Premultiplied);
+            image = image.copy(p->shownPart);
+        }
     }
     // A picture whose data is damaged past its header keeps its place and
     // size, as an empty frame: the character positions are already counted.
@@ -321,8 +328,25 @@ void DocumentBuilder::beginTable(int rows, int columns, const TableFormat &forma
     m_columns = columns;
     if (m_mirrored)
         f.setProperty(MirroredColumnsProperty, true);
-    if (format.rightToLeft && format.borderless && rows == 1 && columns == 2)
+    const bool couplet = format.rightToLeft && format.borderless && rows == 1 && columns == 2;
+    if (couplet)
         f.setProperty(CoupletProperty, true);
+    // The columns as the file divides the table, in the order they are laid
+    // out; the table as wide as the file says where the text is wide enough
+    // (fitTables). A couplet's columns are fitted to its hemistichs instead.
+    if (!couplet && format.columnWidths.size() == size_t(columns)) {
+        int64_t total = 0;
+        for (int32_t w : format.columnWidths)
+            total += w;
+        QList<QTextLength> shares;
+        for (int32_t w : format.columnWidths)
+            shares.push_back(QTextLength(QTextLength::PercentageLength, 100.0 * w / double(total)));
+        if (m_mirrored)
+            std::reverse(shares.begin(), shares.end());
+        f.setColumnWidthConstraints(shares);
+        f.setProperty(DeclaredWidthProperty, pixels(int32_t(std::min<int64_t>(total, INT32_MAX))));
+        f.setAlignment(format.rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    }
     m_table = m_cursor.insertTable(rows, columns, f);
 }
 

@@ -41,6 +41,9 @@ enum TableProperty : int {
     // bool: a couplet, a borderless two-cell right-to-left row of its own
     // table; its cells are the hemistichs, the first on the right.
     CoupletProperty,
+    // double: the width the file gives the table, in pixels at 96 dpi; its
+    // columns share it as the file divides it (fitTables).
+    DeclaredWidthProperty,
 };
 
 class DocumentBuilder final : public RtfSink {

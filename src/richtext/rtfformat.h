@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QRect>
 #include <QString>
 #include <QStringView>
 
@@ -110,6 +111,10 @@ struct BlockFormat {
 struct TableFormat {
     bool rightToLeft = false; // \rtlrow, \taprtl: first cell on the right
     bool borderless = false;  // no cell or row of the table states a border
+    // Each column's width in twips, first column first (on the right in a
+    // right-to-left table), from the rows' \cellx edges (the first from the
+    // row's start); empty when they do not give every column one.
+    std::vector<int32_t> columnWidths;
 };
 
 struct FontEntry {
@@ -128,6 +133,10 @@ struct Picture {
     QByteArray format; // "png" or "jpeg", as the bytes say
     int32_t pixelWidth = 0, pixelHeight = 0;
     int32_t width = 0, height = 0; // twips, as shown
+    // The part of the picture shown (\piccropl, ...), in its pixels. It may
+    // reach past the picture's edges (a negative crop), where it shows an
+    // empty margin. Null: the whole picture.
+    QRect shownPart;
 };
 
 struct Rgb {
@@ -205,11 +214,12 @@ private:
     struct Event {
         Type type;
         int32_t a, b, c,
-            d; // text: offset, length, format; table: rows, columns, rtl; cell: row, column, spans
+            d; // text: offset, length, format; table: rows, columns, format; cell: row, column, spans
     };
     std::vector<Event> m_events;
     std::vector<CharFormat> m_charFormats;
     std::vector<BlockFormat> m_blockFormats;
+    std::vector<TableFormat> m_tableFormats;
     QString m_chars;
 };
 

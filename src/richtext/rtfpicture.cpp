@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <iterator>
 
 namespace richtext::rtf {
 
@@ -33,7 +34,39 @@ int32_t shownTwips(int32_t goal, int32_t pixels, int32_t percent)
     return int32_t(std::clamp<int64_t>(scaled, 1, MaxTwips));
 }
 
+// The part of a picture of `pixels` shown when `cut` twips (by Edge) are
+// taken off the edges of its `natural` size in twips; null when the crop is
+// not sound (nothing left, an edge past any page, or a margin so wide that the
+// shown part would hold more pixels than a picture may).
+QRect shownPart(QSize pixels, int64_t naturalWidth, int64_t naturalHeight, const int32_t (&cut)[4])
+{
+    for (int32_t c : cut)
+        if (c < -MaxTwips || c > MaxTwips)
+            return {};
+    const auto toPixels = [](int64_t twips, int64_t natural, int side) {
+        return (twips * side + (twips < 0 ? -natural : natural) / 2) / natural;
+    };
+    const int64_t left = toPixels(cut[0], naturalWidth, pixels.width());
+    const int64_t right = toPixels(cut[1], naturalWidth, pixels.width());
+    const int64_t top = toPixels(cut[2], naturalHeight, pixels.height());
+    const int64_t bottom = toPixels(cut[3], naturalHeight, pixels.height());
+    for (int64_t edge : {left, right, top, bottom})
+        if (edge < -PictureReader::MaxPixels || edge > PictureReader::MaxPixels)
+            return {};
+    const int64_t width = pixels.width() - left - right;
+    const int64_t height = pixels.height() - top - bottom;
+    if (width <= 0 || height <= 0 || naturalWidth - cut[0] - cut[1] <= 0
+        || naturalHeight - cut[2] - cut[3] <= 0 || width * height > PictureReader::MaxPixels)
+        return {};
+    return QRect(int(left), int(top), int(width), int(height));
+}
+
 } // namespace
+
+void PictureReader::crop(Edge edge, int32_t twips)
+{
+    m_crop[size_t(edge)] = twips;
+}
 
 void PictureReader::begin()
 {
@@ -43,6 +76,7 @@ void PictureReader::begin()
     m_nibble = -1;
     m_goalWidth = m_goalHeight = 0;
     m_scaleX = m_scaleY = 100;
+    std::fill(std::begin(m_crop), std::end(m_crop), 0);
 }
 
 bool PictureReader::keyword(Kw kw, int32_t param)
@@ -132,15 +166,32 @@ int PictureReader::finish(RtfTables &tables, bool keepData)
     if (!size.isValid() || size.isEmpty())
         return -1;
     const int64_t pixels = int64_t(size.width()) * size.height();
-    if (pixels > MaxPixels || m_chapterPixels + pixels > MaxChapterPixels)
+    if (pixels > MaxPixels)
         return -1;
-    m_chapterPixels += pixels;
+    // The crop applies to the picture at its unscaled size: the goal size,
+    // else its pixels at 96 dpi.
+    const int64_t naturalWidth = m_goalWidth > 0 ? m_goalWidth : int64_t(size.width()) * TwipsPerPixel;
+    const int64_t naturalHeight = m_goalHeight > 0 ? m_goalHeight : int64_t(size.height()) * TwipsPerPixel;
+    QRect part;
+    if (std::any_of(std::begin(m_crop), std::end(m_crop), [](int32_t c) { return c != 0; }))
+        part = shownPart(size, naturalWidth, naturalHeight, m_crop);
+    // A margin takes memory of its own once the picture is shown.
+    const int64_t held = std::max(pixels, int64_t(part.width()) * part.height());
+    if (m_chapterPixels + held > MaxChapterPixels)
+        return -1;
+    m_chapterPixels += held;
     Picture p;
     p.format = format;
     p.pixelWidth = size.width();
     p.pixelHeight = size.height();
-    p.width = shownTwips(m_goalWidth, size.width(), m_scaleX);
-    p.height = shownTwips(m_goalHeight, size.height(), m_scaleY);
+    if (part.isNull()) {
+        p.width = shownTwips(m_goalWidth, size.width(), m_scaleX);
+        p.height = shownTwips(m_goalHeight, size.height(), m_scaleY);
+    } else {
+        p.shownPart = part;
+        p.width = shownTwips(int32_t(naturalWidth - m_crop[0] - m_crop[1]), 0, m_scaleX);
+        p.height = shownTwips(int32_t(naturalHeight - m_crop[2] - m_crop[3]), 0, m_scaleY);
+    }
     buffer.close();
     if (keepData)
         p.data = std::move(data);

@@ -25,7 +25,8 @@ void RtfRecorder::newBlock()
 
 void RtfRecorder::beginTable(int rows, int columns, const TableFormat &format)
 {
-    m_events.push_back({Table, rows, columns, format.rightToLeft ? 1 : 0, format.borderless ? 1 : 0});
+    m_tableFormats.push_back(format);
+    m_events.push_back({Table, rows, columns, int32_t(m_tableFormats.size() - 1), 0});
 }
 
 void RtfRecorder::beginCell(int row, int column, int rowSpan, int columnSpan)
@@ -53,13 +54,9 @@ void RtfRecorder::replay(RtfSink &sink, size_t from, size_t to) const
         case Block:
             sink.newBlock();
             break;
-        case Table: {
-            TableFormat f;
-            f.rightToLeft = e.c != 0;
-            f.borderless = e.d != 0;
-            sink.beginTable(e.a, e.b, f);
+        case Table:
+            sink.beginTable(e.a, e.b, m_tableFormats[size_t(e.c)]);
             break;
-        }
         case Cell:
             sink.beginCell(e.a, e.b, e.c, e.d);
             break;
@@ -75,6 +72,7 @@ void RtfRecorder::clear()
     m_events.clear();
     m_charFormats.clear();
     m_blockFormats.clear();
+    m_tableFormats.clear();
     m_chars.resize(0); // keeps the storage for the next use
 }
 

@@ -103,7 +103,7 @@ void Story::closeRow(bool wrapped)
         emitTable();
 }
 
-std::vector<std::vector<int>> Story::layout(int &columns) const
+std::vector<std::vector<int>> Story::layout(int &columns, std::vector<int32_t> &widths) const
 {
     // The grid: every right edge any row states, where the edges make sense.
     auto usable = [](const Row &r) {
@@ -119,6 +119,16 @@ std::vector<std::vector<int>> Story::layout(int &columns) const
     grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
     const bool useGrid = !grid.empty() && int(grid.size()) <= MaxColumns;
     columns = useGrid ? std::max(m_columns, int(grid.size())) : m_columns;
+    widths.clear();
+    // Edges at or before the row's start (the first cell's left edge, which
+    // the reader takes as 0) give no width.
+    if (useGrid && int(grid.size()) == columns && grid.front() > 0) {
+        int32_t left = 0;
+        for (int32_t edge : grid) {
+            widths.push_back(edge - left);
+            left = edge;
+        }
+    }
     std::vector<std::vector<int>> spans;
     spans.reserve(m_rows.size());
     for (const Row &r : m_rows) {
@@ -277,7 +287,7 @@ void Story::emitTable()
     m_out.blockFormat(m_pending ? m_pendingFormat : m_lastFormat);
     m_pending = false;
     int columns = 0;
-    const std::vector<std::vector<Placed>> cells = place(layout(columns));
+    const std::vector<std::vector<Placed>> cells = place(layout(columns, m_tableFormat.columnWidths));
     for (size_t r = 0; r < m_rows.size(); ++r) {
         for (size_t c = 0; c < m_rows[r].cells.size(); ++c) {
             if (const Placed &p = cells[r][c]; p.covered)

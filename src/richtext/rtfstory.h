@@ -94,7 +94,8 @@ private:
     // Vertical merges on top of the column spans.
     std::vector<std::vector<Placed>> place(const std::vector<std::vector<int>> &spans) const;
     // Column spans of each row's cells on one grid for the whole table.
-    std::vector<std::vector<int>> layout(int &columns) const;
+    // `widths`: each column's width, when the rows' edges give them all.
+    std::vector<std::vector<int>> layout(int &columns, std::vector<int32_t> &widths) const;
     std::vector<Row> m_rows;
     Cells m_row;
     std::vector<int32_t> m_edges;

@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QTextFrame>
 
 #include <vector>
@@ -16,6 +17,8 @@ namespace {
 constexpr int BaseFontSize = QTextFormat::UserProperty + 0x4801;
 constexpr int BaseLineHeight = QTextFormat::UserProperty + 0x4802;
 constexpr int BaseDefaultFontSize = QTextFormat::UserProperty + 0x4803;
+constexpr int BaseImageWidth = QTextFormat::UserProperty + 0x4804;
+constexpr int BaseImageHeight = QTextFormat::UserProperty + 0x4805;
 
 double baseOf(const QTextFormat &format, int property, double current)
 {
@@ -58,6 +61,13 @@ void scaleText(QTextDocument &document, double factor)
         double base;
     };
     std::vector<Line> lines;
+    // Pictures are sized with the text they stand in, so a picture beside
+    // its caption keeps its proportion to it.
+    struct Picture {
+        int start, end;
+        double width, height;
+    };
+    std::vector<Picture> pictures;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat bf = block.blockFormat();
         const int type = bf.lineHeightType();
@@ -66,6 +76,13 @@ void scaleText(QTextDocument &document, double factor)
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat cf = fragment.charFormat();
+            if (cf.isImageFormat()) {
+                const QTextImageFormat image = cf.toImageFormat();
+                if (image.width() > 0 && image.height() > 0)
+                    pictures.push_back({fragment.position(), fragment.position() + fragment.length(),
+                                        baseOf(cf, BaseImageWidth, image.width()),
+                                        baseOf(cf, BaseImageHeight, image.height())});
+            }
             const double base = baseOf(cf, BaseFontSize, cf.fontPointSize());
             if (base <= 0)
                 continue; // the default font's size
@@ -93,6 +110,16 @@ void scaleText(QTextDocument &document, double factor)
         bf.setLineHeight(line.base * factor, bf.lineHeightType());
         bf.setProperty(BaseLineHeight, line.base);
         cursor.setBlockFormat(bf);
+    }
+    for (const Picture &picture : pictures) {
+        cursor.setPosition(picture.start);
+        cursor.setPosition(picture.end, QTextCursor::KeepAnchor);
+        QTextImageFormat size;
+        size.setWidth(picture.width * factor);
+        size.setHeight(picture.height * factor);
+        size.setProperty(BaseImageWidth, picture.width);
+        size.setProperty(BaseImageHeight, picture.height);
+        cursor.mergeCharFormat(size);
     }
     cursor.endEditBlock();
     scaleDefaultFont(document, factor);

@@ -12,8 +12,9 @@ class QTextDocument;
 
 namespace richtext {
 
-// Sets every run's font size, the default font's and the fixed and minimum
-// line heights to `factor` times the size the document was built with.
+// Sets every run's font size, the default font's, the fixed and minimum line
+// heights and the pictures' shown sizes to `factor` times the size the
+// document was built with.
 void scaleText(QTextDocument &document, double factor);
 
 } // namespace richtext

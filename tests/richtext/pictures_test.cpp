@@ -4,6 +4,7 @@
 // of the chapter read on.
 #include "picturertf.h"
 
+#include "richtext/rtfdocument.h"
 #include "richtext/rtfload.h"
 #include "richtext/rtfpicture.h"
 
@@ -213,6 +214,127 @@ TEST(Pictures, ShownAtTheirSizeAsOneCharacter)
             EXPECT_EQ(shown[i].pixels, c.shown[i].pixels) << i;
         }
     }
+}
+
+// A picture of four colours, red, blue / green, yellow, 60 x 40 pixels shown
+// at 1800 x 1200 twips (120 x 80 pixels), with its edges cropped: taken off
+// at the unscaled size, before \picscalex; negative adds an empty margin; a
+// crop that leaves nothing or is past any page leaves the picture whole.
+TEST(Pictures, CropTakesEdgesOffBeforeScaling)
+{
+    QImage quadrants(60, 40, QImage::Format_RGB32);
+    quadrants.fill(Qt::red);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (x >= 30 || y >= 20)
+                quadrants.setPixelColor(x, y,
+                                        x >= 30 && y >= 20 ? Qt::yellow
+                                            : x >= 30      ? Qt::blue
+                                                           : Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    quadrants.save(&buffer, "PNG");
+    const QByteArray hex = png.toHex();
+
+    using Edge = PictureReader::Edge;
+    const QColor none(0, 0, 0, 0);
+    const struct {
+        const char *name;
+        std::vector<std::pair<Edge, int32_t>> crop;
+        int scale;
+        QSizeF shown;
+        QSize pixels;
+        QColor topLeft, bottomRight;
+    } cases[] = {
+        {"uncropped", {}, 100, {120, 80}, {60, 40}, Qt::red, Qt::yellow},
+        {"a quarter off the left and the top",
+         {{Edge::Left, 450}, {Edge::Top, 300}},
+         100,
+         {90, 60},
+         {45, 30},
+         Qt::red,
+         Qt::yellow},
+        {"the right half off, then doubled",
+         {{Edge::Right, 900}},
+         200,
+         {120, 160},
+         {30, 40},
+         Qt::red,
+         Qt::green},
+        {"the bottom half off", {{Edge::Bottom, 600}}, 100, {120, 40}, {60, 20}, Qt::red, Qt::blue},
+        {"a margin of 300 twips all round",
+         {{Edge::Left, -300}, {Edge::Right, -300}, {Edge::Top, -300}, {Edge::Bottom, -300}},
+         100,
+         {160, 120},
+         {80, 60},
+         none,
+         none},
+        {"nothing left",
+         {{Edge::Left, 900}, {Edge::Right, 900}},
+         100,
+         {120, 80},
+         {60, 40},
+         Qt::red,
+         Qt::yellow},
+        {"past any page", {{Edge::Left, 40000}}, 100, {120, 80}, {60, 40}, Qt::red, Qt::yellow},
+        {"a margin past any page", {{Edge::Top, -40000}}, 100, {120, 80}, {60, 40}, Qt::red, Qt::yellow},
+    };
+    struct Built {
+        std::vector<Shown> shown;
+        QImage image;
+    };
+    const auto build = [](const QByteArray &hex, const std::vector<std::pair<Edge, int32_t>> &crop, int scale,
+                          int32_t goal) {
+        RtfTables tables;
+        PictureReader reader;
+        reader.begin();
+        reader.keyword(rtf::Kw::PngBlip, 0);
+        reader.keyword(rtf::Kw::PicWGoal, goal);
+        reader.keyword(rtf::Kw::PicHGoal, goal * 2 / 3);
+        reader.keyword(rtf::Kw::PicScaleX, scale);
+        reader.keyword(rtf::Kw::PicScaleY, scale);
+        for (const auto &[edge, twips] : crop)
+            reader.crop(edge, twips);
+        reader.hex(reinterpret_cast<const unsigned char *>(hex.constData()), size_t(hex.size()));
+        CharFormat format;
+        format.picture = reader.finish(tables, true);
+        QTextDocument doc;
+        if (format.picture >= 0) {
+            DocumentBuilder builder(doc);
+            builder.begin(tables);
+            builder.text(QStringView(&ObjectCharacter, 1), format);
+        }
+        return Built{picturesOf(doc),
+                     doc.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("rtf-picture:0")))
+                         .value<QImage>()};
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Built built = build(hex, c.crop, c.scale, 1800);
+        const std::vector<Shown> &shown = built.shown;
+        const QImage &image = built.image;
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NEAR(shown[0].size.width(), c.shown.width(), 0.01);
+        EXPECT_NEAR(shown[0].size.height(), c.shown.height(), 0.01);
+        EXPECT_EQ(shown[0].pixels, c.pixels);
+        EXPECT_EQ(image.pixelColor(0, 0), c.topLeft);
+        EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), c.bottomRight);
+        if (c.topLeft == none) // the margin is empty, the picture within it whole
+            EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red));
+    }
+    // Shown 1 x 0.67 pixels, a margin of a page all round would be 127,000
+    // pixels a side: past what a picture may hold, so it is shown uncropped.
+    const Built tiny =
+        build(hex, {{Edge::Left, -31680}, {Edge::Right, -31680}, {Edge::Top, -31680}}, 100, 15);
+    ASSERT_EQ(tiny.shown.size(), 1u);
+    EXPECT_EQ(tiny.shown[0].pixels, QSize(60, 40));
+    // 70,000 pixels in a twip's width: a page's crop is billions of pixels,
+    // past what any count here holds, and the picture is shown whole.
+    const Built wide = build(encodedPicture("PNG", {70000, 1}, Qt::red).toHex(),
+                             {{Edge::Left, -31680}, {Edge::Right, 31679}}, 100, 1);
+    ASSERT_EQ(wide.shown.size(), 1u);
+    EXPECT_EQ(wide.shown[0].pixels, QSize(70000, 1));
 }
 
 long peakKilobytes()

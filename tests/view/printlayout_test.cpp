@@ -177,7 +177,8 @@ TEST_F(LayoutEdges, WordLongerThanALineIsPrintedWhole)
     EXPECT_TRUE(printed.endsWith(QStringLiteral("after")));
 }
 
-// A picture prints at the size the file gives it, whatever its own pixels:
+// A picture prints at the size the file gives it, whatever its own pixels or
+// the text size on screen:
 // 1440 x 720 twips is one inch by half an inch, which the PDF records as the
 // image's pixels over its resolution on the page.
 TEST_F(LayoutEdges, PicturePrintsAtItsSize)
@@ -188,6 +189,8 @@ TEST_F(LayoutEdges, PicturePrintsAtItsSize)
     richtext::RichEdit view;
     view.loadFromBytes("{\\rtf1\\ansi before\\par{\\pict\\pngblip\\picwgoal1440\\pichgoal720 "
                        + richtext::test::rtfHex(png) + "}\\par after}");
+    // Enlarged on screen, it prints at the file's size all the same.
+    view.setTextScale(2);
     PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
     ASSERT_EQ(
         richtext::printDocument(*view.formattedDocument(), pdf.printer(), kRect, QStringLiteral("print")),
@@ -206,6 +209,31 @@ TEST_F(LayoutEdges, PicturePrintsAtItsSize)
     EXPECT_NEAR(f[3].toDouble() / f[12].toDouble(), 1.0, 0.01);
     EXPECT_NEAR(f[4].toDouble() / f[13].toDouble(), 0.5, 0.01);
     EXPECT_EQ(allText(readPdf(pdf.file())), QStringLiteral("before after"));
+}
+
+// A table whose rows give its column edges prints as wide as the file says
+// (8892 twips, 592.8 pixels at 96 dpi), whatever the text size on screen,
+// and its columns share that width as the file divides it.
+TEST_F(LayoutEdges, TablePrintsAtTheWidthItsRowsGive)
+{
+    const QByteArray row = "\\trowd\\rtlrow\\trgaph108\\trleft-108\\trbrdrt\\brdrs\\brdrw10 "
+                           "\\clbrdrt\\brdrs\\brdrw10 \\cellx1392\\clbrdrt\\brdrs\\brdrw10 \\cellx5892"
+                           "\\clbrdrt\\brdrs\\brdrw10 \\cellx8892";
+    richtext::RichEdit view;
+    view.loadFromBytes("{\\rtf1\\ansi " + row + "\\pard\\rtlpar\\intbl one\\cell two\\cell three\\cell{" + row
+                       + "\\row}\\pard after\\par}");
+    view.setTextScale(2);
+    PdfPrinter pdf({"A4", 600, QPageSize::A4, 5});
+    const auto copy = richtext::layoutForPrinting(*view.formattedDocument(), pdf.printer(), kRect.size());
+    QTextTable *table = qobject_cast<QTextTable *>(copy->rootFrame()->childFrames().value(0));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->format().width(), QTextLength(QTextLength::FixedLength, 592.8));
+    // Laid out from the right: the last of the file's columns first.
+    const QList<QTextLength> columns = table->format().columnWidthConstraints();
+    ASSERT_EQ(columns.size(), 3);
+    EXPECT_NEAR(columns[0].rawValue(), 3000 * 100.0 / 8892, 0.01);
+    EXPECT_NEAR(columns[1].rawValue(), 4500 * 100.0 / 8892, 0.01);
+    EXPECT_NEAR(columns[2].rawValue(), 1392 * 100.0 / 8892, 0.01);
 }
 
 // Right-to-left Persian text: every word printed, and the lines end at the

@@ -186,8 +186,8 @@ TEST_F(RichEditTest, CopyPutsPlainAndRichText)
 }
 
 // A picture shows at the size the file gives (720 x 360 twips: 48 x 24
-// pixels at 96 dpi), whatever its own pixels; copied as text it leaves
-// nothing, as a word processor's plain text has nothing for it.
+// pixels at 96 dpi), whatever its own pixels, times the text size; copied as
+// text it leaves nothing, as a word processor's plain text has nothing for it.
 TEST_F(RichEditTest, PictureShownAtItsSizeAndCopiedAsNothing)
 {
     const QColor red(255, 0, 0);
@@ -195,13 +195,24 @@ TEST_F(RichEditTest, PictureShownAtItsSizeAndCopiedAsNothing)
     view.loadFromBytes("{\\rtf1\\ansi before\\par{\\pict\\pngblip\\picwgoal720\\pichgoal360 "
                        + richtext::test::rtfHex(png) + "} after\\par}");
     showAndWait();
-    const QImage shot = view.viewport()->grab().toImage();
-    QRect redBox;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (shot.pixelColor(x, y) == red)
-                redBox |= QRect(x, y, 1, 1);
-    EXPECT_EQ(redBox.size(), QSize(48, 24));
+    const auto redBox = [&] {
+        const QImage shot = view.viewport()->grab().toImage();
+        QRect box;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) == red)
+                    box |= QRect(x, y, 1, 1);
+        return box.size();
+    };
+    // Text-size steps take the picture along, from its own size each time.
+    const struct {
+        double scale;
+        QSize shown;
+    } steps[] = {{1, {48, 24}}, {2, {96, 48}}, {1.5, {72, 36}}, {1, {48, 24}}};
+    for (const auto &step : steps) {
+        view.setTextScale(step.scale);
+        EXPECT_EQ(redBox(), step.shown) << "at " << step.scale;
+    }
     view.setSelStart(0);
     view.setSelLength(int(view.text().size()));
     view.copySelection();
@@ -657,6 +668,88 @@ TEST_F(RichEditTest, RightToLeftTableLaysItsFirstCellOnTheRight)
             EXPECT_EQ(view.selLength(), to - from);
         }
     }
+}
+
+// A bordered table as Word writes one: its columns as wide as the row's
+// \\cellx edges say (the first from the row's start), the first on the right
+// of a right-to-left table and on the left of a left-to-right one; a text
+// area narrower than the table takes it whole, its columns in the file's
+// proportions.
+TEST_F(RichEditTest, TableColumnsAsWideAsTheFileSays)
+{
+    const auto wordTable = [](const char *direction, const char *paragraph) {
+        QByteArray row = QByteArray("\\trowd\\irow0\\irowband0") + direction
+            + "\\trgaph108\\trleft-108\\trbrdrt\\brdrs\\brdrw10 \\trbrdrb\\brdrs\\brdrw10 ";
+        for (const char *edge : {"1392", "5892", "8892"})
+            row += QByteArray("\\clbrdrt\\brdrs\\brdrw10 \\clbrdrl\\brdrs\\brdrw10 \\clbrdrb\\brdrs\\brdrw10 "
+                              "\\clbrdrr\\brdrs\\brdrw10 \\cellx")
+                + edge;
+        return "{\\rtf1\\ansi\\ansicpg1256\\deff0{\\fonttbl{\\f0 Times New Roman;}}" + row + "\\pard\\plain "
+            + paragraph + "\\intbl one\\cell two\\cell three\\cell\\pard\\plain " + paragraph + "\\intbl{"
+            + row + "\\row}\\pard after\\par}";
+    };
+    // 1392, 4500 and 3000 twips at 96 dpi.
+    const double declared[] = {92.8, 300, 200};
+    const struct {
+        const char *name;
+        QByteArray rtf;
+        bool rightToLeft;
+        double scale;
+    } cases[] = {
+        {"right to left", wordTable("\\rtlrow", "\\rtlpar\\qr"), true, 1},
+        {"right to left, by the paragraphs' word", wordTable("", "\\rtlpar\\taprtl"), true, 1},
+        {"left to right", wordTable("", ""), false, 1},
+        {"right to left, text twice as large", wordTable("\\rtlrow", "\\rtlpar\\qr"), true, 2},
+    };
+    view.resize(800, 300);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.setTextScale(c.scale);
+        view.loadFromBytes(c.rtf);
+        showAndWait();
+        QTextDocument *doc = view.formattedDocument();
+        const QString text = view.text();
+        QRectF cells[3];
+        for (int i = 0; i < 3; ++i) {
+            const int at = view.documentPosition(int(text.indexOf(QStringList{"one", "two", "three"}[i])));
+            cells[i] = doc->documentLayout()->blockBoundingRect(doc->findBlock(at));
+        }
+        // A column is its text's box and the cell's padding; the columns
+        // share the table as the file divides it, the table as wide as the
+        // file says times the text size, or as the text area where that is
+        // narrower.
+        const double padding = 8;
+        double shown = 0;
+        for (const QRectF &cell : cells)
+            shown += cell.width() + padding;
+        const double factor = shown / 592.8;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(cells[i].width() + padding, declared[i] * factor, 2) << "column " << i + 1;
+        // The borders take a pixel or two of the width.
+        const double area = view.viewport()->width() - 2 * doc->documentMargin();
+        if (592.8 * c.scale < area) {
+            EXPECT_NEAR(factor, c.scale, 0.02);
+        } else {
+            EXPECT_LT(factor, c.scale);
+            EXPECT_GT(shown, area - 16);
+        }
+        double left = cells[0].left(), right = cells[0].right();
+        for (const QRectF &cell : cells) {
+            left = std::min(left, cell.left());
+            right = std::max(right, cell.right());
+        }
+        EXPECT_GE(left - padding / 2, 0);
+        EXPECT_LE(right + padding / 2, view.viewport()->width());
+        if (c.rightToLeft) {
+            EXPECT_GT(cells[0].left(), cells[1].right());
+            EXPECT_GT(cells[1].left(), cells[2].right());
+        } else {
+            EXPECT_LT(cells[0].right(), cells[1].left());
+            EXPECT_LT(cells[1].right(), cells[2].left());
+        }
+        EXPECT_EQ(text, richtext::loadText(c.rtf));
+    }
+    view.setTextScale(1);
 }
 
 // What copy gives as plain text, from the text's sequence.

@@ -48,6 +48,23 @@ void clickAt(QWidget *window, QPoint p)
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, p);
 }
 
+// Children of this process that have ended and were not reaped, from /proc.
+int zombieChildren()
+{
+    int zombies = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces and brackets.
+        const QString line = QString::fromLatin1(stat.readAll());
+        const QStringList rest = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+        zombies += rest.size() > 1 && rest[0] == u"Z" && rest[1] == self;
+    }
+    return zombies;
+}
+
 void click(app::HotSpot *spot)
 {
     clickAt(spot->window(), spot->geometry().center());
@@ -439,6 +456,39 @@ TEST_F(MenuTest, MissingOpenerShowsTheReason)
             << qPrintable(box.text);
     }
     ASSERT_TRUE(mainf->isVisible());
+}
+
+TEST_F(MenuTest, OpenerThatFindsNoBrowserShowsTheReason)
+{
+    // The opener starts, finds no browser and exits 3 once the button has
+    // returned, as xdg-open does on a machine without one.
+    QTemporaryDir bin;
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nsleep 0.2\nexit 3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
+    const qsizetype watchers = qApp->findChildren<QObject *>().size();
+
+    mainf->Show();
+    click(mainf->Label7);
+    ASSERT_TRUE(m_boxes->boxes.isEmpty()) << "the button waited for the opener";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes->boxes.isEmpty(); }));
+    ASSERT_EQ(m_boxes->boxes.size(), 1);
+    EXPECT_EQ(m_boxes->boxes.first().kind, app::BoxKind::Error);
+    EXPECT_EQ(m_boxes->boxes.first().text,
+              app::ErrorBoxText(
+                  QStringLiteral("نشانی در مرورگر باز نشد.\nxdg-open could not open %1: no program to "
+                                 "open web addresses was found (exit status 3)")
+                      .arg(QStringLiteral(HAFEZ_WEBSITE_A))));
+    EXPECT_TRUE(mainf->isVisible());
+
+    // The opener was reaped (looked at, not waited for, so that no child of
+    // another part of the process is reaped here) and its watcher is gone.
+    EXPECT_TRUE(QTest::qWaitFor([] { return zombieChildren() == 0; })) << "a zombie opener was left";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(qApp->findChildren<QObject *>().size(), watchers);
 }
 
 TEST_F(MenuTest, PrintTheBook)

@@ -77,11 +77,10 @@ void run(const QString &tsv, const QString &outDir)
     writeFile(out.filePath(QStringLiteral("book.ini")), QByteArray(kBookIni));
     // The Divan's pictures are its own: its edition, its couplets.
     const skins::Skin skin = skins::divan();
-    // No page for the page viewer, so no picture 5.
-    for (int i : {0, 1, 2, 3, 5})
+    for (int k : skins::kDivanPictures)
         for (int scale : {1, 2})
-            writeFile(out.filePath(QStringLiteral("image%1%2.jpg").arg(i + 1).arg(scale == 2 ? "@2x" : "")),
-                      skins::baselineJpeg(skins::kPainters[i](skin, scale)));
+            writeFile(out.filePath(QStringLiteral("image%1%2.jpg").arg(k).arg(scale == 2 ? "@2x" : "")),
+                      skins::baselineJpeg(skins::kPainters[k - 1](skin, scale)));
     writeFile(out.filePath(QStringLiteral("CREDITS.md")), creditsMarkdown());
     std::printf("%d chapters written to %s\n", creditsChapter, qPrintable(out.absolutePath()));
 }

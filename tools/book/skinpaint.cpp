@@ -60,15 +60,19 @@ int main(int argc, char **argv)
     }
     try {
         const QDir out(QString::fromLocal8Bit(argv[1]));
-        // The Divan has no page viewer page, so no picture for it.
+        // The same pictures the Divan carries (bookgen writes them as JPEG).
         const skins::Skin skin = skins::divan();
-        for (int i = 0; i < (argc == 3 ? 4 : 0); ++i) {
-            for (int scale : {1, 2}) {
-                const QImage image = skins::kPainters[i](skin, scale);
-                const QString name = QStringLiteral("image%1%2")
-                                         .arg(i + 1)
-                                         .arg(scale == 1 ? QString() : QStringLiteral("@2x"));
-                save(image, QDir(QString::fromLocal8Bit(argv[2])).filePath(name + ".png"), "png");
+        if (argc == 3) {
+            const QDir png(QString::fromLocal8Bit(argv[2]));
+            if (!png.mkpath(QStringLiteral(".")))
+                throw std::runtime_error((png.path() + ": cannot make the folder").toStdString());
+            for (int k : skins::kDivanPictures) {
+                for (int scale : {1, 2}) {
+                    const QString name = QStringLiteral("image%1%2")
+                                             .arg(k)
+                                             .arg(scale == 1 ? QString() : QStringLiteral("@2x"));
+                    save(skins::kPainters[k - 1](skin, scale), png.filePath(name + ".png"), "png");
+                }
             }
         }
         saveIcons(QDir(out.filePath(QStringLiteral("icons"))));

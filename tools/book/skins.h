@@ -91,6 +91,9 @@ QImage bookmarks(const Skin &skin, int scale = 1);  // image6, 560 x 400
 // The pictures in resource order (image1 ... image6).
 using Painter = QImage (*)(const Skin &, int);
 inline constexpr Painter kPainters[] = {splash, mainMenu, search, reader, pageViewer, bookmarks};
+// The pictures the Divan carries, by number (imageK): it has no page for the
+// page viewer, so no image5.
+inline constexpr int kDivanPictures[] = {1, 2, 3, 4, 6};
 
 // `image` as a baseline JPEG (the kind the picture control is asked to
 // read), the same bytes for the same image. Throws std::runtime_error.
