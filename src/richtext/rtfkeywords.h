@@ -46,6 +46,10 @@ enum class Kw : uint16_t {
     PicHGoal,
     PicScaleX,
     PicScaleY,
+    PicCropL,
+    PicCropR,
+    PicCropT,
+    PicCropB,
     // Font table.
     F,
     FCharset,

@@ -101,6 +101,18 @@ bool PictureReader::keyword(Kw kw, int32_t param)
     case Kw::PicScaleY:
         m_scaleY = param;
         break;
+    case Kw::PicCropL: // twips
+        crop(Edge::Left, param);
+        break;
+    case Kw::PicCropR:
+        crop(Edge::Right, param);
+        break;
+    case Kw::PicCropT:
+        crop(Edge::Top, param);
+        break;
+    case Kw::PicCropB:
+        crop(Edge::Bottom, param);
+        break;
     default:
         return false;
     }

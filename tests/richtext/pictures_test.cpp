@@ -198,6 +198,13 @@ TEST(Pictures, ShownAtTheirSizeAsOneCharacter)
          u"1.\t@",
          {{{120, 170}, {166, 234}}}},
         {"HiddenPictureLeftOut", "a{\\v " + pandocPicture(jpeg) + "}b}", u"ab", {}},
+        // Word's crop of a quarter off the left and the top, before the scale.
+        {"Cropped",
+         "{\\pict\\pngblip\\picscalex200\\picscaley200\\piccropl150\\piccropr0\\piccropt75\\piccropb0"
+         "\\picwgoal600\\pichgoal300 "
+             + rtfHex(png) + "}}",
+         u"@",
+         {{{60, 30}, {30, 20}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
