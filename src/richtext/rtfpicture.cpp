@@ -27,7 +27,7 @@ QByteArray formatOf(const QByteArray &data)
 
 // The shown length of one side: the goal size the writer states (else the
 // picture's pixels at 96 dpi), scaled.
-int32_t shownTwips(int32_t goal, int32_t pixels, int32_t percent)
+int32_t shownTwips(int64_t goal, int32_t pixels, int32_t percent)
 {
     const int64_t base = goal > 0 ? goal : int64_t(pixels) * TwipsPerPixel;
     const int64_t scaled = base * std::clamp(percent > 0 ? percent : 100, 1, MaxScale) / 100;
@@ -201,8 +201,8 @@ int PictureReader::finish(RtfTables &tables, bool keepData)
         p.height = shownTwips(m_goalHeight, size.height(), m_scaleY);
     } else {
         p.shownPart = part;
-        p.width = shownTwips(int32_t(naturalWidth - m_crop[0] - m_crop[1]), 0, m_scaleX);
-        p.height = shownTwips(int32_t(naturalHeight - m_crop[2] - m_crop[3]), 0, m_scaleY);
+        p.width = shownTwips(naturalWidth - m_crop[0] - m_crop[1], 0, m_scaleX);
+        p.height = shownTwips(naturalHeight - m_crop[2] - m_crop[3], 0, m_scaleY);
     }
     buffer.close();
     if (keepData)

@@ -205,6 +205,11 @@ TEST(Pictures, ShownAtTheirSizeAsOneCharacter)
              + rtfHex(png) + "}}",
          u"@",
          {{{60, 30}, {30, 20}}}},
+        // A margin on a goal size past 32 bits is still past any page.
+        {"MarginOnTheLargestGoal",
+         "{\\pict\\pngblip\\piccropl-300\\picwgoal2147483647\\pichgoal300 " + rtfHex(png) + "}}",
+         u"@",
+         {{{31680 / 15.0, 20}, {40, 27}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
