@@ -28,8 +28,10 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <pthread.h>
 
 using namespace testing_shell;
 using windows::mainf;
@@ -489,6 +491,51 @@ TEST_F(MenuTest, OpenerThatFindsNoBrowserShowsTheReason)
     EXPECT_TRUE(QTest::qWaitFor([] { return zombieChildren() == 0; })) << "a zombie opener was left";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(qApp->findChildren<QObject *>().size(), watchers);
+}
+
+TEST_F(MenuTest, OpenerStartsAsItsOwnSessionWithNoSignalBlockedOrIgnored)
+{
+    // What the browser would inherit: the opener tells its session, and a
+    // program it starts tells its blocked and ignored signals (bash, unlike
+    // dash, hands on the mask it was given). This process blocks one and
+    // ignores another meanwhile, as a launcher or a terminal may leave them.
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("opener.txt"));
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/bash\n"
+                 "{ cut -d' ' -f6 /proc/$$/stat; echo $$; grep -E '^Sig(Blk|Ign):' /proc/self/status; } > \""
+                 + QFile::encodeName(log) + ".part\"\nmv \"" + QFile::encodeName(log) + ".part\" \""
+                 + QFile::encodeName(log) + "\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
+
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction pipeBefore = {};
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &pipeBefore), 0);
+    app::OpenWebSite(QStringLiteral("https://example.org/"));
+    sigaction(SIGPIPE, &pipeBefore, nullptr);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(log); }));
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << qPrintable(lines.join(u'|'));
+    EXPECT_EQ(lines[0], lines[1]) << "the opener is not its own session";
+    // Signals 1 to 31: above them are the C library's own, which it sets up
+    // again in every program it starts.
+    for (const QString &line : lines.sliced(2)) {
+        const qulonglong mask = line.section(u'\t', 1).toULongLong(nullptr, 16);
+        EXPECT_EQ(mask & 0x7fffffffu, 0u) << qPrintable(line);
+    }
+    EXPECT_TRUE(m_boxes->boxes.isEmpty()) << qPrintable(m_boxes->texts().join(u'|'));
 }
 
 TEST_F(MenuTest, PrintTheBook)
