@@ -472,25 +472,36 @@ TEST_F(MenuTest, OpenerThatFindsNoBrowserShowsTheReason)
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
     const qsizetype watchers = qApp->findChildren<QObject *>().size();
-
     mainf->Show();
-    click(mainf->Label7);
-    ASSERT_TRUE(m_boxes->boxes.isEmpty()) << "the button waited for the opener";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes->boxes.isEmpty(); }));
-    ASSERT_EQ(m_boxes->boxes.size(), 1);
-    EXPECT_EQ(m_boxes->boxes.first().kind, app::BoxKind::Error);
-    EXPECT_EQ(m_boxes->boxes.first().text,
-              app::ErrorBoxText(
-                  QStringLiteral("نشانی در مرورگر باز نشد.\nxdg-open could not open %1: no program to "
-                                 "open web addresses was found (exit status 3)")
-                      .arg(QStringLiteral(HAFEZ_WEBSITE_A))));
-    EXPECT_TRUE(mainf->isVisible());
 
-    // The opener was reaped (looked at, not waited for, so that no child of
-    // another part of the process is reaped here) and its watcher is gone.
-    EXPECT_TRUE(QTest::qWaitFor([] { return zombieChildren() == 0; })) << "a zombie opener was left";
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(qApp->findChildren<QObject *>().size(), watchers);
+    // Also in a run whose starter left SIGCHLD ignored, where the kernel
+    // would reap the opener at its end and its exit status with it.
+    for (const auto disposition : {SIG_DFL, SIG_IGN}) {
+        SCOPED_TRACE(disposition == SIG_IGN ? "SIGCHLD ignored" : "SIGCHLD default");
+        m_boxes->boxes.clear();
+        std::signal(SIGCHLD, disposition);
+        click(mainf->Label7);
+        const bool returnedFirst = m_boxes->boxes.isEmpty();
+        const bool shown = QTest::qWaitFor([&] { return !m_boxes->boxes.isEmpty(); });
+        std::signal(SIGCHLD, SIG_DFL);
+        ASSERT_TRUE(returnedFirst) << "the button waited for the opener";
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(m_boxes->boxes.size(), 1);
+        EXPECT_EQ(m_boxes->boxes.first().kind, app::BoxKind::Error);
+        EXPECT_EQ(m_boxes->boxes.first().text,
+                  app::ErrorBoxText(
+                      QStringLiteral("نشانی در مرورگر باز نشد.\nxdg-open could not open %1: no program to "
+                                     "open web addresses was found (exit status 3)")
+                          .arg(QStringLiteral(HAFEZ_WEBSITE_A))));
+        EXPECT_TRUE(mainf->isVisible());
+
+        // The opener was reaped (looked at, not waited for, so that no child
+        // of another part of the process is reaped here) and its watcher is
+        // gone.
+        EXPECT_TRUE(QTest::qWaitFor([] { return zombieChildren() == 0; })) << "a zombie opener was left";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(qApp->findChildren<QObject *>().size(), watchers);
+    }
 }
 
 TEST_F(MenuTest, OpenerStartsAsItsOwnSessionWithNoSignalBlockedOrIgnored)
