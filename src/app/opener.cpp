@@ -135,6 +135,12 @@ void OpenWebSite(const QString &url)
     sigdelset(&sigs, SIGSTOP);
     posix_spawnattr_setsigdefault(&attr, &sigs);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    // A starter that left SIGCHLD ignored would have the kernel reap the
+    // opener as it ends, and its exit status with it: this program has no
+    // other children, so the default costs nothing.
+    struct sigaction child = {};
+    if (::sigaction(SIGCHLD, nullptr, &child) == 0 && child.sa_handler == SIG_IGN)
+        ::signal(SIGCHLD, SIG_DFL);
     pid_t pid = 0;
     const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);

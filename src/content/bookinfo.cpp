@@ -179,6 +179,9 @@ BookInfo bookInfoIfAny()
     try {
         return bookInfo();
     } catch (const Failure &) {
+        // Every way the book cannot be read is a Failure. Anything else (no
+        // memory left, a fault of ours) is not "no book", and is not passed
+        // off as one.
         return {};
     }
 }

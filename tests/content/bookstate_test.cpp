@@ -215,7 +215,8 @@ TEST_F(StateTest, ABookmarkIsFoundByItsCoupletsFingerprintElseByItsIndex)
         {{4, 7, print}, {4, 7, other}, false}, // another couplet at its index
         {{4, 7, {}}, {4, 7, print}, true},     // a mark without a fingerprint: its index
         {{4, 7, print}, {4, 7, {}}, true},     // a passage without one: the index too
-        {{4, 7, {}}, {4, 8, print}, false},    {{4, 7, print}, {5, 7, print}, false}, // never across chapters
+        {{4, 7, {}}, {4, 8, print}, false},    // without one, another index is another passage
+        {{4, 7, print}, {5, 7, print}, false}, // never across chapters
     };
     for (const Case &c : cases) {
         EXPECT_EQ(marksPassage(c.mark, c.key), c.found) << c.key.chapter << ' ' << c.key.passage;

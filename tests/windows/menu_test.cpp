@@ -28,8 +28,10 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <pthread.h>
 
 using namespace testing_shell;
 using windows::mainf;
@@ -470,25 +472,81 @@ TEST_F(MenuTest, OpenerThatFindsNoBrowserShowsTheReason)
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
     const qsizetype watchers = qApp->findChildren<QObject *>().size();
-
     mainf->Show();
-    click(mainf->Label7);
-    ASSERT_TRUE(m_boxes->boxes.isEmpty()) << "the button waited for the opener";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes->boxes.isEmpty(); }));
-    ASSERT_EQ(m_boxes->boxes.size(), 1);
-    EXPECT_EQ(m_boxes->boxes.first().kind, app::BoxKind::Error);
-    EXPECT_EQ(m_boxes->boxes.first().text,
-              app::ErrorBoxText(
-                  QStringLiteral("نشانی در مرورگر باز نشد.\nxdg-open could not open %1: no program to "
-                                 "open web addresses was found (exit status 3)")
-                      .arg(QStringLiteral(HAFEZ_WEBSITE_A))));
-    EXPECT_TRUE(mainf->isVisible());
 
-    // The opener was reaped (looked at, not waited for, so that no child of
-    // another part of the process is reaped here) and its watcher is gone.
-    EXPECT_TRUE(QTest::qWaitFor([] { return zombieChildren() == 0; })) << "a zombie opener was left";
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(qApp->findChildren<QObject *>().size(), watchers);
+    // Also in a run whose starter left SIGCHLD ignored, where the kernel
+    // would reap the opener at its end and its exit status with it.
+    for (const auto disposition : {SIG_DFL, SIG_IGN}) {
+        SCOPED_TRACE(disposition == SIG_IGN ? "SIGCHLD ignored" : "SIGCHLD default");
+        m_boxes->boxes.clear();
+        std::signal(SIGCHLD, disposition);
+        click(mainf->Label7);
+        const bool returnedFirst = m_boxes->boxes.isEmpty();
+        const bool shown = QTest::qWaitFor([&] { return !m_boxes->boxes.isEmpty(); });
+        std::signal(SIGCHLD, SIG_DFL);
+        ASSERT_TRUE(returnedFirst) << "the button waited for the opener";
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(m_boxes->boxes.size(), 1);
+        EXPECT_EQ(m_boxes->boxes.first().kind, app::BoxKind::Error);
+        EXPECT_EQ(m_boxes->boxes.first().text,
+                  app::ErrorBoxText(
+                      QStringLiteral("نشانی در مرورگر باز نشد.\nxdg-open could not open %1: no program to "
+                                     "open web addresses was found (exit status 3)")
+                          .arg(QStringLiteral(HAFEZ_WEBSITE_A))));
+        EXPECT_TRUE(mainf->isVisible());
+
+        // The opener was reaped (looked at, not waited for, so that no child
+        // of another part of the process is reaped here) and its watcher is
+        // gone.
+        EXPECT_TRUE(QTest::qWaitFor([] { return zombieChildren() == 0; })) << "a zombie opener was left";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(qApp->findChildren<QObject *>().size(), watchers);
+    }
+}
+
+TEST_F(MenuTest, OpenerStartsAsItsOwnSessionWithNoSignalBlockedOrIgnored)
+{
+    // What the browser would inherit: the opener tells its session, and a
+    // program it starts tells its blocked and ignored signals (bash, unlike
+    // dash, hands on the mask it was given). This process blocks one and
+    // ignores another meanwhile, as a launcher or a terminal may leave them.
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("opener.txt"));
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/bash\n"
+                 "{ cut -d' ' -f6 /proc/$$/stat; echo $$; grep -E '^Sig(Blk|Ign):' /proc/self/status; } > \""
+                 + QFile::encodeName(log) + ".part\"\nmv \"" + QFile::encodeName(log) + ".part\" \""
+                 + QFile::encodeName(log) + "\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
+
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction pipeBefore = {};
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &pipeBefore), 0);
+    app::OpenWebSite(QStringLiteral("https://example.org/"));
+    sigaction(SIGPIPE, &pipeBefore, nullptr);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(log); }));
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << qPrintable(lines.join(u'|'));
+    EXPECT_EQ(lines[0], lines[1]) << "the opener is not its own session";
+    // Signals 1 to 31: above them are the C library's own, which it sets up
+    // again in every program it starts.
+    for (const QString &line : lines.sliced(2)) {
+        const qulonglong mask = line.section(u'\t', 1).toULongLong(nullptr, 16);
+        EXPECT_EQ(mask & 0x7fffffffu, 0u) << qPrintable(line);
+    }
+    EXPECT_TRUE(m_boxes->boxes.isEmpty()) << qPrintable(m_boxes->texts().join(u'|'));
 }
 
 TEST_F(MenuTest, PrintTheBook)
