@@ -84,7 +84,8 @@ inline uint64_t load64(const unsigned char *p)
 }
 
 // How many of the eight bytes of `x` (lowest first) are ASCII letters before
-// the first that is not, computed on all eight at once.
+// the first that is not, computed on all eight at once (for a control word's
+// letters past its first eight, which are seldom foretold).
 inline unsigned leadingLetters(uint64_t x)
 {
     constexpr uint64_t ones = 0x0101010101010101u, high = 0x8080808080808080u;
@@ -265,8 +266,9 @@ private:
 
     // The common case in one tight loop: shown text in a single-byte code
     // page, raw or as \'hh escapes, decoded straight through the code page
-    // table; \uN with its fallback; and, for a sink without formats, the
-    // words that only change the text's look. Returns false (having read
+    // table; \uN with its fallback; groups that open and close with nothing
+    // but their state; and, for a sink without formats, the words that only
+    // change the text's look or choose its font. Returns false (having read
     // nothing) when the general path must take the next bytes. Whatever it
     // reads it reads as the general path would, \uc fallback counting and
     // all.
