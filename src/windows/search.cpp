@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalBlocker>
 
 #include <memory>
 #include <vector>
@@ -59,18 +60,22 @@ QString hitToolTip(const content::HitLine &line)
         + QStringLiteral("</td></tr></table>");
 }
 
-// One result line: the search text, the gap and the chapter's contents line.
-// The tooltip is made when it is asked for: most lines never show theirs.
+// One result line: the search text, the gap and the chapter's contents line,
+// a text the lines of one chapter share. It is held here, not stored as the
+// item's data: storing it would cost every line a table of roles. The
+// tooltip is made when it is asked for: most lines never show theirs.
 class ResultLine : public QListWidgetItem {
 public:
-    ResultLine(const QString &what, const Tser_table &record, content::HitLine line, bool persian)
-        : QListWidgetItem(what + kResultGap + content::shownText(record.Title, persian)),
-          m_line(std::move(line)), m_lead(int(what.size()))
+    ResultLine(const QString &text, content::HitLine line, int lead)
+        : m_text(text), m_line(std::move(line)), m_lead(lead)
     { }
 
     QVariant data(int role) const override
     {
         switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return m_text;
         case Qt::ToolTipRole:
             return hitToolTip(m_line);
         case Qt::AccessibleDescriptionRole:
@@ -83,6 +88,7 @@ public:
     }
 
 private:
+    QString m_text;
     content::HitLine m_line;
     int m_lead; // the search text leads the line, isolated in its own direction
 };
@@ -205,13 +211,18 @@ void Tsearchf::Button1Click()
     ++SearchRun;
     const QString what = Edit1->text();
     content::BookSearchOutcome outcome;
-    // The lines are made during the search and listed together at its end:
-    // an item handed to the list one at a time costs a row insertion each.
+    // The lines are made during the search and listed together at its end,
+    // with the model quiet and the view told once: an item handed to the
+    // list one at a time costs a row insertion the view takes in each time.
     std::vector<std::unique_ptr<QListWidgetItem>> lines;
     const auto list = [this, &lines] {
-        for (std::unique_ptr<QListWidgetItem> &line : lines)
-            ListBox1->addItem(line.release());
+        {
+            const QSignalBlocker quiet(ListBox1->model());
+            for (std::unique_ptr<QListWidgetItem> &line : lines)
+                ListBox1->addItem(line.release());
+        }
         lines.clear();
+        ListBox1->reset();
     };
     try {
         const BusyCursor busy;
@@ -222,11 +233,17 @@ void Tsearchf::Button1Click()
             RichEdit1->loadFromBuffer(bytes);
             return RichEdit1->text();
         });
+        // The text of a chapter's lines, made at its first hit.
+        int lineChapter = 0;
+        QString lineText;
         outcome = content::searchBook(
             source, what, chapters, ChapterTitles, SearchResults,
-            [&what, &lines, persian = content::persianBook()](const Tser_table &record,
-                                                              const content::HitLine &line) {
-                lines.push_back(std::make_unique<ResultLine>(what, record, line, persian));
+            [&, persian = content::persianBook()](const Tser_table &record, const content::HitLine &line) {
+                if (record.Chapter != lineChapter) {
+                    lineChapter = record.Chapter;
+                    lineText = what + kResultGap + content::shownText(record.Title, persian);
+                }
+                lines.push_back(std::make_unique<ResultLine>(lineText, line, int(what.size())));
             });
     } catch (...) {
         // The hits found before a chapter that could not be read stay listed,
@@ -241,13 +258,18 @@ void Tsearchf::Button1Click()
     const QString name = countedName(outcome.hits, outcome.cut);
     setWindowTitle(app::WindowTitle(name));
     setAccessibleName(name);
+    // The list is what the user waits for: laid out now, its scroll bar in
+    // place, and painted with what lies beneath it. Painting the list
+    // widget alone would draw only its frame, and its rows would wait for
+    // the next pass of the event loop, after any box opened below.
+    ListBox1->doItemsLayout();
+    repaint(ListBox1->geometry());
     if (outcome.hits == 0) {
         app::ShowMessage(kNoResult);
     } else if (outcome.cut) {
-        // The list is what the user waits for; the box that says it was cut
-        // comes after it. Painted now and pushed to the window system, or
-        // the box's construction and show would hold the list back.
-        ListBox1->repaint();
+        // The box that says the list was cut comes after it: the list is
+        // pushed to the window system first, or the box's construction and
+        // show would hold it back.
         QGuiApplication::sync();
         app::ShowMessage(cutMessage());
     }
