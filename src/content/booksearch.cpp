@@ -44,6 +44,10 @@ namespace {
 bool endsLine(QChar c)
 {
     const char16_t u = c.unicode();
+    // Letters, digits and spaces, nearly every character looked at, sit
+    // between the two groups.
+    if (u > u'\r' && u < 0x2028)
+        return false;
     return u == 0x2029 || u == 0x2028 || u == u'\n' || u == u'\r' || richtext::isFrameMarker(u);
 }
 
