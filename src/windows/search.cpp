@@ -214,6 +214,10 @@ void Tsearchf::Button1Click()
     // The lines are made during the search and listed together at its end,
     // with the model quiet and the view told once: an item handed to the
     // list one at a time costs a row insertion the view takes in each time.
+    // The list is what the user waits for: then laid out, its scroll bar in
+    // place, and painted with what lies beneath it, before any box below.
+    // Painting the list widget alone would draw only its frame, and its rows
+    // would wait for the next pass of the event loop, after the box.
     std::vector<std::unique_ptr<QListWidgetItem>> lines;
     const auto list = [this, &lines] {
         {
@@ -223,6 +227,8 @@ void Tsearchf::Button1Click()
         }
         lines.clear();
         ListBox1->reset();
+        ListBox1->doItemsLayout();
+        repaint(ListBox1->geometry());
     };
     try {
         const BusyCursor busy;
@@ -258,12 +264,6 @@ void Tsearchf::Button1Click()
     const QString name = countedName(outcome.hits, outcome.cut);
     setWindowTitle(app::WindowTitle(name));
     setAccessibleName(name);
-    // The list is what the user waits for: laid out now, its scroll bar in
-    // place, and painted with what lies beneath it. Painting the list
-    // widget alone would draw only its frame, and its rows would wait for
-    // the next pass of the event loop, after any box opened below.
-    ListBox1->doItemsLayout();
-    repaint(ListBox1->geometry());
     if (outcome.hits == 0) {
         app::ShowMessage(kNoResult);
     } else if (outcome.cut) {

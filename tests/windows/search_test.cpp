@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 
 #include <map>
@@ -205,6 +206,47 @@ TEST_F(SearchTest, MoreHitsThanTheTableHoldsAreCutAtItsCapacityAndEveryLineOpens
     EXPECT_EQ(bookf->RichEdit1->text(), QStringLiteral("xy xy xy"));
     EXPECT_EQ(bookf->RichEdit1->selStart(), 3);
     EXPECT_EQ(bookf->RichEdit1->selLength(), 2);
+}
+
+// The box that follows a search (the cut message, an unreadable chapter's
+// error) opens over a list already laid out and painted: left to the event
+// loop, the rows would wait behind the box.
+TEST_F(SearchTest, TheListIsPaintedBeforeTheBoxThatFollowsTheSearch)
+{
+    class Paints : public QObject {
+    public:
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    const int capacity = content::SearchResultTable::kCapacity;
+    winfixture::Book book;
+    book.chapters << QStringLiteral("xy ").repeated(capacity + 2) << QStringLiteral("ab") << QString()
+                  << QStringLiteral("ab"); // chapter 3 missing
+    open(book);
+    showSearch();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(searchf));
+    Paints paints;
+    searchf->ListBox1->viewport()->installEventFilter(&paints);
+    for (const char *what : {"xy", "ab"}) {
+        SCOPED_TRACE(what);
+        searchf->ListBox1->clear();
+        QTest::qWait(20);
+        paints.count = 0;
+        int paintedAtBox = -1, scrollRangeAtBox = -1;
+        app::BoxHook previous = app::setBoxHook([&](const app::Box &) {
+            paintedAtBox = paints.count;
+            scrollRangeAtBox = searchf->ListBox1->verticalScrollBar()->maximum();
+        });
+        search(QString::fromLatin1(what));
+        app::setBoxHook(std::move(previous));
+        EXPECT_GT(paintedAtBox, 0);
+        if (QLatin1String(what) == QLatin1String("xy"))
+            EXPECT_GT(scrollRangeAtBox, 0) << "the rows are not laid out";
+    }
 }
 
 TEST_F(SearchTest, AChapterThatCannotBeStagedEndsTheSearchAndKeepsEarlierHits)
