@@ -76,6 +76,7 @@ private:
         QStyleOptionViewItem::ViewItemFeatures features;
         QStyleOptionViewItem::ViewItemPosition position = QStyleOptionViewItem::Invalid;
         QBrush background;
+        bool decorationSelected = false;
         bool operator==(const Key &) const = default;
     };
     struct Row {
@@ -122,7 +123,8 @@ private:
                    option.textElideMode,
                    option.features,
                    option.viewItemPosition,
-                   option.backgroundBrush};
+                   option.backgroundBrush,
+                   option.showDecorationSelected};
     }
 
     mutable std::vector<Row> m_rows;
