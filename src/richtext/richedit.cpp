@@ -406,11 +406,14 @@ void RichEdit::attach(std::unique_ptr<QTextDocument> doc, PositionMap map)
     // control takes it, before it has given the document its width: the
     // first screen would otherwise be laid out, and shaped, twice.
     doc->setPageSize(QSizeF(0, 0));
-    replaceDocument(doc.release());
+    // Fitted while still detached, and so never laid out: fitted after, the
+    // document would be laid out once by the control and again for the fit.
     // The selection waits in m_selStart and m_selLength until the couplets
     // have their shape.
-    m_fitWidth = -1;
-    fitToWidth(false);
+    m_fitWidth = viewport()->width();
+    if (fitToWidth(*doc, m_fitWidth))
+        m_map = PositionMap::of(*doc);
+    replaceDocument(doc.release());
     applySelection();
 }
 
@@ -425,14 +428,19 @@ void RichEdit::fitToWidth(bool selectionShown)
         m_selStart = start;
         m_selLength = end - start;
     }
-    fitTables(*document(), width, m_textScale);
-    if (!fitCouplets(*document(), width))
+    if (!fitToWidth(*document(), width))
         return;
     // The couplets changed shape: the document's positions inside them
     // moved, the text's did not.
     m_map = PositionMap::of(*document());
     if (selectionShown)
         applySelection();
+}
+
+bool RichEdit::fitToWidth(QTextDocument &doc, int width) const
+{
+    fitTables(doc, width, m_textScale);
+    return fitCouplets(doc, width);
 }
 
 void RichEdit::resizeEvent(QResizeEvent *event)

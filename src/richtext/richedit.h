@@ -188,6 +188,9 @@ private:
     // Lays the couplets out for the viewport's width, keeping the selection
     // (shown, or still waiting to be).
     void fitToWidth(bool selectionShown = true);
+    // The tables and couplets of `doc` fitted to `width`; true when couplets
+    // changed shape.
+    bool fitToWidth(QTextDocument &doc, int width) const;
     void showSelection();
     void applySelection();
     int clampPosition(qint64 position) const;
