@@ -94,6 +94,10 @@ void setLook(QTextDocument &doc, const QTextTableCell &cell, Qt::Alignment align
             if (spaces > 0 && natural < spread)
                 spacing = std::min((spread - natural - 1) / spaces, spread / 4);
         }
+        // The layout shapes a block again to paint it, and again for each
+        // hit test, unless it keeps the glyphs of its last layout: a
+        // couplet's few lines are worth keeping.
+        b.layout()->setCacheEnabled(true);
         c.setPosition(b.position());
         QTextBlockFormat bf = b.blockFormat();
         bf.setAlignment(alignment);
