@@ -457,10 +457,21 @@ void RichEdit::setTextScale(double factor)
     if (!m_built)
         return;
     const int top = topPosition();
-    scaleText(*document(), factor);
+    // Without a page size the document is not laid out while its sizes
+    // change and its couplets are fitted, each of which would otherwise
+    // lay it out again: it is laid out once, at the end.
+    QTextDocument *doc = document();
+    const QSizeF page = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
+    scaleText(*doc, factor);
     // The couplets are measured again at the new size.
     m_fitWidth = -1;
     fitToWidth();
+    doc->setPageSize(page);
+    // The layout reports its new size only from a timer once done; the
+    // scroll bar takes it now, before the line at the top is put back.
+    if (QAbstractTextDocumentLayout *layout = doc->documentLayout(); !page.isNull())
+        emit layout->documentSizeChanged(layout->documentSize());
     // The line that was at the top stays at the top.
     scrollToTop(top);
 }
