@@ -34,7 +34,7 @@ int32_t shownTwips(int64_t goal, int32_t pixels, int32_t percent)
     return int32_t(std::clamp<int64_t>(scaled, 1, MaxTwips));
 }
 
-// The part of a picture of `pixels` shown when `cut` twips (by Edge) are
+// The part of a picture of `pixels` shown when `cut` twips (left, right, top, bottom) are
 // taken off the edges of its `natural` size in twips; null when the crop is
 // not sound (nothing left, an edge past any page, or a margin so wide that the
 // shown part would hold more pixels than a picture may).
@@ -62,11 +62,6 @@ QRect shownPart(QSize pixels, int64_t naturalWidth, int64_t naturalHeight, const
 }
 
 } // namespace
-
-void PictureReader::crop(Edge edge, int32_t twips)
-{
-    m_crop[size_t(edge)] = twips;
-}
 
 void PictureReader::begin()
 {
@@ -102,16 +97,16 @@ bool PictureReader::keyword(Kw kw, int32_t param)
         m_scaleY = param;
         break;
     case Kw::PicCropL: // twips
-        crop(Edge::Left, param);
+        m_crop[0] = param;
         break;
     case Kw::PicCropR:
-        crop(Edge::Right, param);
+        m_crop[1] = param;
         break;
     case Kw::PicCropT:
-        crop(Edge::Top, param);
+        m_crop[2] = param;
         break;
     case Kw::PicCropB:
-        crop(Edge::Bottom, param);
+        m_crop[3] = param;
         break;
     default:
         return false;

@@ -42,15 +42,13 @@ public:
 
     // A \pict group begins.
     void begin();
-    // A control word of the picture group (its kind, its shown size); false
-    // for the others.
+    // A control word of the picture group (its kind, its shown size, its
+    // crop); false for the others. \piccropl, \piccropr, \piccropt,
+    // \piccropb: twips taken off an edge of the picture at its unscaled size,
+    // before \picscalex and \picscaley; negative adds an empty margin. A crop
+    // that leaves nothing, or one larger than any page, leaves the picture
+    // uncropped.
     bool keyword(Kw kw, int32_t param);
-    // \piccropl, \piccropr, \piccropt, \piccropb: twips taken off an edge
-    // of the picture at its unscaled size, before \picscalex and \picscaley;
-    // negative adds an empty margin. A crop that leaves nothing, or one
-    // larger than any page, leaves the picture uncropped.
-    enum class Edge : uint8_t { Left, Right, Top, Bottom };
-    void crop(Edge edge, int32_t twips);
     // The picture's data: hex digits (white space between them, as writers
     // break their lines, is passed over), or the raw bytes of \bin.
     void hex(const unsigned char *s, size_t n);
@@ -71,7 +69,7 @@ private:
     int m_nibble = -1; // the first hex digit of a byte, until its second comes
     int32_t m_goalWidth = 0, m_goalHeight = 0;
     int32_t m_scaleX = 100, m_scaleY = 100;
-    int32_t m_crop[4] = {};      // by Edge
+    int32_t m_crop[4] = {};      // left, right, top, bottom
     int64_t m_chapterPixels = 0; // of the pictures shown so far
 };
 

@@ -249,11 +249,11 @@ TEST(Pictures, CropTakesEdgesOffBeforeScaling)
     quadrants.save(&buffer, "PNG");
     const QByteArray hex = png.toHex();
 
-    using Edge = PictureReader::Edge;
+    using Kw = rtf::Kw;
     const QColor none(0, 0, 0, 0);
     const struct {
         const char *name;
-        std::vector<std::pair<Edge, int32_t>> crop;
+        std::vector<std::pair<Kw, int32_t>> crop;
         int scale;
         QSizeF shown;
         QSize pixels;
@@ -261,53 +261,53 @@ TEST(Pictures, CropTakesEdgesOffBeforeScaling)
     } cases[] = {
         {"uncropped", {}, 100, {120, 80}, {60, 40}, Qt::red, Qt::yellow},
         {"a quarter off the left and the top",
-         {{Edge::Left, 450}, {Edge::Top, 300}},
+         {{Kw::PicCropL, 450}, {Kw::PicCropT, 300}},
          100,
          {90, 60},
          {45, 30},
          Qt::red,
          Qt::yellow},
         {"the right half off, then doubled",
-         {{Edge::Right, 900}},
+         {{Kw::PicCropR, 900}},
          200,
          {120, 160},
          {30, 40},
          Qt::red,
          Qt::green},
-        {"the bottom half off", {{Edge::Bottom, 600}}, 100, {120, 40}, {60, 20}, Qt::red, Qt::blue},
+        {"the bottom half off", {{Kw::PicCropB, 600}}, 100, {120, 40}, {60, 20}, Qt::red, Qt::blue},
         {"a margin of 300 twips all round",
-         {{Edge::Left, -300}, {Edge::Right, -300}, {Edge::Top, -300}, {Edge::Bottom, -300}},
+         {{Kw::PicCropL, -300}, {Kw::PicCropR, -300}, {Kw::PicCropT, -300}, {Kw::PicCropB, -300}},
          100,
          {160, 120},
          {80, 60},
          none,
          none},
         {"nothing left",
-         {{Edge::Left, 900}, {Edge::Right, 900}},
+         {{Kw::PicCropL, 900}, {Kw::PicCropR, 900}},
          100,
          {120, 80},
          {60, 40},
          Qt::red,
          Qt::yellow},
-        {"past any page", {{Edge::Left, 40000}}, 100, {120, 80}, {60, 40}, Qt::red, Qt::yellow},
-        {"a margin past any page", {{Edge::Top, -40000}}, 100, {120, 80}, {60, 40}, Qt::red, Qt::yellow},
+        {"past any page", {{Kw::PicCropL, 40000}}, 100, {120, 80}, {60, 40}, Qt::red, Qt::yellow},
+        {"a margin past any page", {{Kw::PicCropT, -40000}}, 100, {120, 80}, {60, 40}, Qt::red, Qt::yellow},
     };
     struct Built {
         std::vector<Shown> shown;
         QImage image;
     };
-    const auto build = [](const QByteArray &hex, const std::vector<std::pair<Edge, int32_t>> &crop, int scale,
+    const auto build = [](const QByteArray &hex, const std::vector<std::pair<Kw, int32_t>> &crop, int scale,
                           int32_t goal) {
         RtfTables tables;
         PictureReader reader;
         reader.begin();
-        reader.keyword(rtf::Kw::PngBlip, 0);
-        reader.keyword(rtf::Kw::PicWGoal, goal);
-        reader.keyword(rtf::Kw::PicHGoal, goal * 2 / 3);
-        reader.keyword(rtf::Kw::PicScaleX, scale);
-        reader.keyword(rtf::Kw::PicScaleY, scale);
-        for (const auto &[edge, twips] : crop)
-            reader.crop(edge, twips);
+        reader.keyword(Kw::PngBlip, 0);
+        reader.keyword(Kw::PicWGoal, goal);
+        reader.keyword(Kw::PicHGoal, goal * 2 / 3);
+        reader.keyword(Kw::PicScaleX, scale);
+        reader.keyword(Kw::PicScaleY, scale);
+        for (const auto &[word, twips] : crop)
+            reader.keyword(word, twips);
         reader.hex(reinterpret_cast<const unsigned char *>(hex.constData()), size_t(hex.size()));
         CharFormat format;
         format.picture = reader.finish(tables, true);
@@ -338,13 +338,13 @@ TEST(Pictures, CropTakesEdgesOffBeforeScaling)
     // Shown 1 x 0.67 pixels, a margin of a page all round would be 127,000
     // pixels a side: past what a picture may hold, so it is shown uncropped.
     const Built tiny =
-        build(hex, {{Edge::Left, -31680}, {Edge::Right, -31680}, {Edge::Top, -31680}}, 100, 15);
+        build(hex, {{Kw::PicCropL, -31680}, {Kw::PicCropR, -31680}, {Kw::PicCropT, -31680}}, 100, 15);
     ASSERT_EQ(tiny.shown.size(), 1u);
     EXPECT_EQ(tiny.shown[0].pixels, QSize(60, 40));
     // 70,000 pixels in a twip's width: a page's crop is billions of pixels,
     // past what any count here holds, and the picture is shown whole.
     const Built wide = build(encodedPicture("PNG", {70000, 1}, Qt::red).toHex(),
-                             {{Edge::Left, -31680}, {Edge::Right, 31679}}, 100, 1);
+                             {{Kw::PicCropL, -31680}, {Kw::PicCropR, 31679}}, 100, 1);
     ASSERT_EQ(wide.shown.size(), 1u);
     EXPECT_EQ(wide.shown[0].pixels, QSize(70000, 1));
 }
