@@ -108,12 +108,12 @@ constexpr std::array<Setter, size_t(Kw::Count)> Setters = [] {
     // The row being defined.
     set(Kw::RtlRow, [](S s, bool, int32_t) { s.row.rightToLeft = true; });
     set(Kw::LtrRow, [](S s, bool, int32_t) { s.row.rightToLeft = false; });
-    // A row is borderless unless a style follows one of its borders' names
-    // (a paragraph's border is no table's).
     // Word writes \taprtl among the paragraph properties of a row's cells,
     // after the definition the row's \trowd began, and may define the row
     // again in its end group: it holds until that row ends.
     set(Kw::TapRtl, [](S s, bool, int32_t) { s.rowRtlByParagraph = true; });
+    // A row is borderless unless a style follows one of its borders' names
+    // (a paragraph's border is no table's).
     set(Kw::CellBorder, [](S s, bool, int32_t) { s.rowBorderNamed = true; });
     set(Kw::ParaBorder, [](S s, bool, int32_t) { s.rowBorderNamed = false; });
     set(Kw::BorderStyle, [](S s, bool, int32_t) { if (s.rowBorderNamed) s.row.borderless = false; });
