@@ -563,7 +563,8 @@ private:
             m_lists.text(m_st.dest, s, n);
             break;
         case Dest::ListText:
-            if (m_listText.size() + qsizetype(std::min<size_t>(n, size_t(MaxListText))) > MaxListText) {
+            // Bytes bound the characters they decode to.
+            if (n > size_t(MaxListText) || m_listText.size() + qsizetype(n) > MaxListText) {
                 listTextHoldsItem();
                 textSpan(s, n);
                 break;

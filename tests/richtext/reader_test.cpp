@@ -268,6 +268,30 @@ TEST(Sequence, DeepNestingIsReadFlat)
     EXPECT_EQ(loadText(rtf), QStringLiteral("deep after"));
 }
 
+// A stored label holds a few characters however the writer spells them: a
+// \listtext group that holds more in one stretch of text holds the item
+// itself, and its text is the item's, no label.
+TEST(Sequence, StoredLabelHoldsAFewCharacters)
+{
+    struct Labels final : RtfSink {
+        QString label, item;
+        void text(QStringView t, const CharFormat &f) override
+        {
+            (f.has(CharFormat::ListLabel) ? label : item) += t;
+        }
+        void blockFormat(const BlockFormat &) override { }
+        void newBlock() override { }
+        void beginTable(int, int, const TableFormat &) override { }
+        void beginCell(int, int, int, int) override { }
+        void endTable() override { }
+    };
+    const QByteArray text(100, 'x');
+    Labels sink;
+    readRtf("{\\rtf1{\\listtext " + text + "}b}", sink);
+    EXPECT_EQ(sink.label, QString());
+    EXPECT_EQ(sink.item, QString::fromLatin1(text + "b"));
+}
+
 // A limit that cuts text out of a chapter leaves a mark at its end, in the
 // text the search reads and in the document the view shows; a limit that
 // loses no text leaves none.
