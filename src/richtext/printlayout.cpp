@@ -51,6 +51,10 @@ std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrin
                                                  const QSize &pageSize)
 {
     std::unique_ptr<QTextDocument> copy(doc.clone());
+    // Without a page size (the clone has the screen's) the copy is not laid
+    // out while its sizes, options and couplets change, each of which would
+    // otherwise lay it out again: it is laid out once, for the page.
+    copy->setPageSize(QSizeF(0, 0));
     // The page gets the book's own sizes, whatever size the screen shows.
     scaleText(*copy, 1);
     QFont font = copy->defaultFont();
@@ -64,9 +68,9 @@ std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrin
     copy->setDefaultTextOption(option);
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
-    copy->setPageSize(pageSize);
     fitTables(*copy, pageSize.width(), 1);
     fitCouplets(*copy, pageSize.width());
+    copy->setPageSize(pageSize);
     keepRunsTogether(*copy);
     return copy;
 }
