@@ -3,6 +3,7 @@
 #include "richtext/bookfont.h"
 #include "richtext/couplets.h"
 #include "richtext/rtfdocument.h"
+#include "richtext/rtfmarks.h"
 #include "richtext/tablewidths.h"
 #include "richtext/textscale.h"
 
@@ -282,10 +283,8 @@ namespace {
 void drawFurniture(QPainter &painter, const QFont &font, int page, const QRect &rect, qreal line, qreal gap,
                    const PageFurniture &furniture)
 {
-    QString number = QString::number(page + 1);
-    if (furniture.persianDigits)
-        for (QChar &c : number)
-            c = QChar(char16_t(0x06F0 + (c.unicode() - u'0')));
+    const QString number = rtf::numberText(
+        page + 1, furniture.persianDigits ? rtf::NumberStyle::Persian : rtf::NumberStyle::Arabic);
     painter.save();
     painter.setFont(font);
     painter.setPen(Qt::black);
