@@ -3,6 +3,7 @@
 #include "richtext/bookfont.h"
 #include "richtext/couplets.h"
 #include "richtext/rtfdocument.h"
+#include "richtext/rtfmarks.h"
 #include "richtext/tablewidths.h"
 #include "richtext/textscale.h"
 
@@ -51,6 +52,10 @@ std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrin
                                                  const QSize &pageSize)
 {
     std::unique_ptr<QTextDocument> copy(doc.clone());
+    // Without a page size (the clone has the screen's) the copy is not laid
+    // out while its sizes, options and couplets change, each of which would
+    // otherwise lay it out again: it is laid out once, for the page.
+    copy->setPageSize(QSizeF(0, 0));
     // The page gets the book's own sizes, whatever size the screen shows.
     scaleText(*copy, 1);
     QFont font = copy->defaultFont();
@@ -64,9 +69,9 @@ std::unique_ptr<QTextDocument> layoutForPrinting(const QTextDocument &doc, QPrin
     copy->setDefaultTextOption(option);
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
-    copy->setPageSize(pageSize);
     fitTables(*copy, pageSize.width(), 1);
     fitCouplets(*copy, pageSize.width());
+    copy->setPageSize(pageSize);
     keepRunsTogether(*copy);
     return copy;
 }
@@ -278,10 +283,8 @@ namespace {
 void drawFurniture(QPainter &painter, const QFont &font, int page, const QRect &rect, qreal line, qreal gap,
                    const PageFurniture &furniture)
 {
-    QString number = QString::number(page + 1);
-    if (furniture.persianDigits)
-        for (QChar &c : number)
-            c = QChar(char16_t(0x06F0 + (c.unicode() - u'0')));
+    const QString number = rtf::numberText(
+        page + 1, furniture.persianDigits ? rtf::NumberStyle::Persian : rtf::NumberStyle::Arabic);
     painter.save();
     painter.setFont(font);
     painter.setPen(Qt::black);

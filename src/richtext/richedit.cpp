@@ -604,6 +604,20 @@ QString RichEdit::noteToolTip(const QString &text) const
         .arg(font, body);
 }
 
+namespace {
+
+// bool: the tint of the paragraph a note's click or Enter landed on.
+constexpr int LandingProperty = QTextFormat::UserProperty + 0x4830;
+
+// The tints other than the landing's (a search's hits), which it leaves alone.
+QList<QTextEdit::ExtraSelection> withoutLanding(QList<QTextEdit::ExtraSelection> tints)
+{
+    tints.removeIf([](const QTextEdit::ExtraSelection &t) { return t.format.boolProperty(LandingProperty); });
+    return tints;
+}
+
+} // namespace
+
 void RichEdit::markLanding(int position)
 {
     // The paragraph landed on is tinted for a moment, so the eye finds it.
@@ -614,11 +628,13 @@ void RichEdit::markLanding(int position)
     landing.cursor = QTextCursor(block);
     landing.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     landing.format.setBackground(QColor(0xF0, 0xD8, 0x8A));
-    setExtraSelections({landing});
+    landing.format.setProperty(LandingProperty, true);
+    setExtraSelections(withoutLanding(extraSelections()) << landing);
     if (!m_landingTimer) {
         m_landingTimer = new QTimer(this);
         m_landingTimer->setSingleShot(true);
-        connect(m_landingTimer, &QTimer::timeout, this, [this] { setExtraSelections({}); });
+        connect(m_landingTimer, &QTimer::timeout, this,
+                [this] { setExtraSelections(withoutLanding(extraSelections())); });
     }
     m_landingTimer->start(kLandingMs);
 }

@@ -153,8 +153,6 @@ void Tbookf::connectHandlers()
     app::addKey(this, QKeySequence(Qt::Key_F11), [this] { Label6Click(); });
     // The contents list on demand in the reading view.
     app::addKey(this, QKeySequence(Qt::CTRL | Qt::Key_L), [this] { ReadingView->toggleContents(); });
-    // Hidden (closed from elsewhere), the window comes back as it was.
-    connect(this, &app::SkinnedWindow::hidden, this, [this] { ReadingView->leave(); });
 }
 
 void Tbookf::stepChapter(int step)
@@ -264,8 +262,13 @@ void Tbookf::connectMemory()
     // A note followed is a move, and so is the way back from it.
     connect(RichEdit1, &richtext::RichEdit::noteJump, this, [this](int to) { Memory->noteFollowed(to); });
     // Wherever the reader is left, it is remembered; also when the run ends
-    // with the window open.
-    connect(this, &SkinnedWindow::hidden, this, [this] { Memory->rememberPlace(); });
+    // with the window open. Hidden (closed from elsewhere), the window then
+    // comes back as it was: only after the place is taken, as leaving the
+    // reading view lays the chapter out again and scrolls to the caret.
+    connect(this, &SkinnedWindow::hidden, this, [this] {
+        Memory->rememberPlace();
+        ReadingView->leave();
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (isVisible())
             Memory->rememberPlace();

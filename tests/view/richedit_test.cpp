@@ -924,6 +924,37 @@ TEST_F(RichEditNotesTest, NotesFromTheKeyboardAndTheLandingMarked)
     EXPECT_TRUE(view.extraSelections().isEmpty());
 }
 
+// The landing's mark comes and goes on top of the tints the view already has
+// (a search's hits), which stay.
+TEST_F(RichEditNotesTest, TheLandingLeavesOtherTintsAlone)
+{
+    QTextEdit::ExtraSelection hit;
+    hit.cursor = QTextCursor(view.document());
+    hit.cursor.setPosition(0);
+    hit.cursor.setPosition(2, QTextCursor::KeepAnchor);
+    hit.format.setBackground(Qt::cyan);
+    view.setExtraSelections({hit});
+    const auto hitShown = [&] {
+        const QList<QTextEdit::ExtraSelection> tints = view.extraSelections();
+        return std::any_of(tints.begin(), tints.end(), [&](const QTextEdit::ExtraSelection &t) {
+            return t.cursor == hit.cursor && t.format.background() == hit.format.background();
+        });
+    };
+    for (int mark : {3, 3}) { // a second landing replaces the first
+        view.setSelStart(mark);
+        ASSERT_TRUE(view.followNoteAtCaret());
+        EXPECT_EQ(view.extraSelections().size(), 2);
+        EXPECT_TRUE(hitShown());
+        view.setSelStart(view.selStart() + 1);
+        ASSERT_TRUE(view.followNoteAtCaret());
+        EXPECT_EQ(view.extraSelections().size(), 2);
+    }
+    for (int i = 0; i < 100 && view.extraSelections().size() > 1; ++i)
+        QTest::qWait(50);
+    EXPECT_EQ(view.extraSelections().size(), 1);
+    EXPECT_TRUE(hitShown());
+}
+
 // The longest chapter a control shows, and one character more, in RTF made
 // of escapes (four bytes a character) and in plain text: a control that
 // shows its text refuses the longer one and keeps what it held, shown or

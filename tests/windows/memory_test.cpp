@@ -6,6 +6,7 @@
 #include "windows_fixture.h"
 
 #include "app/places.h"
+#include "app/readingview.h"
 #include "app/textsize.h"
 #include "content/bookstate.h"
 #include "content/statefiles.h"
@@ -122,6 +123,28 @@ TEST_F(MemoryTest, ContinueOpensWhereTheLastRunStoppedAtItsTextSize)
     EXPECT_EQ(bookf->ListBox1->currentRow(), 4);
     EXPECT_EQ(bookf->TextSize->pixelSize(), size);
     EXPECT_EQ(topPassage(), top);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+// Closed while it reads in the reading view (the run ending, another window
+// closing it), the reader is remembered where it read there, not where the
+// window it comes back to shows the caret.
+TEST_F(MemoryTest, ClosedInTheReadingViewItIsRememberedWhereItRead)
+{
+    openBook();
+    bookf->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bookf));
+    clickRow(4);
+    QTest::keyClick(bookf->RichEdit1, Qt::Key_F11);
+    ASSERT_TRUE(bookf->ReadingView->active());
+    bookf->RichEdit1->scrollToTop(passageStart(20));
+    const int top = topPassage();
+    ASSERT_GT(top, 2); // as far as the taller view scrolls; the caret is at 0
+    bookf->Close();
+    EXPECT_FALSE(bookf->ReadingView->active());
+    ASSERT_TRUE(bookf->remembered());
+    EXPECT_EQ(bookf->remembered()->at.chapter, 5);
+    EXPECT_EQ(bookf->remembered()->at.passage, top);
     EXPECT_TRUE(takeBoxes().empty());
 }
 
