@@ -305,8 +305,8 @@ void Story::emitTable()
         }
     }
     m_out.endTable();
-    // The cells' recorders serve the next table's cells (a Divan is a table
-    // a couplet), up to a row's worth.
+    // The cells' recorders serve the next table's cells (a Divan has one
+    // table for each couplet), up to a row's worth.
     for (Row &row : m_rows)
         for (auto &cell : row.cells)
             if (cell && m_spareRecorders.size() < size_t(MaxColumns))
