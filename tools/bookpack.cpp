@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -210,12 +209,8 @@ int make(const MakeArgs &args)
             const QString stripped = work.filePath(QStringLiteral("reader"));
             if (!work.isValid())
                 throw Failure(QStringLiteral("cannot strip %1: %2").arg(reader, work.errorString()));
-            QProcess strip;
-            strip.start(QStringLiteral("strip"),
-                        {QStringLiteral("--strip-unneeded"), QStringLiteral("-o"), stripped, reader});
-            if (!strip.waitForFinished(60000) || strip.exitStatus() != QProcess::NormalExit
-                || strip.exitCode() != 0)
-                throw Failure(QStringLiteral("cannot strip %1: %2").arg(reader, strip.errorString()));
+            bookpack::runTool(QStringLiteral("strip"),
+                              {QStringLiteral("--strip-unneeded"), QStringLiteral("-o"), stripped, reader});
             const QString deb = bookpack::writeDebianPackage(book, boundProgram(stripped, package), args.deb);
             std::printf("made %s\n", qPrintable(deb));
         }

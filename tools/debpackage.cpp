@@ -29,6 +29,20 @@ QString debianName(const QString &id)
     return valid.match(name).hasMatch() ? name : QString();
 }
 
+QByteArray runTool(const QString &program, const QStringList &args, const QString &dir)
+{
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(args);
+    if (!dir.isEmpty())
+        p.setWorkingDirectory(dir);
+    p.start();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw Failure(QStringLiteral("%1 failed: %2%3")
+                          .arg(program, p.errorString(), QString::fromLocal8Bit(p.readAllStandardError())));
+    return p.readAllStandardOutput();
+}
+
 namespace {
 
 // The sizes of the hicolor icon theme's application folders.
@@ -96,20 +110,6 @@ QString architecture()
     return cpu;
 }
 
-QByteArray run(const QString &program, const QStringList &args, const QString &dir = QString())
-{
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(args);
-    if (!dir.isEmpty())
-        p.setWorkingDirectory(dir);
-    p.start();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw Failure(QStringLiteral("%1 failed: %2%3")
-                          .arg(program, p.errorString(), QString::fromLocal8Bit(p.readAllStandardError())));
-    return p.readAllStandardOutput();
-}
-
 // The shared libraries the program needs, as Debian packages with versions.
 QString libraryDepends(const QString &binary)
 {
@@ -120,8 +120,8 @@ QString libraryDepends(const QString &binary)
     // but its presence.
     put(work.filePath(QStringLiteral("debian/control")),
         "Source: book\n\nPackage: book\nArchitecture: any\n");
-    const QString out =
-        QString::fromUtf8(run(QStringLiteral("dpkg-shlibdeps"), {QStringLiteral("-O"), binary}, work.path()));
+    const QString out = QString::fromUtf8(
+        runTool(QStringLiteral("dpkg-shlibdeps"), {QStringLiteral("-O"), binary}, work.path()));
     static const QRegularExpression depends(QStringLiteral("shlibs:Depends=(.*)"));
     const auto m = depends.match(out);
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
@@ -286,8 +286,8 @@ QString writeDebianPackage(const MadeBook &book, const QByteArray &program, cons
     if (!QDir().mkpath(folder))
         throw Failure(QStringLiteral("cannot make %1").arg(folder));
     const QString deb = QDir(folder).filePath(QStringLiteral("%1_%2_%3.deb").arg(name, version, arch));
-    run(QStringLiteral("dpkg-deb"),
-        {QStringLiteral("--root-owner-group"), QStringLiteral("--build"), root.path(), deb});
+    runTool(QStringLiteral("dpkg-deb"),
+            {QStringLiteral("--root-owner-group"), QStringLiteral("--build"), root.path(), deb});
     return deb;
 }
 

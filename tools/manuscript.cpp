@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStringDecoder>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -126,9 +127,10 @@ QByteArray contentsLine(int chapter, const QString &title, bool *digitsAsAscii)
 
 namespace {
 
-constexpr int kPictures = 6;
-const QSize kPictureSizes[kPictures] = {{550, 315}, {640, 480}, {640, 250},
-                                        {800, 600}, {800, 600}, {560, 400}};
+// The windows' sizes, one for each picture the skins paint (image1 ...).
+const QSize kPictureSizes[] = {{550, 315}, {640, 480}, {640, 250}, {800, 600}, {800, 600}, {560, 400}};
+static_assert(std::size(kPictureSizes) == std::size(skins::kPainters));
+constexpr int kPictures = int(std::size(kPictureSizes));
 
 // A file name in the manuscript folder itself: what the metadata names must
 // not lead anywhere else.

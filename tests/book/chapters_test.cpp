@@ -2,6 +2,7 @@
 // sample of chapters must give back the poems and their translations.
 
 #include "booktext.h"
+#include "content/persiantext.h"
 #include "divan.h"
 #include "honest.h"
 #include "richtext/find.h"
@@ -173,10 +174,10 @@ TEST(BookChapters, LibreOfficeReadsBackPoemsAndTranslations)
         const QString text = booktest::normalised(QString::fromUtf8(readAll(texts[i])));
         const QString notes = booktest::normalised(htmlText(readAll(htmls[i])));
         ASSERT_FALSE(text.isEmpty()) << "chapter " << poem.number;
-        QString number = QString::number(poem.number);
-        for (QChar &d : number)
-            d = QChar(d.unicode() - u'0' + 0x06F0); // the heading's Persian digits
-        EXPECT_TRUE(text.contains(QStringLiteral("غزل ") + number)) << "chapter " << poem.number;
+        // The heading numbers the poem in Persian digits.
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("غزل ") + content::persianDigits(QString::number(poem.number))))
+            << "chapter " << poem.number;
         for (const book::Couplet &c : poem.couplets) {
             for (const QString &h : {c.fa1, c.fa2})
                 EXPECT_TRUE(text.contains(booktest::normalised(h)))

@@ -1,5 +1,6 @@
 #include "bookfiles.h"
 
+#include "content/persiantext.h"
 #include "divan.h"
 #include "rtfwriter.h"
 
@@ -11,10 +12,7 @@ namespace book {
 QString poemTitle(const Poem &poem)
 {
     // Persian digits, as a Persian book numbers its poems.
-    QString digits = QString::number(poem.number);
-    for (QChar &c : digits)
-        c = QChar(u'\u06F0' + (c.unicode() - u'0'));
-    return QStringLiteral("غزل ") + digits;
+    return QStringLiteral("غزل ") + content::persianDigits(QString::number(poem.number));
 }
 
 void linkToPoem(RtfWriter &rtf, const Poem &poem)
